@@ -1,0 +1,24 @@
+# Compiler flags shared by every target of the project.
+
+# Partly initialised aggregates (Vulkan structs, option records with designated
+# initialisers) are the intended style, so that one -Wextra warning is off.
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+if(DUOSCOPE_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+if(DUOSCOPE_SANITIZE AND DUOSCOPE_TSAN)
+    message(FATAL_ERROR "DUOSCOPE_SANITIZE and DUOSCOPE_TSAN cannot be combined")
+endif()
+if(DUOSCOPE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(DUOSCOPE_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+# Debug builds keep a little optimisation: the test suite renders in software
+# and runs noticeably faster, and debugging stays comfortable.
+set(CMAKE_CXX_FLAGS_DEBUG "-Og -g" CACHE STRING "" FORCE)

@@ -1,0 +1,55 @@
+#pragma once
+
+// Synthetic input for widget and window tests. Events are delivered with
+// QCoreApplication::sendEvent, so they pass the application's event filters
+// exactly as real input does, and they are handled before the call returns.
+
+#include <QPoint>
+#include <Qt>
+
+class QObject;
+class QWidget;
+
+namespace testing_support {
+
+void sendMousePress(QObject* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void sendMouseRelease(QObject* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A move with `buttons` held.
+void sendMouseMove(QObject* target, QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton);
+// Press at `from`, move in `steps` equal steps to `to`, release at `to`.
+void sendMouseDrag(QObject* target, QPoint from, QPoint to, int steps = 1,
+                   Qt::MouseButton button = Qt::LeftButton);
+// A vertical wheel step; 120 is one standard notch.
+void sendWheel(QObject* target, QPoint pos, int angleDeltaY);
+void sendKeyPress(QObject* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 5000);
+
+void processEventsFor(int ms);
+
+} // namespace testing_support
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace testing_support {
+
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace testing_support

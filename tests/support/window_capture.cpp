@@ -1,0 +1,41 @@
+#include "support/window_capture.h"
+
+#include "support/qt_input.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdlib>
+
+namespace testing_support {
+
+QImage grabWindow(QWindow* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>& accept, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QImage image;
+    for (;;) {
+        processEventsFor(50);
+        image = grabWindow(window);
+        if ((!image.isNull() && accept(image)) || deadline.hasExpired())
+            return image;
+    }
+}
+
+bool colorNear(QColor actual, QColor expected, int tolerance)
+{
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+} // namespace testing_support

@@ -1,0 +1,27 @@
+#pragma once
+
+// Reads back what a window shows on the X server, so rendering tests can
+// assert on pixels of the real on-screen result (after any composition or
+// presentation step), not on an intermediate render target.
+
+#include <QColor>
+#include <QImage>
+
+#include <functional>
+
+class QWindow;
+
+namespace testing_support {
+
+// The window's current contents as the X server holds them, in device pixels.
+QImage grabWindow(QWindow* window);
+
+// Grabs repeatedly, running the event loop in between, until `accept` is true
+// for a grab or `timeoutMs` passes. Returns the last grab either way; software
+// renderers need a few frames before the first image lands.
+QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>& accept, int timeoutMs = 15000);
+
+// True when each channel differs by at most `tolerance`.
+bool colorNear(QColor actual, QColor expected, int tolerance = 8);
+
+} // namespace testing_support

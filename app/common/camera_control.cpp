@@ -1,0 +1,101 @@
+#include "common/camera_control.h"
+
+#include "common/value_button.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace all {
+
+namespace {
+
+constexpr int kButtonSize = 128;
+constexpr QSize kLogoSize(128, 60);
+
+const char* const kButtonStyle = "QPushButton { border: 2px solid #8f8f91; border-radius: 20px; "
+                                 "min-width: 128px; min-height: 128px; }"
+                                 "QPushButton:hover:!pressed { border: 4px solid #ff0000; }"
+                                 "QPushButton:pressed { border: 4px solid #ffff00; }"
+                                 "QPushButton:checked { border: 4px solid #ffff00; }";
+
+QPushButton* iconButton(const QString& iconPath, QWidget* parent) {
+    return new QPushButton(QIcon(iconPath), QString(), parent);
+}
+
+void applyButtonLook(QPushButton* button) {
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIconSize(QSize(kButtonSize, kButtonSize));
+    button->setFlat(true);
+    button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+}
+
+QLabel* logoLabel(const QString& path) {
+    auto* label = new QLabel;
+    const QPixmap logo(path);
+    if (!logo.isNull()) // a missing logo leaves the label empty
+        label->setPixmap(logo.scaled(kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    label->setScaledContents(true);
+    return label;
+}
+
+} // namespace
+
+CameraControl::CameraControl(QWidget* parent)
+    : QWidget(parent) {
+    QPushButton* imageButton = iconButton(QStringLiteral(":/stereo3.png"), this);
+    QPushButton* modelButton = iconButton(QStringLiteral(":/3D.png"), this);
+    QPushButton* cursorButton = iconButton(QStringLiteral(":/3Dcursor.png"), this);
+    QPushButton* closeButton = iconButton(QStringLiteral(":/close.png"), this);
+    auto* disparityButton =
+        new ValueButton(QIcon(QStringLiteral(":/b.png")), true, {0.0f, 1.0f}, 0.06f, this);
+    auto* focusButton = new ValueButton(QIcon(QStringLiteral(":/a.png")), false, {0.5f, 100.0f}, 5.0f, this);
+    imageButton->setObjectName(QStringLiteral("imageButton"));
+    modelButton->setObjectName(QStringLiteral("modelButton"));
+    cursorButton->setObjectName(QStringLiteral("cursorButton"));
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    disparityButton->setObjectName(QStringLiteral("disparityButton"));
+    focusButton->setObjectName(QStringLiteral("focusButton"));
+
+    connect(imageButton, &QPushButton::clicked, this, [this] { emit OnLoadImage(); });
+    connect(modelButton, &QPushButton::clicked, this, [this] { emit OnLoadModel(); });
+    connect(cursorButton, &QPushButton::clicked, this,
+            [this](bool checked) { emit OnToggleCursor(checked); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { emit OnClose(); });
+    connect(disparityButton, &ValueButton::OnValueChanged, this, &CameraControl::OnEyeDisparityChanged);
+    connect(focusButton, &ValueButton::OnValueChanged, this, &CameraControl::OnFocusPlaneChanged);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignTop);
+    layout->setContentsMargins(20, 20, 20, 20);
+
+    auto* iconButtons = new QVBoxLayout;
+    iconButtons->setSpacing(50);
+    iconButtons->addWidget(imageButton);
+    iconButtons->addWidget(modelButton);
+    iconButtons->addWidget(cursorButton);
+    cursorButton->setCheckable(true);
+    cursorButton->setChecked(true);
+
+    auto* valueButtons = new QVBoxLayout;
+    valueButtons->addWidget(disparityButton);
+    valueButtons->addWidget(focusButton);
+
+    layout->addLayout(iconButtons);
+    layout->insertSpacing(1, 50);
+    layout->addLayout(valueButtons);
+    layout->addStretch();
+    layout->addWidget(closeButton);
+    for (const char* logo : {":/velmor.png", ":/halden_white.png"}) {
+        layout->addSpacing(10);
+        layout->addWidget(logoLabel(QString::fromLatin1(logo)));
+    }
+
+    for (QPushButton* button :
+         {imageButton, modelButton, cursorButton, closeButton, static_cast<QPushButton*>(disparityButton),
+          static_cast<QPushButton*>(focusButton)})
+        applyButtonLook(button);
+}
+
+} // namespace all

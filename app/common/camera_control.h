@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+namespace all {
+
+// Content of the "Camera" dock: icon buttons for the photograph, the model,
+// the 3D cursor and closing, drag-value buttons for eye disparity and focus
+// plane, and the logos. It only emits; the application connects it.
+class CameraControl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CameraControl(QWidget* parent = nullptr);
+
+signals:
+    void OnEyeDisparityChanged(float value);
+    void OnFocusPlaneChanged(float value);
+    void OnLoadImage();
+    void OnLoadModel();
+    void OnToggleCursor(bool checked);
+    void OnClose();
+};
+
+} // namespace all

@@ -1,0 +1,66 @@
+#include "common/orbital_stereo_camera.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace all {
+
+OrbitalStereoCamera::OrbitalStereoCamera() {
+    updateOrbit();
+}
+
+void OrbitalStereoCamera::updateOrbit() {
+    const glm::vec3 position =
+        target + radius * glm::vec3(std::cos(azimuth) * std::sin(polarAngle), std::cos(polarAngle),
+                                    std::sin(azimuth) * std::sin(polarAngle));
+    transform[3] = glm::vec4(position, 1.0f);
+    updateViewMatrices();
+    // Faces the world origin, which is where the target stays.
+    orientFromOffset(position);
+}
+
+void orbitWithMouse(OrbitalStereoCamera& camera, const QMouseEvent& event, QPoint& lastMousePos,
+                    bool& dragging, bool& firstMove) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        if (event.buttons() & Qt::LeftButton) {
+            dragging = true;
+            firstMove = true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (event.button() == Qt::LeftButton)
+            dragging = false;
+        break;
+    case QEvent::MouseMove: {
+        if (!dragging)
+            break;
+        const QPoint position = event.position().toPoint();
+        if (firstMove) {
+            // The press position may differ from where moves start; the first move only anchors.
+            firstMove = false;
+        } else {
+            const float dx = static_cast<float>(position.x() - lastMousePos.x());
+            const float dy = static_cast<float>(position.y() - lastMousePos.y());
+            camera.azimuth += dx * kOrbitRadiansPerPixel;
+            camera.updateOrbit();
+            camera.polarAngle =
+                std::clamp(camera.polarAngle - dy * kOrbitRadiansPerPixel, kMinPolarAngle, kMaxPolarAngle);
+            camera.updateOrbit();
+        }
+        lastMousePos = position;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void zoomWithWheel(OrbitalStereoCamera& camera, const QWheelEvent& event) {
+    camera.radius -= static_cast<float>(event.angleDelta().y()) * kZoomUnitsPerWheelDelta;
+    camera.updateOrbit();
+}
+
+} // namespace all

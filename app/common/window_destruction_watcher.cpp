@@ -1,0 +1,55 @@
+#include "common/window_destruction_watcher.h"
+
+#include "common/window.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+WindowDestructionWatcher::WindowDestructionWatcher(all::Window* window)
+    : window(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool WindowDestructionWatcher::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (watched == window->renderWindow)
+            emit OnMouseEvent(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::Wheel:
+        if (watched == window->renderWindow)
+            emit OnScroll(static_cast<QWheelEvent*>(event));
+        break;
+    case QEvent::Close:
+        if (watched == window) {
+            // Shutdown starts once; whatever arrives after it is no longer ours to report.
+            QCoreApplication::instance()->removeEventFilter(this);
+            emit OnClose();
+        }
+        break;
+    case QEvent::KeyPress:
+        handleKeyPress(*static_cast<QKeyEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowDestructionWatcher::handleKeyPress(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Return && (event.modifiers() & Qt::AltModifier))
+        window->setWindowState(Qt::WindowFullScreen);
+    if (event.key() == Qt::Key_Escape && window->isFullScreen())
+        window->setWindowState(Qt::WindowNoState);
+    if (event.key() == Qt::Key_Space) {
+        const bool wasVisible = window->cursorVisible;
+        window->cursorVisible = !wasVisible;
+        window->setCursor(wasVisible ? Qt::BlankCursor : Qt::ArrowCursor);
+    }
+}

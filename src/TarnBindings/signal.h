@@ -1,0 +1,228 @@
+#pragma once
+
+#include "TarnBindings/connection_handle.h"
+#include "TarnBindings/generational_index_array.h"
+#include "TarnBindings/signal_impl_base.h"
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace TarnBindings {
+
+namespace Private {
+
+// Our own placeholders stand for the signal's arguments when a member function
+// is bound to its object: placeholder<1> is the first argument, and so on.
+template <int N>
+struct placeholder {};
+
+inline constexpr const char* kNoSuchConnection =
+    "Provided ConnectionHandle does not match any connection\nLikely the connection was deleted before!";
+
+} // namespace Private
+
+} // namespace TarnBindings
+
+template <int N>
+struct std::is_placeholder<TarnBindings::Private::placeholder<N>> : std::integral_constant<int, N> {};
+
+namespace TarnBindings {
+
+// A list of slots called synchronously, in slot order, on every emit. Slots are
+// addressed by generational ids so that a handle to a gone connection never
+// reaches the connection that later took over its slot.
+template <typename... Args>
+class Signal {
+public:
+    struct Connection {
+        std::function<void(Args...)> slot;
+        bool blocked = false;
+    };
+
+    class Impl final : public Private::SignalImplBase {
+    public:
+        GenerationalIndex connect(std::function<void(Args...)> slot) {
+            return m_connections.insert(std::make_unique<Connection>(Connection{std::move(slot), false}));
+        }
+
+        void disconnect(std::uint64_t id) override { release(GenerationalIndex::fromId(id)); }
+
+        bool blockConnection(std::uint64_t id, bool blocked) override {
+            Connection& connection = existing(id);
+            return std::exchange(connection.blocked, blocked);
+        }
+
+        bool isConnectionActive(std::uint64_t id) const noexcept override {
+            return m_connections.get(GenerationalIndex::fromId(id)) != nullptr;
+        }
+
+        bool isConnectionBlocked(std::uint64_t id) const override {
+            return const_cast<Impl*>(this)->existing(id).blocked;
+        }
+
+        void disconnectAll() {
+            for (std::size_t i = 0; i < m_connections.size(); ++i) {
+                if (m_connections.liveAt(i)) {
+                    release(m_connections.indexAt(i));
+                }
+            }
+        }
+
+        void emit(Args... args) {
+            EmissionScope scope(*this);
+            const std::size_t count = m_connections.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                // Re-read at every index: an earlier slot may have connected
+                // (growing the array) or disconnected others.
+                const auto* connection = m_connections.liveAt(i);
+                if (!connection || (*connection)->blocked) {
+                    continue;
+                }
+                (*connection)->slot(args...);
+            }
+        }
+
+    private:
+        // Connections sit behind their own allocation and are only parked, not
+        // destroyed, while an emission runs: the slot being called may connect
+        // (moving the array) or disconnect itself and must still find its own
+        // callable intact when it continues.
+        struct EmissionScope {
+            explicit EmissionScope(Impl& impl)
+                : impl(impl) {
+                ++impl.m_emissionDepth;
+            }
+            ~EmissionScope() {
+                if (--impl.m_emissionDepth == 0 && !impl.m_parked.empty()) {
+                    impl.m_parked.clear();
+                }
+            }
+            Impl& impl;
+        };
+
+        Connection& existing(std::uint64_t id) {
+            auto* connection = m_connections.get(GenerationalIndex::fromId(id));
+            if (!connection) {
+                throw std::out_of_range(Private::kNoSuchConnection);
+            }
+            return **connection;
+        }
+
+        void release(GenerationalIndex index) {
+            auto* connection = m_connections.get(index);
+            if (!connection) {
+                return;
+            }
+            std::unique_ptr<Connection> owned = std::move(*connection);
+            if (!m_connections.erase(index)) {
+                *connection = std::move(owned);
+                return;
+            }
+            if (m_emissionDepth > 0) {
+                m_parked.push_back(std::move(owned));
+            }
+        }
+
+        GenerationalIndexArray<std::unique_ptr<Connection>> m_connections;
+        std::vector<std::unique_ptr<Connection>> m_parked;
+        int m_emissionDepth = 0;
+    };
+
+    Signal() = default;
+    ~Signal() { disconnectAll(); }
+
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    // Connections travel with the signal; existing handles stay valid.
+    Signal(Signal&& other) noexcept = default;
+    Signal& operator=(Signal&& other) noexcept {
+        if (this != &other) {
+            disconnectAll();
+            m_impl = std::move(other.m_impl);
+        }
+        return *this;
+    }
+
+    template <typename F>
+    requires std::invocable<F&, Args...> ConnectionHandle connect(F&& slot) {
+        if (!m_impl) {
+            m_impl = std::make_shared<Impl>();
+        }
+        const GenerationalIndex index = m_impl->connect(std::function<void(Args...)>(std::forward<F>(slot)));
+        return ConnectionHandle(m_impl, index.id());
+    }
+
+    // Calls `method` on `object` with the signal's arguments.
+    template <typename Method, typename Object>
+    requires std::is_member_function_pointer_v<Method> ConnectionHandle connect(Method method,
+                                                                                Object* object) {
+        return connectMember(method, object, std::index_sequence_for<Args...>{});
+    }
+
+    // Calls every unblocked live slot in slot order. A slot that throws ends the
+    // emission and the exception reaches the caller. Destroying the signal from
+    // inside one of its own slots is not supported.
+    void emit(Args... args) const {
+        if (m_impl) {
+            m_impl->emit(args...);
+        }
+    }
+
+    void disconnect(std::uint64_t id) {
+        if (m_impl) {
+            m_impl->disconnect(id);
+        }
+    }
+    void disconnect(const ConnectionHandle& handle) { disconnect(handle.id()); }
+
+    void disconnectAll() {
+        if (m_impl) {
+            m_impl->disconnectAll();
+        }
+    }
+
+    // Both throw std::out_of_range when the id names no live connection.
+    bool blockConnection(std::uint64_t id, bool blocked) {
+        if (!m_impl) {
+            throw std::out_of_range(Private::kNoSuchConnection);
+        }
+        return m_impl->blockConnection(id, blocked);
+    }
+    bool blockConnection(const ConnectionHandle& handle, bool blocked) {
+        return blockConnection(handle.id(), blocked);
+    }
+
+    bool isConnectionBlocked(std::uint64_t id) const {
+        if (!m_impl) {
+            throw std::out_of_range(Private::kNoSuchConnection);
+        }
+        return m_impl->isConnectionBlocked(id);
+    }
+    bool isConnectionBlocked(const ConnectionHandle& handle) const {
+        return isConnectionBlocked(handle.id());
+    }
+
+    bool isConnectionActive(std::uint64_t id) const noexcept {
+        return m_impl && m_impl->isConnectionActive(id);
+    }
+
+    // True once the first connect has created the implementation.
+    bool hasImpl() const noexcept { return m_impl != nullptr; }
+
+private:
+    template <typename Method, typename Object, std::size_t... I>
+    ConnectionHandle connectMember(Method method, Object* object, std::index_sequence<I...>) {
+        return connect(std::bind(method, object, Private::placeholder<static_cast<int>(I) + 1>{}...));
+    }
+
+    std::shared_ptr<Impl> m_impl;
+};
+
+} // namespace TarnBindings

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Messages of the Qt 3D viewer (model loading, stereo output choice).
+Q_DECLARE_LOGGING_CATEGORY(lcQt3DViewer)

@@ -1,0 +1,93 @@
+#include "stereo_image_geometry.h"
+
+#include <QByteArray>
+#include <Qt3DCore/QAttribute>
+#include <Qt3DCore/QBuffer>
+
+namespace {
+
+constexpr int kVertexCount = 4;
+constexpr int kStride = 4 * sizeof(float);
+
+// Exact comparison on purpose: the buffer is rebuilt on any real change.
+bool sameSize(QVector2D a, QVector2D b) {
+    return a.x() == b.x() && a.y() == b.y();
+}
+
+} // namespace
+
+StereoImageGeometry::StereoImageGeometry(StereoImageMesh::Side side, Qt3DCore::QNode* parent)
+    : Qt3DCore::QGeometry(parent)
+    , m_side(side)
+    , m_positionAttribute(new Qt3DCore::QAttribute(this))
+    , m_texCoordAttribute(new Qt3DCore::QAttribute(this))
+    , m_vertexBuffer(new Qt3DCore::QBuffer(this)) {
+    for (auto [attribute, name, offset] :
+         {std::tuple{m_positionAttribute, Qt3DCore::QAttribute::defaultPositionAttributeName(), 0},
+          std::tuple{m_texCoordAttribute, Qt3DCore::QAttribute::defaultTextureCoordinateAttributeName(),
+                     int(2 * sizeof(float))}}) {
+        attribute->setName(name);
+        attribute->setVertexBaseType(Qt3DCore::QAttribute::Float);
+        attribute->setVertexSize(2);
+        attribute->setAttributeType(Qt3DCore::QAttribute::VertexAttribute);
+        attribute->setByteStride(kStride);
+        attribute->setByteOffset(offset);
+        attribute->setCount(kVertexCount);
+        attribute->setBuffer(m_vertexBuffer);
+    }
+    rebuild();
+    addAttribute(m_positionAttribute);
+    addAttribute(m_texCoordAttribute);
+}
+
+StereoImageGeometry::~StereoImageGeometry() = default;
+
+void StereoImageGeometry::setViewportSize(const QVector2D& size) {
+    if (sameSize(size, m_viewportSize))
+        return;
+    m_viewportSize = size;
+    rebuild();
+    emit viewportSizeChanged(m_viewportSize);
+}
+
+void StereoImageGeometry::setImageSize(const QVector2D& size) {
+    if (sameSize(size, m_imageSize))
+        return;
+    m_imageSize = size;
+    rebuild();
+    emit imageSizeChanged(m_imageSize);
+}
+
+StereoImageGeometry::Vertices StereoImageGeometry::vertices(StereoImageMesh::Side side,
+                                                            QVector2D viewportSize, QVector2D imageSize) {
+    const float a = viewportSize.x() / viewportSize.y();  // the view's aspect
+    const float b = imageSize.x() * 0.5f / imageSize.y(); // the aspect of one half of the picture
+    float uMin, uMax, vMin, vMax;
+    if (a > b) {
+        // Wider view: the half fills the width, top and bottom are cropped.
+        uMin = 0.0f;
+        uMax = 0.5f;
+        vMin = 0.5f - 0.5f * b / a;
+        vMax = 0.5f + 0.5f * b / a;
+    } else {
+        // Narrower view: the half fills the height, its sides are cropped.
+        uMin = 0.5f * (0.5f - 0.5f * a / b);
+        uMax = 0.5f * (0.5f + 0.5f * a / b);
+        vMin = 0.0f;
+        vMax = 1.0f;
+    }
+    if (side == StereoImageMesh::Side::Right) {
+        uMin += 0.5f;
+        uMax += 0.5f;
+    }
+    return {-1.0f, 1.0f,  uMin, vMin, //
+            -1.0f, -1.0f, uMin, vMax, //
+            1.0f,  1.0f,  uMax, vMin, //
+            1.0f,  -1.0f, uMax, vMax};
+}
+
+void StereoImageGeometry::rebuild() {
+    const Vertices data = vertices(m_side, m_viewportSize, m_imageSize);
+    m_vertexBuffer->setData(
+        QByteArray(reinterpret_cast<const char*>(data.data()), int(data.size() * sizeof(float))));
+}

@@ -1,0 +1,26 @@
+#include "stereo_output.h"
+
+#include "qt3d_logging.h"
+
+#include <QtGlobal>
+
+StereoOutput parseComposedStereoOutput(const QByteArray& value) {
+    if (value.isEmpty() || value == "side-by-side")
+        return StereoOutput::SideBySide;
+    if (value == "anaglyph")
+        return StereoOutput::Anaglyph;
+    if (value == "left-eye")
+        return StereoOutput::LeftEye;
+    if (value == "right-eye")
+        return StereoOutput::RightEye;
+    qCWarning(lcQt3DViewer).noquote()
+        << QStringLiteral("DUOSCOPE_STEREO_OUTPUT=\"%1\" is not known; accepted values are "
+                          "\"side-by-side\", \"anaglyph\", \"left-eye\" and \"right-eye\"; "
+                          "showing side by side")
+               .arg(QString::fromLocal8Bit(value));
+    return StereoOutput::SideBySide;
+}
+
+StereoOutput composedStereoOutputFromEnvironment() {
+    return parseComposedStereoOutput(qgetenv("DUOSCOPE_STEREO_OUTPUT"));
+}

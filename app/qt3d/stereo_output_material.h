@@ -1,0 +1,26 @@
+#pragma once
+
+#include "stereo_output.h"
+
+#include <Qt3DRender/QMaterial>
+
+namespace Qt3DRender {
+class QAbstractTexture;
+class QParameter;
+} // namespace Qt3DRender
+
+// Composes both eye images into the one image a display without stereo
+// buffers shows. Drawn on a clip-space quad covering the window.
+class StereoOutputMaterial : public Qt3DRender::QMaterial {
+    Q_OBJECT
+public:
+    StereoOutputMaterial(Qt3DRender::QAbstractTexture* leftEye, Qt3DRender::QAbstractTexture* rightEye,
+                         Qt3DCore::QNode* parent = nullptr);
+    ~StereoOutputMaterial() override;
+
+    // QuadBuffer is not composed here; it shows as side by side.
+    void setOutput(StereoOutput output);
+
+private:
+    Qt3DRender::QParameter* m_outputMode;
+};

@@ -1,0 +1,94 @@
+#include "stereo_view_fixture.h"
+
+#include "common/stereo_camera.h"
+#include "matrix_conversion.h"
+#include "opengl_effect.h"
+#include "stereo_proxy_camera.h"
+#include "support/window_capture.h"
+
+#include <Qt3DCore/QEntity>
+#include <Qt3DCore/QTransform>
+#include <Qt3DExtras/QPlaneMesh>
+#include <Qt3DRender/QMaterial>
+#include <Qt3DRender/QParameter>
+
+namespace qt3d_testing {
+
+namespace {
+
+constexpr char kFlatVertex[] = R"(#version 150 core
+in vec3 vertexPosition;
+uniform mat4 mvp;
+void main() { gl_Position = mvp * vec4(vertexPosition, 1.0); }
+)";
+
+constexpr char kFlatFragment[] = R"(#version 150 core
+uniform vec4 flatColor;
+out vec4 fragColor;
+void main() { fragColor = flatColor; }
+)";
+
+} // namespace
+
+StereoView::StereoView(QSize size, StereoOutput output) {
+    window.resize(size);
+    root = new Qt3DCore::QEntity;
+    renderer = new QStereoForwardRenderer;
+    window.setActiveFrameGraph(renderer);
+    proxyCamera = new QStereoProxyCamera(root);
+    renderer->setCamera(proxyCamera);
+    renderer->createOutputEntity(root);
+    renderer->setStereoOutput(output);
+    const auto followSize = [this] { renderer->setEyeTargetSize(window.size() * window.devicePixelRatio()); };
+    QObject::connect(&window, &QWindow::widthChanged, renderer, followSize);
+    QObject::connect(&window, &QWindow::heightChanged, renderer, followSize);
+    followSize();
+    window.setRootEntity(root);
+}
+
+StereoView::~StereoView() = default;
+
+void StereoView::pushCamera(const all::StereoCamera& camera) {
+    proxyCamera->setViewMatrices(toQMatrix4x4(camera.leftViewMatrix), toQMatrix4x4(camera.rightViewMatrix));
+    proxyCamera->setProjection(toQMatrix4x4(camera.projectionMatrix), camera.focusShift());
+}
+
+Qt3DCore::QEntity* StereoView::addSquare(QVector3D centre, float side, QColor color) {
+    auto* entity = new Qt3DCore::QEntity(root);
+    auto* mesh = new Qt3DExtras::QPlaneMesh;
+    mesh->setWidth(side);
+    mesh->setHeight(side);
+    auto* transform = new Qt3DCore::QTransform;
+    transform->setTranslation(centre);
+    // The plane lies in XZ with its normal along +Y; turn the normal to -Z.
+    transform->setRotationX(-90.0f);
+    auto* material = new Qt3DRender::QMaterial;
+    material->setEffect(createOpenGLEffect(kFlatVertex, kFlatFragment, material));
+    material->addParameter(new Qt3DRender::QParameter(QStringLiteral("flatColor"), color));
+    entity->addComponent(mesh);
+    entity->addComponent(transform);
+    entity->addComponent(material);
+    return entity;
+}
+
+QImage StereoView::grabWhen(const std::function<bool(const QImage&)>& accept, int timeoutMs) {
+    if (!window.isVisible())
+        window.show();
+    return testing_support::grabWindowWhen(&window, accept, timeoutMs);
+}
+
+double brightCentroidX(const QImage& image, int x0, int x1, int threshold) {
+    double sum = 0.0;
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = x0; x < x1; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) > threshold) {
+                sum += x;
+                ++count;
+            }
+        }
+    return count ? sum / double(count) : -1.0;
+}
+
+} // namespace qt3d_testing

@@ -1,0 +1,51 @@
+#pragma once
+
+// A real Qt 3D window with the stereo frame graph, proxy camera and composed
+// output wired as the viewer wires them, for tests that read back pixels.
+
+#include "stereo_forward_renderer.h"
+#include "stereo_output.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QVector3D>
+#include <Qt3DExtras/Qt3DWindow>
+#include <functional>
+
+namespace all {
+class StereoCamera;
+}
+namespace Qt3DCore {
+class QEntity;
+}
+class QStereoProxyCamera;
+
+namespace qt3d_testing {
+
+class StereoView {
+public:
+    StereoView(QSize size, StereoOutput output);
+    ~StereoView();
+
+    // Hands the camera's matrices to the proxy camera the way the viewer does.
+    void pushCamera(const all::StereoCamera& camera);
+
+    // A flat square facing -Z (towards a camera looking along +Z), drawn in one
+    // flat colour without lighting.
+    Qt3DCore::QEntity* addSquare(QVector3D centre, float side, QColor color);
+
+    // Shows the window and grabs until `accept` holds.
+    QImage grabWhen(const std::function<bool(const QImage&)>& accept, int timeoutMs = 20000);
+
+    Qt3DExtras::Qt3DWindow window;
+    Qt3DCore::QEntity* root = nullptr;
+    QStereoForwardRenderer* renderer = nullptr;
+    QStereoProxyCamera* proxyCamera = nullptr;
+};
+
+// Mean x of the pixels in [x0, x1) whose brightest channel exceeds `threshold`;
+// -1 when there are none.
+double brightCentroidX(const QImage& image, int x0, int x1, int threshold = 128);
+
+} // namespace qt3d_testing

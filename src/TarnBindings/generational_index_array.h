@@ -57,8 +57,9 @@ public:
     // The value at slot i if the slot is filled and the allocator still holds
     // it live with the slot's generation; otherwise none.
     V* liveAt(std::size_t i) noexcept {
+        // Every slot index was handed out by the allocator, so its entry exists.
         auto& slot = m_slots[i];
-        if (!slot || !m_allocator.isLive({static_cast<std::uint32_t>(i), slot->generation})) {
+        if (!slot || !m_allocator.isLiveAt(static_cast<std::uint32_t>(i), slot->generation)) {
             return nullptr;
         }
         return &slot->value;

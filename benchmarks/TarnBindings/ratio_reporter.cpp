@@ -1,0 +1,68 @@
+#include "ratio_reporter.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFloor = "std_function";
+
+double toNanoseconds(double time, benchmark::TimeUnit unit) {
+    switch (unit) {
+    case benchmark::kNanosecond:
+        return time;
+    case benchmark::kMicrosecond:
+        return time * 1e3;
+    case benchmark::kMillisecond:
+        return time * 1e6;
+    case benchmark::kSecond:
+        return time * 1e9;
+    }
+    return time;
+}
+
+} // namespace
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+            continue;
+        }
+        const std::string name = run.benchmark_name();
+        const auto slash = name.find('/');
+        if (slash == std::string::npos) {
+            continue;
+        }
+        // Arguments may follow as further "/<arg>" parts.
+        const auto end = name.find('/', slash + 1);
+        const std::string library = name.substr(slash + 1, end == std::string::npos ? end : end - slash - 1);
+        m_nanosecondsPerCase[name.substr(0, slash)][library] =
+            toNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+    }
+}
+
+void RatioReporter::Finalize() {
+    ConsoleReporter::Finalize();
+    const std::vector<std::string> libraries{kFloor, "tarn", "boost_signals2", "sigcpp3", "qt_direct"};
+    std::printf("\nCPU time per operation as a ratio to the loop over std::function\n");
+    std::printf("%-22s", "case");
+    for (const auto& library : libraries) {
+        std::printf("%16s", library.c_str());
+    }
+    std::printf("\n");
+    for (const auto& [caseName, times] : m_nanosecondsPerCase) {
+        const auto floor = times.find(kFloor);
+        std::printf("%-22s", caseName.c_str());
+        for (const auto& library : libraries) {
+            const auto time = times.find(library);
+            if (time == times.end() || floor == times.end() || floor->second <= 0.0) {
+                std::printf("%16s", "-");
+            } else {
+                std::printf("%15.2fx", time->second / floor->second);
+            }
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}

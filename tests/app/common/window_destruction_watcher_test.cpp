@@ -1,0 +1,130 @@
+#include "common/camera_control.h"
+#include "common/window.h"
+#include "common/window_destruction_watcher.h"
+#include "support/qt_input.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using namespace testing_support;
+
+class WindowDestructionWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(800, 600);
+        window.show();
+        ASSERT_TRUE(waitUntil([this] { return window.isVisible() && renderWindow->isExposed(); }));
+    }
+
+    QWindow* renderWindow = new QWindow; // adopted by the main window's container
+    all::Window window{renderWindow};
+    WindowDestructionWatcher watcher{&window};
+};
+
+TEST_F(WindowDestructionWatcherTest, FullScreenKeys) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool startFullScreen;
+        bool expectFullScreen;
+    };
+    const Case cases[] = {
+        {"Alt+Return enters full screen", Qt::Key_Return, Qt::AltModifier, false, true},
+        {"Alt+Shift+Return as well", Qt::Key_Return, Qt::AltModifier | Qt::ShiftModifier, false, true},
+        {"Return alone does nothing", Qt::Key_Return, Qt::NoModifier, false, false},
+        {"keypad Enter with Alt does nothing", Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier, false,
+         false},
+        {"Escape leaves full screen", Qt::Key_Escape, Qt::NoModifier, true, false},
+        {"Escape in a normal window does nothing", Qt::Key_Escape, Qt::NoModifier, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setWindowState(c.startFullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
+        sendKeyPress(&window, c.key, c.modifiers);
+        EXPECT_EQ(window.isFullScreen(), c.expectFullScreen);
+        EXPECT_TRUE(window.isVisible()) << "no key closes the window";
+    }
+    window.setWindowState(Qt::WindowNoState);
+}
+
+TEST_F(WindowDestructionWatcherTest, SpaceTogglesTheBlankCursor) {
+    EXPECT_TRUE(window.cursorVisible);
+    sendKeyPress(&window, Qt::Key_Space);
+    EXPECT_FALSE(window.cursorVisible);
+    EXPECT_EQ(window.cursor().shape(), Qt::BlankCursor);
+    sendKeyPress(&window, Qt::Key_Space);
+    EXPECT_TRUE(window.cursorVisible);
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WindowDestructionWatcherTest, SpaceOnAFocusedPanelButtonTogglesAndStillReachesTheButton) {
+    auto* button = window.cameraControl->findChild<QPushButton*>("imageButton");
+    ASSERT_NE(button, nullptr);
+    sendKeyPress(button, Qt::Key_Space);
+    EXPECT_FALSE(window.cursorVisible);
+    EXPECT_TRUE(button->isDown()) << "the button should still get the key";
+}
+
+TEST_F(WindowDestructionWatcherTest, ReportsMouseAndWheelOfTheRenderWindowOnly) {
+    std::vector<QEvent::Type> mouse;
+    int wheel = 0;
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent,
+                     [&](QMouseEvent* event) { mouse.push_back(event->type()); });
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnScroll, [&](QWheelEvent*) { ++wheel; });
+
+    sendMousePress(renderWindow, {10, 10});
+    sendMouseMove(renderWindow, {20, 10});
+    sendMouseRelease(renderWindow, {20, 10});
+    sendWheel(renderWindow, {20, 10}, 120);
+    EXPECT_EQ(mouse, (std::vector{QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}));
+    EXPECT_EQ(wheel, 1);
+
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(20, 10), QPointF(20, 10), QPointF(20, 10),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(renderWindow, &doubleClick);
+    EXPECT_EQ(mouse.size(), 3u) << "double clicks are not reported";
+
+    auto* panelButton = window.cameraControl->findChild<QPushButton*>("disparityButton");
+    sendMousePress(panelButton, {10, 10});
+    sendMouseMove(panelButton, {30, 10});
+    sendMouseRelease(panelButton, {30, 10});
+    sendWheel(panelButton, {30, 10}, 120);
+    sendMouseMove(&window, {5, 5});
+    EXPECT_EQ(mouse.size(), 3u);
+    EXPECT_EQ(wheel, 1);
+}
+
+TEST_F(WindowDestructionWatcherTest, ClosingTheMainWindowIsReportedOnceAndEndsWatching) {
+    QSignalSpy closed(&watcher, &WindowDestructionWatcher::OnClose);
+    int mouse = 0;
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, [&](QMouseEvent*) { ++mouse; });
+    window.close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window.isVisible()) << "the close event is not swallowed";
+
+    window.show();
+    window.close();
+    sendMousePress(renderWindow, {10, 10});
+    sendKeyPress(&window, Qt::Key_Space);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(mouse, 0);
+    EXPECT_TRUE(window.cursorVisible);
+}
+
+TEST_F(WindowDestructionWatcherTest, ClosingAnotherWindowIsNotReported) {
+    QSignalSpy closed(&watcher, &WindowDestructionWatcher::OnClose);
+    QWidget other;
+    other.show();
+    other.close();
+    EXPECT_EQ(closed.count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The application object builds its own QApplication, so this program has no
+// shared Qt main: each test makes one application object from its own argc/argv.
+#include "common/camera_control.h"
+#include "qt3d_gui_application.h"
+#include "support/qt_input.h"
+
+#include <QDockWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTimer>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testing_support;
+
+// Owns argc/argv for as long as the QApplication inside the object refers to them.
+struct ApplicationUnderTest {
+    int argc = 1;
+    char name[16] = "Duoscope_Qt3D";
+    char* argv[2] = {name, nullptr};
+    all::Qt3DGuiApplication app{argc, argv};
+
+    bool waitForView() {
+        return waitUntil([this] { return app.window.isVisible() && app.window.renderWindow->isExposed(); });
+    }
+};
+
+TEST(Qt3DGuiApplicationTest, LookAndLayoutOfTheMainWindow) {
+    ApplicationUnderTest t;
+    ASSERT_TRUE(t.waitForView());
+    all::Qt3DGuiApplication& app = t.app;
+
+    EXPECT_EQ(QApplication::applicationName(), "Halden Demo - v0.0.1 - ");
+    EXPECT_EQ(QApplication::applicationVersion(), "0.1.0");
+    // No title is set: the window system shows the application name in the title bar.
+    EXPECT_TRUE(app.window.windowTitle().isEmpty());
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-root", "-tree"});
+    ASSERT_TRUE(xwininfo.waitForFinished(10000));
+    const QString tree = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const QString id = "0x" + QString::number(app.window.winId(), 16);
+    EXPECT_TRUE(tree.contains(id + " \"Halden Demo - v0.0.1 - \"")) << tree.toStdString();
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(palette.color(QPalette::Window), QColor(53, 53, 53));
+    EXPECT_EQ(palette.color(QPalette::Base), QColor(25, 25, 25));
+    EXPECT_EQ(palette.color(QPalette::Highlight), QColor(42, 130, 218));
+    EXPECT_EQ(palette.color(QPalette::HighlightedText), QColor(Qt::black));
+
+    auto* dock = app.window.findChild<QDockWidget*>();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(app.window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(dock->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_TRUE(app.qt3d.has_value());
+    EXPECT_EQ(app.window.renderWindow, app.qt3d->renderWindow());
+}
+
+TEST(Qt3DGuiApplicationTest, ClosingTheMainWindowShutsDownOnceWithExecsCode) {
+    ApplicationUnderTest t;
+    ASSERT_TRUE(t.waitForView());
+    QSignalSpy closed(&t.app.watcher, &WindowDestructionWatcher::OnClose);
+
+    QTimer::singleShot(0, &t.app.window, [&] { t.app.window.close(); });
+    const int code = QApplication::exec();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(t.app.qt3d.has_value()) << "the 3D part goes while the loop still runs";
+    EXPECT_FALSE(t.app.window.isVisible());
+}
+
+TEST(Qt3DGuiApplicationTest, PanelCloseButtonEndsTheProgram) {
+    ApplicationUnderTest t;
+    ASSERT_TRUE(t.waitForView());
+    QSignalSpy closed(&t.app.watcher, &WindowDestructionWatcher::OnClose);
+    auto* closeButton = t.app.window.cameraControl->findChild<QPushButton*>("closeButton");
+    ASSERT_NE(closeButton, nullptr);
+
+    QTimer::singleShot(0, closeButton, [closeButton] {
+        sendMousePress(closeButton, closeButton->rect().center());
+        sendMouseRelease(closeButton, closeButton->rect().center());
+    });
+    // Would hang until the timeout if the posted close never arrived.
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(Qt3DGuiApplicationTest, InputReachesTheCamera) {
+    ApplicationUnderTest t;
+    ASSERT_TRUE(t.waitForView());
+    all::Qt3DGuiApplication& app = t.app;
+    QWindow* view = app.window.renderWindow;
+
+    EXPECT_FALSE(app.camera.viewShearEnabled);
+    // Without the shear the eye views only translate the centre view.
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(app.camera.leftViewMatrix[c][r], app.camera.centerViewMatrix[c][r], 1e-6f);
+
+    // Drag on the 3D view orbits.
+    sendMousePress(view, {100, 100});
+    sendMouseMove(view, {100, 100});
+    sendMouseMove(view, {130, 100});
+    sendMouseRelease(view, {130, 100});
+    EXPECT_NEAR(app.camera.azimuth, 0.3f, 1e-5f);
+    EXPECT_FALSE(app.dragging);
+
+    // Wheel zooms.
+    sendWheel(view, {100, 100}, 240);
+    EXPECT_NEAR(app.camera.radius, 17.6f, 1e-5f);
+    EXPECT_NEAR(glm::length(glm::vec3(app.camera.transform[3])), 17.6f, 1e-3f);
+
+    // Panel drags set disparity and focus and refresh the eye views.
+    QSignalSpy viewChanged(&app.camera, &all::StereoCamera::OnViewChanged);
+    auto* disparity = app.window.cameraControl->findChild<QPushButton*>("disparityButton");
+    sendMousePress(disparity, {10, 64});
+    sendMouseMove(disparity, {10, 64});
+    sendMouseMove(disparity, {50, 64});
+    sendMouseRelease(disparity, {50, 64});
+    EXPECT_NEAR(app.camera.eyeDisparity, 0.26f, 1e-6f);
+    EXPECT_EQ(viewChanged.count(), 1);
+
+    auto* focus = app.window.cameraControl->findChild<QPushButton*>("focusButton");
+    sendMousePress(focus, {64, 64});
+    sendMouseMove(focus, {64, 64});
+    sendMouseMove(focus, {64, 60});
+    sendMouseRelease(focus, {64, 60});
+    EXPECT_NEAR(app.camera.focusPlane, 5.0f + 4 * 0.4975f, 1e-4f)
+        << "the panel's value replaces the camera's";
+    EXPECT_EQ(viewChanged.count(), 2);
+}
+
+TEST(Qt3DGuiApplicationTest, ViewSizeDrivesTheAspectRatio) {
+    ApplicationUnderTest t;
+    ASSERT_TRUE(t.waitForView());
+    all::Qt3DGuiApplication& app = t.app;
+    QWindow* view = app.window.renderWindow;
+    EXPECT_NEAR(app.camera.aspectRatio, float(view->width()) / float(view->height()), 1e-5f);
+
+    // The floating panel no longer holds the main window at its height.
+    app.window.findChild<QDockWidget*>()->setFloating(true);
+    processEventsFor(200);
+    QSignalSpy projectionChanged(&app.camera, &all::StereoCamera::OnProjectionChanged);
+    // The window system confirms a new size a little later than Qt records it.
+    const auto aspectFollows = [&](float expected) {
+        return waitUntil([&] { return std::abs(app.camera.aspectRatio - expected) < 1e-5f; });
+    };
+
+    // Only the height changes: the 3D view's own height signal must reach the camera.
+    const int width = view->width();
+    app.window.resize(app.window.width(), 500);
+    EXPECT_TRUE(aspectFollows(float(width) / 500.0f)) << app.camera.aspectRatio;
+    EXPECT_EQ(view->size(), QSize(width, 500));
+    EXPECT_GE(projectionChanged.count(), 1);
+
+    // Only the width changes.
+    app.window.resize(700, 500);
+    EXPECT_TRUE(aspectFollows(700.0f / 500.0f)) << app.camera.aspectRatio;
+    EXPECT_EQ(view->size(), QSize(700, 500));
+    EXPECT_NEAR(app.camera.projectionMatrix[0][0], app.camera.projectionMatrix[1][1] / app.camera.aspectRatio,
+                1e-4f);
+}
+
+} // namespace

@@ -54,6 +54,13 @@ void StereoView::pushCamera(const all::StereoCamera& camera) {
 }
 
 Qt3DCore::QEntity* StereoView::addSquare(QVector3D centre, float side, QColor color) {
+    auto* material = new Qt3DRender::QMaterial;
+    material->setEffect(createOpenGLEffect(kFlatVertex, kFlatFragment, material));
+    material->addParameter(new Qt3DRender::QParameter(QStringLiteral("flatColor"), color));
+    return addSquare(centre, side, material);
+}
+
+Qt3DCore::QEntity* StereoView::addSquare(QVector3D centre, float side, Qt3DRender::QMaterial* material) {
     auto* entity = new Qt3DCore::QEntity(root);
     auto* mesh = new Qt3DExtras::QPlaneMesh;
     mesh->setWidth(side);
@@ -62,9 +69,6 @@ Qt3DCore::QEntity* StereoView::addSquare(QVector3D centre, float side, QColor co
     transform->setTranslation(centre);
     // The plane lies in XZ with its normal along +Y; turn the normal to -Z.
     transform->setRotationX(-90.0f);
-    auto* material = new Qt3DRender::QMaterial;
-    material->setEffect(createOpenGLEffect(kFlatVertex, kFlatFragment, material));
-    material->addParameter(new Qt3DRender::QParameter(QStringLiteral("flatColor"), color));
     entity->addComponent(mesh);
     entity->addComponent(transform);
     entity->addComponent(material);

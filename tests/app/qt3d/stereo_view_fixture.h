@@ -19,6 +19,9 @@ class StereoCamera;
 namespace Qt3DCore {
 class QEntity;
 }
+namespace Qt3DRender {
+class QMaterial;
+}
 class QStereoProxyCamera;
 
 namespace qt3d_testing {
@@ -34,6 +37,8 @@ public:
     // A flat square facing -Z (towards a camera looking along +Z), drawn in one
     // flat colour without lighting.
     Qt3DCore::QEntity* addSquare(QVector3D centre, float side, QColor color);
+    // The same square with a material of the caller's.
+    Qt3DCore::QEntity* addSquare(QVector3D centre, float side, Qt3DRender::QMaterial* material);
 
     // Shows the window and grabs until `accept` holds.
     QImage grabWhen(const std::function<bool(const QImage&)>& accept, int timeoutMs = 20000);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <Qt3DRender/QObjectPicker>
+
+class CursorEntity;
+
+// Moves the cursor to the surface point under the mouse, with or without a
+// button held. Picks only the geometry under the entity it is attached to.
+class Picker : public Qt3DRender::QObjectPicker {
+    Q_OBJECT
+    Q_PROPERTY(bool hidden MEMBER hidden)
+public:
+    Picker(Qt3DCore::QEntity* entity, CursorEntity* cursor);
+    ~Picker() override;
+
+    // True between a press and the following release on the picked geometry.
+    bool hidden = false;
+
+private:
+    CursorEntity* m_cursor;
+};

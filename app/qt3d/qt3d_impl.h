@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+namespace all {
+class StereoCamera;
+}
+namespace Qt3DCore {
+class QEntity;
+}
+namespace Qt3DExtras {
+class Qt3DWindow;
+}
+namespace Qt3DRender {
+class QMaterial;
+class QSceneLoader;
+} // namespace Qt3DRender
+
+class CursorEntity;
+class Picker;
+class QStereoForwardRenderer;
+class QStereoProxyCamera;
+class QWindow;
+class StereoImageMaterial;
+class StereoImageMesh;
+
+// The Qt 3D side of the program: the 3D view window, the entity tree, the
+// stereo frame graph and proxy camera, the cursor and picker, the loaded
+// model with its showroom materials and the stereo photograph.
+class Qt3DImpl : public QObject {
+    Q_OBJECT
+public:
+    // Creates the 3D view window, then requests the stereo surface format.
+    Qt3DImpl();
+    ~Qt3DImpl() override;
+
+    Qt3DImpl(const Qt3DImpl&) = delete;
+    Qt3DImpl& operator=(const Qt3DImpl&) = delete;
+
+    // Builds the scene and frame graph, links the camera and loads the default
+    // model ("scene/fbx/showroom2303.fbx" in the working directory). Call once.
+    void initialize(all::StereoCamera* camera);
+
+    // Replaces the model with the one at `url`. The photograph and the showroom
+    // materials are made on the first call and kept afterwards.
+    void loadModel(const QUrl& url);
+
+    // Shows or hides the cursor; picking pauses while it is hidden.
+    void setCursorVisible(bool visible);
+
+    // Gives a loaded entity the showroom material named by the text after the
+    // last "_" of its name, in place of its first material; entities without a
+    // material, without "_" or with an unknown suffix keep theirs.
+    static void replaceMaterial(Qt3DCore::QEntity* entity, const QString& name,
+                                const QHash<QString, Qt3DRender::QMaterial*>& materials);
+
+    Qt3DExtras::Qt3DWindow* window() const;
+    // The same window, as the main window embeds it.
+    QWindow* renderWindow() const;
+    QStereoForwardRenderer* renderer() const { return m_renderer; }
+    QStereoProxyCamera* proxyCamera() const { return m_proxyCamera; }
+    CursorEntity* cursor() const { return m_cursor; }
+    Picker* picker() const { return m_picker; }
+    Qt3DCore::QEntity* root() const { return m_root; }
+    Qt3DCore::QEntity* modelEntity() const { return m_modelEntity; }
+    Qt3DRender::QSceneLoader* sceneLoader() const { return m_sceneLoader; }
+    const QHash<QString, Qt3DRender::QMaterial*>& materials() const { return m_materials; }
+    StereoImageMaterial* stereoImageMaterial() const { return m_imageMaterial; }
+    StereoImageMesh* leftImageMesh() const { return m_leftImageMesh; }
+    StereoImageMesh* rightImageMesh() const { return m_rightImageMesh; }
+
+private:
+    void pushViewMatrices();
+    void pushProjection();
+    void createStereoImage();
+    void createMaterials();
+    void updateImageSizes();
+    void onSceneStatus(Qt3DRender::QSceneLoader* loader);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The main window's container adopts the window and may delete it (and
+    // with it the whole entity tree) before this object goes; the guarded
+    // pointers notice.
+    QPointer<Qt3DExtras::Qt3DWindow> m_window;
+    QPointer<Qt3DCore::QEntity> m_root;
+    all::StereoCamera* m_camera = nullptr;
+    Qt3DCore::QEntity* m_modelParent = nullptr;
+    Qt3DCore::QEntity* m_modelEntity = nullptr;
+    Qt3DRender::QSceneLoader* m_sceneLoader = nullptr;
+    QHash<QString, Qt3DRender::QMaterial*> m_materials;
+    QStereoForwardRenderer* m_renderer = nullptr;
+    QStereoProxyCamera* m_proxyCamera = nullptr;
+    CursorEntity* m_cursor = nullptr;
+    Picker* m_picker = nullptr;
+    StereoImageMaterial* m_imageMaterial = nullptr;
+    StereoImageMesh* m_leftImageMesh = nullptr;
+    StereoImageMesh* m_rightImageMesh = nullptr;
+};

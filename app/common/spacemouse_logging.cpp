@@ -1,0 +1,3 @@
+#include "common/spacemouse_logging.h"
+
+Q_LOGGING_CATEGORY(lcSpaceMouse, "concord.spcms", QtInfoMsg)

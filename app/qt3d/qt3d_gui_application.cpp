@@ -3,6 +3,7 @@
 #include "common/application_look.h"
 #include "common/camera_control.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QColor>
 #include <QWindow>
@@ -27,7 +28,8 @@ Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
     : application(argc, argv)
     , qt3d(std::in_place)
     , window(qt3d->renderWindow())
-    , watcher(&window) {
+    , watcher(&window)
+    , navlib(&camera) {
     applyApplicationLook(application);
     connectParts();
     window.show();
@@ -49,8 +51,13 @@ void Qt3DGuiApplication::connectParts() {
     QObject::connect(&watcher, &WindowDestructionWatcher::OnScroll,
                      [this](QWheelEvent* event) { zoomWithWheel(camera, *event); });
 
-    // Qt 3D viewer: panel OnLoadImage -> stereo image mode; panel OnLoadModel ->
-    // "Load Model" action; action triggered -> "Open Model" dialog and model load.
+    // Qt 3D viewer: panel OnLoadImage -> stereo image mode.
+
+    // "Load Model" is run by the panel's model button and by the SpaceMouse command of the same name.
+    auto* loadModelAction =
+        new QAction(QIcon(QStringLiteral(":3D_contrast.png")), QStringLiteral("Load Model"), panel);
+    QObject::connect(panel, &CameraControl::OnLoadModel, loadModelAction, &QAction::trigger);
+    // Qt 3D viewer: "Load Model" triggered -> scene mode, "Open Model" dialog and model load.
 
     QObject::connect(panel, &CameraControl::OnClose,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
@@ -74,7 +81,7 @@ void Qt3DGuiApplication::connectParts() {
         camera.updateViewMatrices();
     });
 
-    // SpaceMouse: register the "Load Model" action with navlib here.
+    navlib.addAction(loadModelAction);
 
     // Qt 3D viewer: initialise the 3D part with the camera here.
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/orbital_stereo_camera.h"
+#include "common/spacemouse_navlib.h"
 #include "common/window.h"
 #include "common/window_destruction_watcher.h"
 
@@ -41,6 +42,7 @@ public:
     Window window;
     WindowDestructionWatcher watcher;
     OrbitalStereoCamera camera;
+    SpacemouseNavlib navlib;
     // Mouse orbit state, see orbitWithMouse().
     QPoint lastMousePos;
     bool dragging = false;

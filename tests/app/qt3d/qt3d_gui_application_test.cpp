@@ -4,6 +4,7 @@
 #include "qt3d_gui_application.h"
 #include "support/qt_input.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -58,6 +59,15 @@ TEST(Qt3DGuiApplicationTest, LookAndLayoutOfTheMainWindow) {
     EXPECT_FALSE(dock->features() & QDockWidget::DockWidgetClosable);
     EXPECT_TRUE(app.qt3d.has_value());
     EXPECT_EQ(app.window.renderWindow, app.qt3d->renderWindow());
+}
+
+TEST(Qt3DGuiApplicationTest, RunsWithoutTheSpaceMouseLibrary) {
+    // This program's environment has no navigation library on the search path.
+    ApplicationUnderTest t;
+    ASSERT_TRUE(t.waitForView());
+    EXPECT_FALSE(t.app.navlib.isConnected());
+    ASSERT_EQ(t.app.navlib.actions.size(), 1) << "the action is still remembered";
+    EXPECT_EQ(t.app.navlib.actions.first()->text(), "Load Model");
 }
 
 TEST(Qt3DGuiApplicationTest, ClosingTheMainWindowShutsDownOnceWithExecsCode) {

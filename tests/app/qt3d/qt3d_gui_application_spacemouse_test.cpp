@@ -1,0 +1,74 @@
+// The application object with the test navigation library on the library
+// search path, as on a machine with a SpaceMouse driver.
+#include "app/common/spacemouse/fake_navlib_client.h"
+#include "common/camera_control.h"
+#include "qt3d_gui_application.h"
+#include "support/qt_input.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ApplicationUnderTest {
+    int argc = 1;
+    char name[16] = "Duoscope_Qt3D";
+    char* argv[2] = {name, nullptr};
+    all::Qt3DGuiApplication app{argc, argv};
+};
+
+TEST(Qt3DGuiApplicationSpaceMouseTest, LoadModelIsOfferedAsACommand) {
+    const FakeNavlibHooks* driver = fakeNavlib();
+    ASSERT_NE(driver, nullptr) << "the test library was not loaded by name";
+    ApplicationUnderTest t;
+    all::Qt3DGuiApplication& app = t.app;
+
+    ASSERT_TRUE(app.navlib.isConnected());
+    const FakeNavlibState& state = *driver->state();
+    EXPECT_EQ(state.profile, "Concord");
+    ASSERT_TRUE(state.tree.has_value());
+    ASSERT_EQ(state.tree->children.size(), 1u);
+    EXPECT_EQ(state.tree->children[0].children.at(0).id, "Load Model");
+    EXPECT_EQ(state.activeSet, "Default");
+
+    ASSERT_EQ(app.navlib.actions.size(), 1);
+    QAction* loadModel = app.navlib.actions.first();
+    EXPECT_EQ(loadModel->text(), "Load Model");
+    EXPECT_EQ(loadModel->parent(), app.window.cameraControl);
+}
+
+TEST(Qt3DGuiApplicationSpaceMouseTest, ScriptedViewWritesMoveTheCamera) {
+    const FakeNavlibHooks* driver = fakeNavlib();
+    ASSERT_NE(driver, nullptr);
+    ApplicationUnderTest t;
+    all::Qt3DGuiApplication& app = t.app;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return app.window.isVisible(); }));
+    QSignalSpy viewChanged(&app.camera, &all::StereoCamera::OnViewChanged);
+
+    // A short fly-in along +Z, looking down -Z from in front of the origin.
+    for (int step = 0; step < 5; ++step) {
+        NlValue value{};
+        value.type = NL_MATRIX;
+        const double frame[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 1, 10.0 - step, 1};
+        std::copy(std::begin(frame), std::end(frame), value.matrix);
+        ASSERT_EQ(driver->write("view.affine", &value), NL_OK);
+        EXPECT_EQ(app.camera.transform[3], glm::vec4(0, 1, 10.0f - step, 1));
+        testing_support::processEventsFor(20);
+    }
+    EXPECT_EQ(viewChanged.count(), 5);
+    // The eye views follow: the origin lies 6 units straight ahead of the centre eye, 1 below.
+    const glm::vec4 origin = app.camera.centerViewMatrix * glm::vec4(0, 0, 0, 1);
+    EXPECT_NEAR(origin.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(origin.y, -1.0f, 1e-5f);
+    EXPECT_NEAR(origin.z, -6.0f, 1e-5f);
+
+    // The mouse orbit takes over again at its next step.
+    QWindow* view = app.window.renderWindow;
+    testing_support::sendMousePress(view, {10, 10});
+    testing_support::sendMouseMove(view, {10, 10});
+    testing_support::sendMouseMove(view, {11, 10});
+    EXPECT_NEAR(glm::length(glm::vec3(app.camera.transform[3])), app.camera.radius, 1e-3f);
+}
+
+} // namespace

@@ -87,7 +87,7 @@ Image sphereMap(int size, float blurAngle, Vec3 tint) {
     Image img(size, size, Color{0, 0, 0, 1});
     // Fixed cone samples (Fibonacci spiral), identical on every run.
     std::vector<Vec3> cone;
-    int samples = blurAngle > 0 ? 64 : 1;
+    int samples = blurAngle > 0 ? 40 : 1;
     for (int i = 0; i < samples; ++i) {
         float r = blurAngle * std::sqrt((i + 0.5f) / float(samples));
         float a = float(i) * 2.39996323f;

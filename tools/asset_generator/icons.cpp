@@ -237,21 +237,32 @@ Image applicationIcon(int size) {
     return img.downsampled(s);
 }
 
-bool writeIcons(const std::filesystem::path& dir) {
+bool writeIcons(const Output& out) {
     bool ok = true;
-    ok &= writePng(dir / "a.png", focusPlaneIcon());
-    ok &= writePng(dir / "b.png", eyeDisparityIcon());
-    ok &= writePng(dir / "3D.png", modelIcon());
-    ok &= writePng(dir / "3Dcursor.png", cursorIcon());
-    ok &= writePng(dir / "close.png", closeIcon());
-    ok &= writePng(dir / "stereo3.png", stereoPhotoIcon());
-    ok &= writePng(dir / "3D_contrast.png", loadModelIcon());
-    ok &= writePng(dir / "velmor.png", wordmark("VELMOR", 40, 6, kInk, true));
-    ok &= writePng(dir / "halden_white.png", wordmark("HALDEN", 44, 7, Color{1, 1, 1, 1}, false));
-    std::vector<Image> sizes;
-    for (int size : {16, 32, 48, 256})
-        sizes.push_back(applicationIcon(size));
-    ok &= writeFile(dir / "zorvik.ico", encodeIco(sizes));
+    if (out.wants("a.png"))
+        ok &= out.png("a.png", focusPlaneIcon());
+    if (out.wants("b.png"))
+        ok &= out.png("b.png", eyeDisparityIcon());
+    if (out.wants("3D.png"))
+        ok &= out.png("3D.png", modelIcon());
+    if (out.wants("3Dcursor.png"))
+        ok &= out.png("3Dcursor.png", cursorIcon());
+    if (out.wants("close.png"))
+        ok &= out.png("close.png", closeIcon());
+    if (out.wants("stereo3.png"))
+        ok &= out.png("stereo3.png", stereoPhotoIcon());
+    if (out.wants("3D_contrast.png"))
+        ok &= out.png("3D_contrast.png", loadModelIcon());
+    if (out.wants("velmor.png"))
+        ok &= out.png("velmor.png", wordmark("VELMOR", 40, 6, kInk, true));
+    if (out.wants("halden_white.png"))
+        ok &= out.png("halden_white.png", wordmark("HALDEN", 44, 7, Color{1, 1, 1, 1}, false));
+    if (out.wants("zorvik.ico")) {
+        std::vector<Image> sizes;
+        for (int size : {16, 32, 48, 256})
+            sizes.push_back(applicationIcon(size));
+        ok &= out.file("zorvik.ico", encodeIco(sizes));
+    }
     return ok;
 }
 

@@ -66,7 +66,12 @@ Image terrainTexture(int size) {
 
 } // namespace
 
-bool writeTerrain(const std::filesystem::path& dir) {
+bool writeTerrain(const Output& out) {
+    bool ok = true;
+    if (out.wants("terrain.png"))
+        ok &= out.png("terrain.png", terrainTexture(1024), 3);
+    if (!out.wants("terrain.obj"))
+        return ok;
     const int n = kTerrainCells + 1;
     std::string obj = "# Duoscope terrain: heightfield, " +
                       std::to_string(2 * kTerrainCells * kTerrainCells) + " triangles\n";
@@ -104,9 +109,7 @@ bool writeTerrain(const std::filesystem::path& dir) {
             std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, b, b, b);
             obj += line;
         }
-    bool ok = writeFile(dir / "terrain.obj", obj);
-    ok &= writePng(dir / "terrain.png", terrainTexture(1024), 3);
-    return ok;
+    return ok && out.file("terrain.obj", obj);
 }
 
 } // namespace assetgen

@@ -2,14 +2,14 @@
 // texture draped over it.
 #pragma once
 
-#include <filesystem>
+#include "output.h"
 
 namespace assetgen {
 
 // Writes terrain.obj (positions, texture coordinates and normals; every face
 // corner carries all three indices; texture coordinates follow the OBJ
 // convention, v = 0 at the bottom row of the image) and terrain.png.
-bool writeTerrain(const std::filesystem::path& dir);
+bool writeTerrain(const Output& out);
 
 // Grid resolution: (kTerrainCells)^2 quads, two triangles each.
 constexpr int kTerrainCells = 224;

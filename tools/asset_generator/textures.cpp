@@ -201,26 +201,40 @@ Image cursorBillboard() {
     return img.downsampled(s);
 }
 
-bool writeTextures(const std::filesystem::path& dir) {
+bool writeTextures(const Output& out) {
     bool ok = true;
-    ok &= writePng(dir / "white.png", Image(16, 16, {1, 1, 1, 1}), 3);
-    ok &= writePng(dir / "gray.png", Image(16, 16, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}), 3);
-    ok &= writePng(dir / "normal.png", Image(16, 16, {128 / 255.0f, 128 / 255.0f, 1, 1}), 3);
-    ok &= writePng(dir / "cursor_billboard.png", cursorBillboard());
+    if (out.wants("white.png"))
+        ok &= out.png("white.png", Image(16, 16, {1, 1, 1, 1}), 3);
+    if (out.wants("gray.png"))
+        ok &= out.png("gray.png", Image(16, 16, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}), 3);
+    if (out.wants("normal.png"))
+        ok &= out.png("normal.png", Image(16, 16, {128 / 255.0f, 128 / 255.0f, 1, 1}), 3);
+    if (out.wants("cursor_billboard.png"))
+        ok &= out.png("cursor_billboard.png", cursorBillboard());
     // A warmer, slightly softer sphere map for paint.
-    ok &= writePng(dir / "car_sem.png", sphereMap(512, 0.08f, {1.0f, 0.93f, 0.88f}), 3);
+    if (out.wants("car_sem.png"))
+        ok &= out.png("car_sem.png", sphereMap(512, 0.08f, {1.0f, 0.93f, 0.88f}), 3);
 
-    const auto gltf = dir / "gltf";
-    ok &= writePng(gltf / "venice1-env-2k.png", sphereMap(2048, 0.0f), 3);
-    ok &= writePng(gltf / "venice1-env-spec0_05-512.png", sphereMap(512, 0.12f), 3);
-    ok &= writePng(gltf / "venice1-env-spec0_1-256.png", sphereMap(256, 0.28f), 3);
-    ok &= writePng(gltf / "venice1-sem-512.png", sphereMap(512, 0.0f), 3);
-    ok &= writePng(gltf / "tire-normal.png", normalMapFromHeight(512, 128, 3.0f, treadHeight), 3);
-    ok &= writePng(gltf / "diamonds-normal.png", normalMapFromHeight(256, 256, 4.0f, diamondHeight), 3);
-    ok &= writePng(gltf / "plate-halden.png", plate(), 3);
-    ok &= writePng(gltf / "plate-halden-normal.png", plateNormal(), 3);
-    ok &= writePng(gltf / "shadow-car-2.png", shadowAlpha(512));
-    ok &= writePng(gltf / "shadow-car-2-opaque.png", shadowOpaque(512), 3);
+    if (out.wants("gltf/venice1-env-2k.png"))
+        ok &= out.png("gltf/venice1-env-2k.png", sphereMap(2048, 0.0f), 3);
+    if (out.wants("gltf/venice1-env-spec0_05-512.png"))
+        ok &= out.png("gltf/venice1-env-spec0_05-512.png", sphereMap(512, 0.12f), 3);
+    if (out.wants("gltf/venice1-env-spec0_1-256.png"))
+        ok &= out.png("gltf/venice1-env-spec0_1-256.png", sphereMap(256, 0.28f), 3);
+    if (out.wants("gltf/venice1-sem-512.png"))
+        ok &= out.png("gltf/venice1-sem-512.png", sphereMap(512, 0.0f), 3);
+    if (out.wants("gltf/tire-normal.png"))
+        ok &= out.png("gltf/tire-normal.png", normalMapFromHeight(512, 128, 3.0f, treadHeight), 3);
+    if (out.wants("gltf/diamonds-normal.png"))
+        ok &= out.png("gltf/diamonds-normal.png", normalMapFromHeight(256, 256, 4.0f, diamondHeight), 3);
+    if (out.wants("gltf/plate-halden.png"))
+        ok &= out.png("gltf/plate-halden.png", plate(), 3);
+    if (out.wants("gltf/plate-halden-normal.png"))
+        ok &= out.png("gltf/plate-halden-normal.png", plateNormal(), 3);
+    if (out.wants("gltf/shadow-car-2.png"))
+        ok &= out.png("gltf/shadow-car-2.png", shadowAlpha(512));
+    if (out.wants("gltf/shadow-car-2-opaque.png"))
+        ok &= out.png("gltf/shadow-car-2-opaque.png", shadowOpaque(512), 3);
     return ok;
 }
 

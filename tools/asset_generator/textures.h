@@ -3,14 +3,13 @@
 #pragma once
 
 #include "image.h"
-
-#include <filesystem>
+#include "output.h"
 
 namespace assetgen {
 
-// Writes white.png, normal.png, gray.png, car_sem.png and cursor_billboard.png
-// into dir, and the showroom's textures into dir/gltf.
-bool writeTextures(const std::filesystem::path& dir);
+// Writes white.png, normal.png, gray.png, car_sem.png and cursor_billboard.png,
+// and the showroom's textures under gltf/.
+bool writeTextures(const Output& out);
 
 Image cursorBillboard();
 

@@ -75,7 +75,10 @@ public:
         }
 
         void emit(Args... args) {
-            EmissionScope scope(*this);
+            // Declared first so that it goes last: when a slot destroyed the
+            // signal, this holds the implementation until the loop is done.
+            std::shared_ptr<Impl> orphaned;
+            EmissionScope scope(*this, orphaned);
             const std::size_t count = m_connections.size();
             for (std::size_t i = 0; i < count; ++i) {
                 // Re-read at every index: an earlier slot may have connected
@@ -88,22 +91,33 @@ public:
             }
         }
 
+        bool isEmitting() const noexcept { return m_emissionDepth > 0; }
+
+        // The signal went away during an emission: the implementation keeps
+        // itself until that emission ends.
+        void adoptSelf(std::shared_ptr<Impl> self) noexcept { m_orphanedSelf = std::move(self); }
+
     private:
         // Connections sit behind their own allocation and are only parked, not
         // destroyed, while an emission runs: the slot being called may connect
         // (moving the array) or disconnect itself and must still find its own
         // callable intact when it continues.
         struct EmissionScope {
-            explicit EmissionScope(Impl& impl)
-                : impl(impl) {
+            EmissionScope(Impl& impl, std::shared_ptr<Impl>& orphaned)
+                : impl(impl)
+                , orphaned(orphaned) {
                 ++impl.m_emissionDepth;
             }
             ~EmissionScope() {
-                if (--impl.m_emissionDepth == 0 && !impl.m_parked.empty()) {
-                    impl.m_parked.clear();
+                if (--impl.m_emissionDepth == 0) {
+                    if (!impl.m_parked.empty()) {
+                        impl.m_parked.clear();
+                    }
+                    orphaned = std::move(impl.m_orphanedSelf);
                 }
             }
             Impl& impl;
+            std::shared_ptr<Impl>& orphaned;
         };
 
         Connection& existing(std::uint64_t id) {
@@ -131,11 +145,12 @@ public:
 
         GenerationalIndexArray<std::unique_ptr<Connection>> m_connections;
         std::vector<std::unique_ptr<Connection>> m_parked;
+        std::shared_ptr<Impl> m_orphanedSelf;
         int m_emissionDepth = 0;
     };
 
     Signal() = default;
-    ~Signal() { disconnectAll(); }
+    ~Signal() { release(); }
 
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
@@ -144,7 +159,7 @@ public:
     Signal(Signal&& other) noexcept = default;
     Signal& operator=(Signal&& other) noexcept {
         if (this != &other) {
-            disconnectAll();
+            release();
             m_impl = std::move(other.m_impl);
         }
         return *this;
@@ -167,8 +182,9 @@ public:
     }
 
     // Calls every unblocked live slot in slot order. A slot that throws ends the
-    // emission and the exception reaches the caller. Destroying the signal from
-    // inside one of its own slots is not supported.
+    // emission and the exception reaches the caller. A slot may destroy the
+    // signal itself (a one-shot timer deleting itself); the remaining slots are
+    // then skipped.
     void emit(Args... args) const {
         if (m_impl) {
             m_impl->emit(args...);
@@ -217,6 +233,18 @@ public:
     bool hasImpl() const noexcept { return m_impl != nullptr; }
 
 private:
+    void release() noexcept {
+        if (!m_impl) {
+            return;
+        }
+        Impl* impl = m_impl.get();
+        impl->disconnectAll();
+        if (impl->isEmitting()) {
+            impl->adoptSelf(std::move(m_impl));
+        }
+        m_impl.reset();
+    }
+
     template <typename Method, typename Object, std::size_t... I>
     ConnectionHandle connectMember(Method method, Object* object, std::index_sequence<I...>) {
         return connect(std::bind(method, object, Private::placeholder<static_cast<int>(I) + 1>{}...));

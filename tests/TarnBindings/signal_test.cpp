@@ -120,6 +120,22 @@ TEST(SignalTest, SlotMayDisconnectItselfAndConnectManyWhileRunning) {
     EXPECT_EQ(payload.use_count(), 1) << "the parked slot is released after the emission";
 }
 
+TEST(SignalTest, SlotMayDestroyItsOwnSignal) {
+    auto signal = std::make_unique<Signal<int>>();
+    std::vector<int> calls;
+    ConnectionHandle survivor;
+    signal->connect([&](int v) {
+        calls.push_back(v);
+        signal.reset();
+        calls.push_back(v + 1);
+    });
+    survivor = signal->connect([&](int v) { calls.push_back(v + 100); });
+    signal->emit(1);
+    EXPECT_THAT(calls, ElementsAre(1, 2)) << "the later slot went with the signal";
+    EXPECT_FALSE(survivor.isActive());
+    survivor.disconnect();
+}
+
 TEST(SignalTest, RepeatedDisconnectIsHarmlessAndCopiesSeeIt) {
     Signal<> signal;
     int calls = 0;

@@ -1,0 +1,190 @@
+#include "TarnFoundation/core_application.h"
+#include "TarnFoundation/event.h"
+#include "TarnFoundation/platform/abstract_platform_event_loop.h"
+#include "TarnFoundation/platform/abstract_platform_integration.h"
+#include "TarnFoundation/platform/abstract_platform_timer.h"
+#include "TarnFoundation/postman.h"
+#include "TarnFoundation/quit_event.h"
+#include "TarnFoundation/update_event.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using TarnFoundation::CoreApplication;
+using TarnFoundation::Event;
+using TarnFoundation::EventReceiver;
+namespace EventType = TarnFoundation::EventType;
+using testing::ElementsAre;
+
+namespace {
+
+// An event that tells its receiver who it is and counts its own destruction.
+class Numbered : public Event {
+public:
+    Numbered(int number, int* destroyed = nullptr)
+        : Event(EventType::User)
+        , number(number)
+        , m_destroyed(destroyed) {}
+    ~Numbered() override {
+        if (m_destroyed) {
+            ++*m_destroyed;
+        }
+    }
+    int number;
+
+private:
+    int* m_destroyed;
+};
+
+class Receiver : public EventReceiver {
+public:
+    void event(EventReceiver* target, Event* event) override {
+        if (target == this && event->type() == EventType::User) {
+            received.push_back(static_cast<Numbered*>(event)->number);
+            if (onEvent) {
+                onEvent(static_cast<Numbered*>(event)->number);
+            }
+        }
+    }
+    std::vector<int> received;
+    std::function<void(int)> onEvent;
+};
+
+// A loop that records what the application asks of it.
+class RecordingLoop : public TarnFoundation::AbstractPlatformEventLoop {
+public:
+    explicit RecordingLoop(std::vector<std::string>& log)
+        : m_log(log) {}
+    void waitForEvents(int timeoutMs) override { m_log.push_back("wait " + std::to_string(timeoutMs)); }
+    void wakeUp() override { m_log.push_back("wakeUp"); }
+    bool registerNotifier(TarnFoundation::SocketNotifier*) override { return false; }
+    bool unregisterNotifier(TarnFoundation::SocketNotifier*) override { return false; }
+    std::unique_ptr<TarnFoundation::AbstractPlatformTimer>
+    createPlatformTimer(TarnFoundation::Timer*) override {
+        return nullptr;
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class RecordingIntegration : public TarnFoundation::AbstractPlatformIntegration {
+public:
+    explicit RecordingIntegration(std::vector<std::string>& log)
+        : m_log(log) {}
+    void init() override { m_log.push_back("init"); }
+    std::unique_ptr<TarnFoundation::AbstractPlatformEventLoop> createPlatformEventLoop() override {
+        m_log.push_back("createPlatformEventLoop");
+        return std::make_unique<RecordingLoop>(m_log);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+} // namespace
+
+TEST(CoreApplicationTest, IsTheProcessWideInstanceWhileItLives) {
+    EXPECT_EQ(CoreApplication::instance(), nullptr);
+    {
+        CoreApplication app;
+        EXPECT_EQ(CoreApplication::instance(), &app);
+        EXPECT_NE(app.eventLoop(), nullptr);
+        EXPECT_TRUE(app.applicationName().empty());
+    }
+    EXPECT_EQ(CoreApplication::instance(), nullptr);
+}
+
+TEST(CoreApplicationTest, AsksTheIntegrationForItsLoopThenInitialisesIt) {
+    std::vector<std::string> log;
+    CoreApplication app(std::make_unique<RecordingIntegration>(log));
+    EXPECT_EQ(app.eventLoop()->postman(), &app.postman());
+    Receiver receiver;
+    app.postEvent(&receiver, std::make_unique<Numbered>(1));
+    app.processEvents(0);
+    EXPECT_THAT(log, ElementsAre("createPlatformEventLoop", "init", "wakeUp", "wait 0"));
+    EXPECT_THAT(receiver.received, ElementsAre(1));
+}
+
+TEST(CoreApplicationTest, EventsPostedDuringAPassWaitForTheNextPass) {
+    CoreApplication app;
+    Receiver receiver;
+    receiver.onEvent = [&](int number) {
+        if (number < 3) {
+            app.postEvent(&receiver, std::make_unique<Numbered>(number + 10));
+        }
+    };
+    app.postEvent(&receiver, std::make_unique<Numbered>(1));
+    app.postEvent(&receiver, std::make_unique<Numbered>(2));
+
+    app.processEvents(0);
+    EXPECT_THAT(receiver.received, ElementsAre(1, 2));
+    app.processEvents(0);
+    EXPECT_THAT(receiver.received, ElementsAre(1, 2, 11, 12));
+    app.processEvents(0);
+    EXPECT_EQ(receiver.received.size(), 4u);
+}
+
+TEST(CoreApplicationTest, DeliveredAndUndeliveredEventsAreDestroyed) {
+    int destroyed = 0;
+    Receiver receiver;
+    {
+        CoreApplication app;
+        app.postEvent(&receiver, std::make_unique<Numbered>(1, &destroyed));
+        app.processEvents(0);
+        EXPECT_EQ(destroyed, 1);
+        app.postEvent(&receiver, std::make_unique<Numbered>(2, &destroyed));
+    }
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_THAT(receiver.received, ElementsAre(1));
+}
+
+TEST(CoreApplicationTest, PostedAndSentEventsPassTheFilters) {
+    CoreApplication app;
+    Receiver receiver;
+    struct Swallower : EventReceiver {
+        void event(EventReceiver*, Event* event) override {
+            if (event->type() == EventType::User && static_cast<Numbered*>(event)->number % 2 == 0) {
+                event->setAccepted(true);
+            }
+        }
+    } swallower;
+    app.postman().addFilter(&swallower);
+    for (int i = 1; i <= 4; ++i) {
+        app.postEvent(&receiver, std::make_unique<Numbered>(i));
+    }
+    app.processEvents(0);
+    Numbered sent(5);
+    app.sendEvent(&receiver, &sent);
+    Numbered swallowed(6);
+    app.sendEvent(&receiver, &swallowed);
+    EXPECT_THAT(receiver.received, ElementsAre(1, 3, 5));
+    app.postman().removeFilter(&swallower);
+}
+
+TEST(CoreApplicationTest, QuitEventSetsTheFlagWakesTheLoopAndIsAccepted) {
+    std::vector<std::string> log;
+    CoreApplication app(std::make_unique<RecordingIntegration>(log));
+    log.clear();
+    TarnFoundation::QuitEvent quit;
+    app.sendEvent(&app, &quit);
+    EXPECT_TRUE(app.isQuitRequested());
+    EXPECT_TRUE(quit.isAccepted());
+    EXPECT_THAT(log, ElementsAre("wakeUp"));
+}
+
+TEST(CoreApplicationTest, ExecReturnsWhenAnotherThreadAsksToQuit) {
+    CoreApplication app;
+    Receiver receiver;
+    std::thread poster([&] {
+        app.postEvent(&receiver, std::make_unique<Numbered>(1));
+        app.quit();
+    });
+    EXPECT_EQ(app.exec(), 0);
+    poster.join();
+    EXPECT_THAT(receiver.received, ElementsAre(1));
+}

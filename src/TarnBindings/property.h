@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+// See signal.h: Qt's `emit` macro must not reach our calls below.
+#pragma push_macro("emit")
+#undef emit
+
 namespace TarnBindings {
 
 class ReadOnlyProperty : public std::runtime_error {
@@ -34,9 +38,12 @@ public:
         : m_value(std::move(value)) {}
 
     explicit Property(std::unique_ptr<PropertyUpdater<T>> updater)
-        : m_updater(std::move(updater)) {
-        attachUpdater();
-        m_value = m_updater->get();
+        : m_value{}
+        , m_updater(std::move(updater)) {
+        if (m_updater) {
+            attachUpdater();
+            m_value = m_updater->get();
+        }
     }
 
     // A copy takes the value only: connections and any binding stay with the
@@ -151,3 +158,5 @@ private:
 };
 
 } // namespace TarnBindings
+
+#pragma pop_macro("emit")

@@ -13,6 +13,12 @@
 #include <utility>
 #include <vector>
 
+// Qt defines `emit` as an empty macro, which would erase Signal::emit from this
+// header wherever Qt's headers come first. Code that calls emit() on our
+// signals next to Qt needs QT_NO_KEYWORDS.
+#pragma push_macro("emit")
+#undef emit
+
 namespace TarnBindings {
 
 namespace Private {
@@ -254,3 +260,5 @@ private:
 };
 
 } // namespace TarnBindings
+
+#pragma pop_macro("emit")

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "TarnGpu/handle.h"
+#include "TarnGpu/resource_manager.h"
+
+#include <utility>
+
+namespace TarnGpu {
+
+class GraphicsApi;
+
+namespace detail {
+ResourceManager* resourceManagerOf(GraphicsApi* api);
+
+inline void deleteHandle(ResourceManager* m, const Handle<Instance_t>& h) {
+    m->deleteInstance(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<Device_t>& h) {
+    m->deleteDevice(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<Surface_t>& h) {
+    m->deleteSurface(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<Swapchain_t>& h) {
+    m->deleteSwapchain(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<Texture_t>& h) {
+    m->deleteTexture(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<TextureView_t>& h) {
+    m->deleteTextureView(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<Buffer_t>& h) {
+    m->deleteBuffer(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<ShaderModule_t>& h) {
+    m->deleteShaderModule(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<PipelineLayout_t>& h) {
+    m->deletePipelineLayout(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<GraphicsPipeline_t>& h) {
+    m->deleteGraphicsPipeline(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<ComputePipeline_t>& h) {
+    m->deleteComputePipeline(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<GpuSemaphore_t>& h) {
+    m->deleteGpuSemaphore(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<CommandRecorder_t>& h) {
+    m->deleteCommandRecorder(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<RenderPassCommandRecorder_t>& h) {
+    m->deleteRenderPassCommandRecorder(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<ComputePassCommandRecorder_t>& h) {
+    m->deleteComputePassCommandRecorder(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<TimestampQueryRecorder_t>& h) {
+    m->deleteTimestampQueryRecorder(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<CommandBuffer_t>& h) {
+    m->deleteCommandBuffer(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<BindGroup_t>& h) {
+    m->deleteBindGroup(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<BindGroupLayout_t>& h) {
+    m->deleteBindGroupLayout(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<Sampler_t>& h) {
+    m->deleteSampler(h);
+}
+inline void deleteHandle(ResourceManager* m, const Handle<Fence_t>& h) {
+    m->deleteFence(h);
+}
+} // namespace detail
+
+// Base of the front-end classes: a move-only owner of one handle that deletes
+// it when destroyed or assigned over.
+template <typename Tag>
+class GpuObject {
+public:
+    GpuObject() = default;
+    GpuObject(GraphicsApi* api, const Handle<Device_t>& device, const Handle<Tag>& handle)
+        : m_api(api)
+        , m_device(device)
+        , m_handle(handle) {}
+    ~GpuObject() { release(); }
+
+    GpuObject(const GpuObject&) = delete;
+    GpuObject& operator=(const GpuObject&) = delete;
+    GpuObject(GpuObject&& other) noexcept
+        : m_api(std::exchange(other.m_api, nullptr))
+        , m_device(std::exchange(other.m_device, {}))
+        , m_handle(std::exchange(other.m_handle, {})) {}
+    GpuObject& operator=(GpuObject&& other) noexcept {
+        if (this != &other) {
+            release();
+            m_api = std::exchange(other.m_api, nullptr);
+            m_device = std::exchange(other.m_device, {});
+            m_handle = std::exchange(other.m_handle, {});
+        }
+        return *this;
+    }
+
+    const Handle<Tag>& handle() const noexcept { return m_handle; }
+    operator Handle<Tag>() const noexcept { return m_handle; }
+    bool isValid() const noexcept { return m_handle.isValid(); }
+
+protected:
+    ResourceManager* resourceManager() const { return m_api ? detail::resourceManagerOf(m_api) : nullptr; }
+
+    void release() {
+        if (m_api && m_handle.isValid())
+            detail::deleteHandle(detail::resourceManagerOf(m_api), m_handle);
+        m_handle = {};
+    }
+
+    GraphicsApi* m_api = nullptr;
+    Handle<Device_t> m_device;
+    Handle<Tag> m_handle;
+};
+
+} // namespace TarnGpu

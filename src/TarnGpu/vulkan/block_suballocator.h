@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace TarnGpu {
+
+// Hands out ranges of one device-memory block. Ranges are placed first-fit
+// with the requested alignment; a linear resource (buffer, linear image) and
+// an optimally tiled image never share a page of `granularity` bytes, which
+// is what Vulkan's buffer-image granularity asks of resources bound to the
+// same memory.
+class BlockSuballocator {
+public:
+    BlockSuballocator(uint64_t size, uint64_t granularity);
+
+    std::optional<uint64_t> allocate(uint64_t size, uint64_t alignment, bool linear);
+    // Frees the range that starts at `offset`; returns false when there is none.
+    bool free(uint64_t offset);
+
+    uint64_t size() const noexcept { return m_size; }
+    uint64_t usedBytes() const noexcept { return m_usedBytes; }
+    size_t allocationCount() const noexcept { return m_ranges.size(); }
+    bool isEmpty() const noexcept { return m_ranges.empty(); }
+
+private:
+    struct Range {
+        uint64_t size;
+        bool linear;
+    };
+    using Ranges = std::map<uint64_t, Range>;
+
+    std::optional<uint64_t> fitInGap(uint64_t gapStart, uint64_t gapEnd,
+                                     const Ranges::const_iterator& previous,
+                                     const Ranges::const_iterator& next, uint64_t size, uint64_t alignment,
+                                     bool linear) const;
+    bool onSamePage(uint64_t a, uint64_t b) const noexcept { return a / m_granularity == b / m_granularity; }
+
+    uint64_t m_size;
+    uint64_t m_granularity;
+    uint64_t m_usedBytes = 0;
+    Ranges m_ranges; // by offset
+};
+
+uint64_t alignUp(uint64_t value, uint64_t alignment);
+
+} // namespace TarnGpu

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TarnGpu/api/api_objects.h"
+
+#include <vulkan/vulkan.h>
+
+namespace TarnGpu {
+
+class VulkanResourceManager;
+class VulkanDevice;
+
+class VulkanCommandRecorder : public ApiCommandRecorder {
+public:
+    VulkanCommandRecorder() = default;
+
+    void begin() override;
+    void blitTexture(const TextureBlitOptions& options) override;
+    void clearBuffer(const BufferClear& clear) override;
+    void clearColorTexture(const ClearColorTexture& clear) override;
+    void clearDepthStencilTexture(const ClearDepthStencilTexture& clear) override;
+    void copyBuffer(const BufferCopy& copy) override;
+    void copyBufferToTexture(const BufferToTextureCopy& copy) override;
+    void copyTextureToBuffer(const TextureToBufferCopy& copy) override;
+    void copyTextureToTexture(const TextureToTextureCopy& copy) override;
+    void updateBuffer(const BufferUpdate& update) override;
+    void memoryBarrier(const MemoryBarrierOptions& options) override;
+    void bufferMemoryBarrier(const BufferMemoryBarrierOptions& options) override;
+    void textureMemoryBarrier(const TextureMemoryBarrierOptions& options) override;
+    void executeSecondaryCommandBuffer(const Handle<CommandBuffer_t>& secondary) override;
+    void resolveTexture(const TextureResolveOptions& options) override;
+    Handle<CommandBuffer_t> finish() override;
+
+    VulkanResourceManager* resourceManager = nullptr;
+    VkCommandPool commandPool = VK_NULL_HANDLE;
+    Handle<CommandBuffer_t> commandBuffer;
+    Handle<Device_t> device;
+
+    VkCommandBuffer vkCommandBuffer() const;
+
+private:
+    VulkanDevice* vulkanDevice() const;
+};
+
+} // namespace TarnGpu

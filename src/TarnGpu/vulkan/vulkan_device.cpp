@@ -1,0 +1,389 @@
+#include "TarnGpu/vulkan/vulkan_device.h"
+
+#include "TarnGpu/utils/logging.h"
+#include "TarnGpu/vulkan/vulkan_resource_manager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace TarnGpu {
+
+namespace {
+
+// File-descriptor handles stand in for the Win32 handles of the original
+// platform; the synchronization2 extension joins when the adapter has it.
+const std::vector<std::string>& defaultDeviceExtensions() {
+    static const std::vector<std::string> extensions = {
+        VK_KHR_SWAPCHAIN_EXTENSION_NAME,
+        VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME,
+        VK_KHR_EXTERNAL_SEMAPHORE_FD_EXTENSION_NAME,
+        VK_KHR_EXTERNAL_FENCE_FD_EXTENSION_NAME,
+    };
+    return extensions;
+}
+
+// Descriptor pools are made in these fixed blocks.
+constexpr uint32_t kMaxDescriptorSetsPerPool = 1024;
+constexpr VkDescriptorPoolSize kDescriptorPoolSizes[] = {
+    {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 512}, {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 16},
+    {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 512}, {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 128},
+    {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 128},  {VK_DESCRIPTOR_TYPE_SAMPLER, 8},
+    {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 8},
+};
+
+VkPhysicalDeviceFeatures coreFeatures(const AdapterFeatures& f) {
+    VkPhysicalDeviceFeatures out{};
+    out.robustBufferAccess = f.robustBufferAccess;
+    out.fullDrawIndexUint32 = f.fullDrawIndexUint32;
+    out.imageCubeArray = f.imageCubeArray;
+    out.independentBlend = f.independentBlend;
+    out.geometryShader = f.geometryShader;
+    out.tessellationShader = f.tessellationShader;
+    out.sampleRateShading = f.sampleRateShading;
+    out.dualSrcBlend = f.dualSrcBlend;
+    out.logicOp = f.logicOp;
+    out.multiDrawIndirect = f.multiDrawIndirect;
+    out.drawIndirectFirstInstance = f.drawIndirectFirstInstance;
+    out.depthClamp = f.depthClamp;
+    out.depthBiasClamp = f.depthBiasClamp;
+    out.fillModeNonSolid = f.fillModeNonSolid;
+    out.depthBounds = f.depthBounds;
+    out.wideLines = f.wideLines;
+    out.largePoints = f.largePoints;
+    out.alphaToOne = f.alphaToOne;
+    out.multiViewport = f.multiViewport;
+    out.samplerAnisotropy = f.samplerAnisotropy;
+    out.textureCompressionETC2 = f.textureCompressionETC2;
+    out.textureCompressionASTC_LDR = f.textureCompressionASTC_LDR;
+    out.textureCompressionBC = f.textureCompressionBC;
+    out.occlusionQueryPrecise = f.occlusionQueryPrecise;
+    out.pipelineStatisticsQuery = f.pipelineStatisticsQuery;
+    out.vertexPipelineStoresAndAtomics = f.vertexPipelineStoresAndAtomics;
+    out.fragmentStoresAndAtomics = f.fragmentStoresAndAtomics;
+    out.shaderTessellationAndGeometryPointSize = f.shaderTessellationAndGeometryPointSize;
+    out.shaderImageGatherExtended = f.shaderImageGatherExtended;
+    out.shaderStorageImageExtendedFormats = f.shaderStorageImageExtendedFormats;
+    out.shaderStorageImageMultisample = f.shaderStorageImageMultisample;
+    out.shaderStorageImageReadWithoutFormat = f.shaderStorageImageReadWithoutFormat;
+    out.shaderStorageImageWriteWithoutFormat = f.shaderStorageImageWriteWithoutFormat;
+    out.shaderUniformBufferArrayDynamicIndexing = f.shaderUniformBufferArrayDynamicIndexing;
+    out.shaderSampledImageArrayDynamicIndexing = f.shaderSampledImageArrayDynamicIndexing;
+    out.shaderStorageBufferArrayDynamicIndexing = f.shaderStorageBufferArrayDynamicIndexing;
+    out.shaderStorageImageArrayDynamicIndexing = f.shaderStorageImageArrayDynamicIndexing;
+    out.shaderClipDistance = f.shaderClipDistance;
+    out.shaderCullDistance = f.shaderCullDistance;
+    out.shaderFloat64 = f.shaderFloat64;
+    out.shaderInt64 = f.shaderInt64;
+    out.shaderInt16 = f.shaderInt16;
+    out.shaderResourceResidency = f.shaderResourceResidency;
+    out.shaderResourceMinLod = f.shaderResourceMinLod;
+    out.sparseBinding = f.sparseBinding;
+    out.variableMultisampleRate = f.variableMultisampleRate;
+    out.inheritedQueries = f.inheritedQueries;
+    return out;
+}
+
+VkPhysicalDeviceDescriptorIndexingFeatures indexingFeatures(const AdapterFeatures& f) {
+    VkPhysicalDeviceDescriptorIndexingFeatures d{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DESCRIPTOR_INDEXING_FEATURES};
+    d.shaderInputAttachmentArrayDynamicIndexing = f.shaderInputAttachmentArrayDynamicIndexing;
+    d.shaderUniformTexelBufferArrayDynamicIndexing = f.shaderUniformTexelBufferArrayDynamicIndexing;
+    d.shaderStorageTexelBufferArrayDynamicIndexing = f.shaderStorageTexelBufferArrayDynamicIndexing;
+    d.shaderUniformBufferArrayNonUniformIndexing = f.shaderUniformBufferArrayNonUniformIndexing;
+    d.shaderSampledImageArrayNonUniformIndexing = f.shaderSampledImageArrayNonUniformIndexing;
+    d.shaderStorageBufferArrayNonUniformIndexing = f.shaderStorageBufferArrayNonUniformIndexing;
+    d.shaderStorageImageArrayNonUniformIndexing = f.shaderStorageImageArrayNonUniformIndexing;
+    d.shaderInputAttachmentArrayNonUniformIndexing = f.shaderInputAttachmentArrayNonUniformIndexing;
+    d.shaderUniformTexelBufferArrayNonUniformIndexing = f.shaderUniformTexelBufferArrayNonUniformIndexing;
+    d.shaderStorageTexelBufferArrayNonUniformIndexing = f.shaderStorageTexelBufferArrayNonUniformIndexing;
+    d.descriptorBindingUniformBufferUpdateAfterBind = f.descriptorBindingUniformBufferUpdateAfterBind;
+    d.descriptorBindingSampledImageUpdateAfterBind = f.descriptorBindingSampledImageUpdateAfterBind;
+    d.descriptorBindingStorageImageUpdateAfterBind = f.descriptorBindingStorageImageUpdateAfterBind;
+    d.descriptorBindingStorageBufferUpdateAfterBind = f.descriptorBindingStorageBufferUpdateAfterBind;
+    d.descriptorBindingUniformTexelBufferUpdateAfterBind =
+        f.descriptorBindingUniformTexelBufferUpdateAfterBind;
+    d.descriptorBindingStorageTexelBufferUpdateAfterBind =
+        f.descriptorBindingStorageTexelBufferUpdateAfterBind;
+    d.descriptorBindingUpdateUnusedWhilePending = f.descriptorBindingUpdateUnusedWhilePending;
+    d.descriptorBindingPartiallyBound = f.descriptorBindingPartiallyBound;
+    d.descriptorBindingVariableDescriptorCount = f.descriptorBindingVariableDescriptorCount;
+    d.runtimeDescriptorArray = f.runtimeDescriptorArray;
+    return d;
+}
+
+} // namespace
+
+size_t FramebufferKeyHash::operator()(const FramebufferKey& key) const noexcept {
+    size_t hash = std::hash<Handle<RenderPass_t>>()(key.renderPass);
+    auto mix = [&hash](size_t value) { hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2); };
+    mix(key.attachmentsHash);
+    mix(key.width);
+    mix(key.height);
+    mix(key.layers);
+    return hash;
+}
+
+Handle<Device_t> VulkanResourceManager::createDevice(const Handle<Adapter_t>& adapterHandle,
+                                                     const DeviceOptions& options,
+                                                     std::vector<QueueRequest>& usedQueueRequests) {
+    VulkanAdapter* adapter = m_adapters.get(adapterHandle);
+    if (!adapter) {
+        Logger::logger()->error("Invalid adapter requested for device creation");
+        return {};
+    }
+
+    usedQueueRequests = options.queues;
+    if (usedQueueRequests.empty())
+        usedQueueRequests.push_back(QueueRequest{0, 1, {1.0f}});
+    std::vector<std::vector<float>> priorities;
+    std::vector<VkDeviceQueueCreateInfo> queueInfos;
+    priorities.reserve(usedQueueRequests.size());
+    for (const auto& request : usedQueueRequests) {
+        std::vector<float> requestPriorities = request.priorities;
+        requestPriorities.resize(request.count, requestPriorities.empty() ? 1.0f : requestPriorities.back());
+        priorities.push_back(std::move(requestPriorities));
+        VkDeviceQueueCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
+        info.queueFamilyIndex = request.queueTypeIndex;
+        info.queueCount = request.count;
+        info.pQueuePriorities = priorities.back().data();
+        queueInfos.push_back(info);
+    }
+
+    const AdapterFeatures& requested = options.requestedFeatures;
+    const bool sync2Supported = adapter->features().synchronization2 &&
+                                adapter->hasExtension(VK_KHR_SYNCHRONIZATION_2_EXTENSION_NAME);
+
+    VkPhysicalDeviceFeatures2 features2{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+    features2.features = coreFeatures(requested);
+    VkPhysicalDeviceUniformBufferStandardLayoutFeatures standardLayout{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_UNIFORM_BUFFER_STANDARD_LAYOUT_FEATURES};
+    standardLayout.uniformBufferStandardLayout = requested.uniformBufferStandardLayout;
+    VkPhysicalDeviceMultiviewFeatures multiview{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MULTIVIEW_FEATURES};
+    multiview.multiview = requested.multiView;
+    multiview.multiviewGeometryShader = requested.multiViewGeometryShader;
+    multiview.multiviewTessellationShader = requested.multiViewTessellationShader;
+    VkPhysicalDeviceDescriptorIndexingFeatures indexing = indexingFeatures(requested);
+    VkPhysicalDeviceSynchronization2Features sync2{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SYNCHRONIZATION_2_FEATURES};
+    sync2.synchronization2 = sync2Supported;
+    VkDeviceGroupDeviceCreateInfo groupInfo{VK_STRUCTURE_TYPE_DEVICE_GROUP_DEVICE_CREATE_INFO};
+    std::vector<VkPhysicalDevice> groupDevices;
+
+    features2.pNext = &standardLayout;
+    standardLayout.pNext = &multiview;
+    void** tail = &multiview.pNext;
+    if (adapter->features().hasDescriptorIndexing) {
+        *tail = &indexing;
+        tail = &indexing.pNext;
+    }
+    if (options.adapterGroup.size() >= 2) {
+        for (const auto& member : options.adapterGroup)
+            if (const VulkanAdapter* memberAdapter = m_adapters.get(member))
+                groupDevices.push_back(memberAdapter->physicalDevice);
+        groupInfo.physicalDeviceCount = uint32_t(groupDevices.size());
+        groupInfo.pPhysicalDevices = groupDevices.data();
+        *tail = &groupInfo;
+        tail = const_cast<void**>(&groupInfo.pNext);
+    }
+    if (sync2Supported)
+        *tail = &sync2;
+
+    std::vector<std::string> requestedExtensions = defaultDeviceExtensions();
+    // The synchronization2 feature is only valid with its extension enabled at
+    // this API version, so it comes along whenever the feature is turned on.
+    if (sync2Supported)
+        requestedExtensions.push_back(VK_KHR_SYNCHRONIZATION_2_EXTENSION_NAME);
+    requestedExtensions.insert(requestedExtensions.end(), options.extensions.begin(),
+                               options.extensions.end());
+    std::vector<std::string> enabledExtensions;
+    for (const auto& name : requestedExtensions) {
+        if (!adapter->hasExtension(name.c_str())) {
+            Logger::logger()->warn("Unable to find default requested device extension {}", name);
+            continue;
+        }
+        if (std::find(enabledExtensions.begin(), enabledExtensions.end(), name) == enabledExtensions.end())
+            enabledExtensions.push_back(name);
+    }
+    std::vector<const char*> extensionNames;
+    for (const auto& name : enabledExtensions)
+        extensionNames.push_back(name.c_str());
+    std::vector<const char*> layerNames;
+    for (const auto& name : options.layers)
+        layerNames.push_back(name.c_str());
+
+    VkDeviceCreateInfo createInfo{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+    createInfo.pNext = &features2;
+    createInfo.queueCreateInfoCount = uint32_t(queueInfos.size());
+    createInfo.pQueueCreateInfos = queueInfos.data();
+    createInfo.enabledLayerCount = uint32_t(layerNames.size());
+    createInfo.ppEnabledLayerNames = layerNames.data();
+    createInfo.enabledExtensionCount = uint32_t(extensionNames.size());
+    createInfo.ppEnabledExtensionNames = extensionNames.data();
+
+    VkDevice vkDevice = VK_NULL_HANDLE;
+    const VkResult result = vkCreateDevice(adapter->physicalDevice, &createInfo, nullptr, &vkDevice);
+    if (result != VK_SUCCESS)
+        throw std::runtime_error("Failed to create a logical device: " + resultText(result));
+
+    VulkanDevice device(this, vkDevice, adapterHandle);
+    auto hasEnabled = [&](const char* name) {
+        return std::find(enabledExtensions.begin(), enabledExtensions.end(), name) != enabledExtensions.end();
+    };
+
+    device.allocator = std::make_unique<VulkanMemoryAllocator>(
+        VulkanMemoryAllocator::Options{adapter->physicalDevice, vkDevice, 0});
+    if (hasEnabled(VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME)) {
+        device.externalAllocator = std::make_unique<VulkanMemoryAllocator>(VulkanMemoryAllocator::Options{
+            adapter->physicalDevice, vkDevice, VK_EXTERNAL_MEMORY_HANDLE_TYPE_OPAQUE_FD_BIT});
+        device.vkGetMemoryFdKHR =
+            reinterpret_cast<PFN_vkGetMemoryFdKHR>(vkGetDeviceProcAddr(vkDevice, "vkGetMemoryFdKHR"));
+    } else {
+        Logger::logger()->critical("Failed to create Vulkan external memory allocator!");
+    }
+
+    device.commandPools.assign(adapter->queueTypes().size(), VK_NULL_HANDLE);
+
+    const VulkanInstance* instance = m_instances.get(adapter->instance);
+    if (instance && instance->hasEnabledExtension(VK_EXT_DEBUG_UTILS_EXTENSION_NAME))
+        device.vkSetDebugUtilsObjectNameEXT = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
+            vkGetDeviceProcAddr(vkDevice, "vkSetDebugUtilsObjectNameEXT"));
+    if (sync2Supported)
+        device.vkCmdPipelineBarrier2 = reinterpret_cast<PFN_vkCmdPipelineBarrier2KHR>(
+            vkGetDeviceProcAddr(vkDevice, "vkCmdPipelineBarrier2KHR"));
+    if (hasEnabled(VK_KHR_EXTERNAL_SEMAPHORE_FD_EXTENSION_NAME))
+        device.vkGetSemaphoreFdKHR =
+            reinterpret_cast<PFN_vkGetSemaphoreFdKHR>(vkGetDeviceProcAddr(vkDevice, "vkGetSemaphoreFdKHR"));
+    if (hasEnabled(VK_KHR_EXTERNAL_FENCE_FD_EXTENSION_NAME))
+        device.vkGetFenceFdKHR =
+            reinterpret_cast<PFN_vkGetFenceFdKHR>(vkGetDeviceProcAddr(vkDevice, "vkGetFenceFdKHR"));
+
+    return m_devices.emplace(std::move(device));
+}
+
+void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
+    VulkanDevice* device = m_devices.get(handle);
+    if (!device)
+        return;
+    for (const auto& [hash, renderPass] : device->renderPasses)
+        deleteRenderPass(renderPass);
+    device->renderPasses.clear();
+    for (const auto& [key, framebuffer] : device->framebuffers)
+        deleteFramebuffer(framebuffer);
+    device->framebuffers.clear();
+    for (VkDescriptorPool pool : device->descriptorPools)
+        vkDestroyDescriptorPool(device->device, pool, nullptr);
+    device->descriptorPools.clear();
+    for (VkCommandPool pool : device->commandPools)
+        if (pool != VK_NULL_HANDLE)
+            vkDestroyCommandPool(device->device, pool, nullptr);
+    device->commandPools.clear();
+    if (device->queryPool != VK_NULL_HANDLE)
+        vkDestroyQueryPool(device->device, device->queryPool, nullptr);
+    device->queryPool = VK_NULL_HANDLE;
+    device->externalAllocator.reset();
+    device->allocator.reset();
+    for (const auto& description : device->queueDescriptions)
+        m_queues.remove(description.queue);
+    vkDestroyDevice(device->device, nullptr);
+    m_devices.remove(handle);
+}
+
+VulkanDevice::VulkanDevice(VulkanResourceManager* resourceManager_, VkDevice device_,
+                           const Handle<Adapter_t>& adapter_)
+    : resourceManager(resourceManager_)
+    , device(device_)
+    , adapter(adapter_) {}
+
+std::vector<QueueDescription> VulkanDevice::createQueues(const Handle<Device_t>& deviceHandle,
+                                                         const std::vector<QueueRequest>& queueRequests) {
+    const VulkanAdapter* vulkanAdapter = resourceManager->getAdapter(adapter);
+    for (const auto& request : queueRequests) {
+        for (uint32_t i = 0; i < request.count; ++i) {
+            VkQueue queue = VK_NULL_HANDLE;
+            vkGetDeviceQueue(device, request.queueTypeIndex, i, &queue);
+            QueueDescription description;
+            description.queue =
+                resourceManager->insertQueue(VulkanQueue(resourceManager, queue, deviceHandle));
+            description.queueTypeIndex = request.queueTypeIndex;
+            if (vulkanAdapter && request.queueTypeIndex < vulkanAdapter->queueTypes().size()) {
+                const auto& type = vulkanAdapter->queueTypes()[request.queueTypeIndex];
+                description.flags = type.flags;
+                description.timestampValidBits = type.timestampValidBits;
+                description.minImageTransferGranularity = type.minImageTransferGranularity;
+            }
+            queueDescriptions.push_back(description);
+        }
+    }
+    return queueDescriptions;
+}
+
+void VulkanDevice::waitUntilIdle() {
+    vkDeviceWaitIdle(device);
+}
+
+void VulkanDevice::setObjectName(VkObjectType type, uint64_t object, const std::string& label) const {
+    if (!vkSetDebugUtilsObjectNameEXT || label.empty())
+        return;
+    VkDebugUtilsObjectNameInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_OBJECT_NAME_INFO_EXT};
+    info.objectType = type;
+    info.objectHandle = object;
+    info.pObjectName = label.c_str();
+    vkSetDebugUtilsObjectNameEXT(device, &info);
+}
+
+VkDescriptorPool VulkanDevice::addDescriptorPool() {
+    VkDescriptorPoolCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+    info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+    info.maxSets = kMaxDescriptorSetsPerPool;
+    info.poolSizeCount = uint32_t(std::size(kDescriptorPoolSizes));
+    info.pPoolSizes = kDescriptorPoolSizes;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    const VkResult result = vkCreateDescriptorPool(device, &info, nullptr, &pool);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating descriptor pool: {}", int(result));
+        return VK_NULL_HANDLE;
+    }
+    descriptorPools.push_back(pool);
+    return pool;
+}
+
+VkDescriptorPool VulkanDevice::currentDescriptorPool() {
+    if (descriptorPools.empty())
+        return addDescriptorPool();
+    return descriptorPools.back();
+}
+
+VkCommandPool VulkanDevice::commandPool(uint32_t queueFamily) {
+    if (queueFamily >= commandPools.size())
+        return VK_NULL_HANDLE;
+    if (commandPools[queueFamily] != VK_NULL_HANDLE)
+        return commandPools[queueFamily];
+    VkCommandPoolCreateInfo info{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    info.queueFamilyIndex = queueFamily;
+    VkCommandPool pool = VK_NULL_HANDLE;
+    const VkResult result = vkCreateCommandPool(device, &info, nullptr, &pool);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating command pool for queue family {}: {}", queueFamily,
+                                int(result));
+        return VK_NULL_HANDLE;
+    }
+    commandPools[queueFamily] = pool;
+    return pool;
+}
+
+VkQueryPool VulkanDevice::timestampQueryPool() {
+    if (queryPool != VK_NULL_HANDLE)
+        return queryPool;
+    VkQueryPoolCreateInfo info{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
+    info.queryType = VK_QUERY_TYPE_TIMESTAMP;
+    info.queryCount = kTimestampQueryCount;
+    const VkResult result = vkCreateQueryPool(device, &info, nullptr, &queryPool);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating timestamp query pool: {}", int(result));
+        queryPool = VK_NULL_HANDLE;
+    }
+    return queryPool;
+}
+
+} // namespace TarnGpu

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "TarnGpu/api/api_objects.h"
+#include "TarnGpu/vulkan/vulkan_memory_allocator.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+#include <vulkan/vulkan.h>
+
+namespace TarnGpu {
+
+class VulkanResourceManager;
+
+struct FramebufferKey {
+    Handle<RenderPass_t> renderPass;
+    size_t attachmentsHash = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t layers = 1;
+    friend bool operator==(const FramebufferKey&, const FramebufferKey&) = default;
+};
+
+struct FramebufferKeyHash {
+    size_t operator()(const FramebufferKey& key) const noexcept;
+};
+
+// A range of the device's timestamp query pool held by one recorder.
+struct TimestampRange {
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+class VulkanDevice : public ApiDevice {
+public:
+    static constexpr uint32_t kTimestampQueryCount = 1024;
+
+    VulkanDevice() = default;
+    VulkanDevice(VulkanResourceManager* resourceManager, VkDevice device, const Handle<Adapter_t>& adapter);
+    VulkanDevice(VulkanDevice&&) = default;
+    VulkanDevice& operator=(VulkanDevice&&) = default;
+
+    std::vector<QueueDescription> createQueues(const Handle<Device_t>& deviceHandle,
+                                               const std::vector<QueueRequest>& queueRequests) override;
+    void waitUntilIdle() override;
+
+    // Names a Vulkan object when the instance enabled debug utilities.
+    void setObjectName(VkObjectType type, uint64_t object, const std::string& label) const;
+    // The newest descriptor pool, or a new one when there is none yet.
+    VkDescriptorPool currentDescriptorPool();
+    VkDescriptorPool addDescriptorPool();
+    // The command pool of a queue family, made on first use.
+    VkCommandPool commandPool(uint32_t queueFamily);
+    // The timestamp query pool, made on first use.
+    VkQueryPool timestampQueryPool();
+
+    VulkanResourceManager* resourceManager = nullptr;
+    VkDevice device = VK_NULL_HANDLE;
+    Handle<Adapter_t> adapter;
+    std::vector<VkCommandPool> commandPools; // one slot per queue family
+    std::unordered_map<size_t, Handle<RenderPass_t>> renderPasses;
+    std::unordered_map<FramebufferKey, Handle<Framebuffer_t>, FramebufferKeyHash> framebuffers;
+    std::vector<VkDescriptorPool> descriptorPools;
+    std::unique_ptr<VulkanMemoryAllocator> allocator;
+    std::unique_ptr<VulkanMemoryAllocator> externalAllocator;
+    VkQueryPool queryPool = VK_NULL_HANDLE;
+    std::vector<TimestampRange> timestampRanges;
+    std::vector<QueueDescription> queueDescriptions;
+
+    PFN_vkSetDebugUtilsObjectNameEXT vkSetDebugUtilsObjectNameEXT = nullptr;
+    PFN_vkCmdPipelineBarrier2KHR vkCmdPipelineBarrier2 = nullptr;
+    PFN_vkGetMemoryFdKHR vkGetMemoryFdKHR = nullptr;
+    PFN_vkGetSemaphoreFdKHR vkGetSemaphoreFdKHR = nullptr;
+    PFN_vkGetFenceFdKHR vkGetFenceFdKHR = nullptr;
+};
+
+} // namespace TarnGpu

@@ -1,0 +1,352 @@
+#include "TarnGpu/utils/logging.h"
+#include "TarnGpu/vulkan/vulkan_enums.h"
+#include "TarnGpu/vulkan/vulkan_resource_manager.h"
+
+#include <cstring>
+
+namespace TarnGpu {
+
+namespace {
+
+void hashCombine(size_t& seed, uint64_t value) {
+    seed ^= std::hash<uint64_t>()(value) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+
+bool isMultisampled(SampleCountFlagBits samples) {
+    return uint32_t(samples) > 1;
+}
+
+} // namespace
+
+size_t renderPassKey(const RenderPassDescription& d) {
+    size_t seed = 0;
+    hashCombine(seed, d.colors.size());
+    for (const auto& color : d.colors) {
+        hashCombine(seed, uint64_t(color.format));
+        hashCombine(seed, uint64_t(color.load));
+        hashCombine(seed, uint64_t(color.store));
+        hashCombine(seed, uint64_t(color.initialLayout));
+        hashCombine(seed, uint64_t(color.layout));
+        hashCombine(seed, uint64_t(color.finalLayout));
+        hashCombine(seed, color.hasResolve);
+    }
+    hashCombine(seed, d.hasDepth);
+    if (d.hasDepth) {
+        hashCombine(seed, uint64_t(d.depthFormat));
+        hashCombine(seed, uint64_t(d.depthLoad));
+        hashCombine(seed, uint64_t(d.depthStore));
+        hashCombine(seed, uint64_t(d.stencilLoad));
+        hashCombine(seed, uint64_t(d.stencilStore));
+        hashCombine(seed, uint64_t(d.depthInitialLayout));
+        hashCombine(seed, uint64_t(d.depthLayout));
+        hashCombine(seed, uint64_t(d.depthFinalLayout));
+        hashCombine(seed, d.hasDepthResolve);
+        hashCombine(seed, uint64_t(d.depthResolveMode));
+        hashCombine(seed, uint64_t(d.stencilResolveMode));
+    }
+    hashCombine(seed, uint64_t(d.samples));
+    hashCombine(seed, d.viewCount);
+    return seed;
+}
+
+Handle<RenderPass_t> VulkanResourceManager::createRenderPass(const Handle<Device_t>& deviceHandle,
+                                                             const RenderPassDescription& d) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device)
+        return {};
+    const VkSampleCountFlagBits samples = static_cast<VkSampleCountFlagBits>(d.samples);
+    const bool multisampled = isMultisampled(d.samples);
+
+    // Attachment order: each colour attachment followed by its resolve
+    // attachment (multisampled passes), then depth-stencil and its resolve.
+    std::vector<VkAttachmentDescription2> attachments;
+    std::vector<VkAttachmentReference2> colorRefs;
+    std::vector<VkAttachmentReference2> resolveRefs;
+    auto addAttachment = [&](VkFormat format, VkSampleCountFlagBits count, VkAttachmentLoadOp load,
+                             VkAttachmentStoreOp store, VkAttachmentLoadOp stencilLoad,
+                             VkAttachmentStoreOp stencilStore, VkImageLayout initial, VkImageLayout final) {
+        VkAttachmentDescription2 a{VK_STRUCTURE_TYPE_ATTACHMENT_DESCRIPTION_2};
+        a.format = format;
+        a.samples = count;
+        a.loadOp = load;
+        a.storeOp = store;
+        a.stencilLoadOp = stencilLoad;
+        a.stencilStoreOp = stencilStore;
+        a.initialLayout = initial;
+        a.finalLayout = final;
+        attachments.push_back(a);
+        return uint32_t(attachments.size() - 1);
+    };
+    auto reference = [](uint32_t index, VkImageLayout layout, VkImageAspectFlags aspect) {
+        VkAttachmentReference2 r{VK_STRUCTURE_TYPE_ATTACHMENT_REFERENCE_2};
+        r.attachment = index;
+        r.layout = layout;
+        r.aspectMask = aspect;
+        return r;
+    };
+
+    for (const auto& color : d.colors) {
+        const uint32_t index = addAttachment(
+            static_cast<VkFormat>(color.format), samples, static_cast<VkAttachmentLoadOp>(color.load),
+            static_cast<VkAttachmentStoreOp>(color.store), VK_ATTACHMENT_LOAD_OP_DONT_CARE,
+            VK_ATTACHMENT_STORE_OP_DONT_CARE, static_cast<VkImageLayout>(color.initialLayout),
+            static_cast<VkImageLayout>(color.finalLayout));
+        colorRefs.push_back(
+            reference(index, static_cast<VkImageLayout>(color.layout), VK_IMAGE_ASPECT_COLOR_BIT));
+        if (multisampled) {
+            const uint32_t resolveIndex = addAttachment(
+                static_cast<VkFormat>(color.format), VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
+                VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
+                VK_ATTACHMENT_STORE_OP_DONT_CARE, static_cast<VkImageLayout>(color.initialLayout),
+                static_cast<VkImageLayout>(color.finalLayout));
+            resolveRefs.push_back(
+                reference(resolveIndex, static_cast<VkImageLayout>(color.layout), VK_IMAGE_ASPECT_COLOR_BIT));
+        }
+    }
+
+    VkSubpassDescription2 subpass{VK_STRUCTURE_TYPE_SUBPASS_DESCRIPTION_2};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.colorAttachmentCount = uint32_t(colorRefs.size());
+    subpass.pColorAttachments = colorRefs.data();
+    subpass.pResolveAttachments = multisampled && !resolveRefs.empty() ? resolveRefs.data() : nullptr;
+
+    VkAttachmentReference2 depthRef{};
+    VkAttachmentReference2 depthResolveRef{};
+    VkSubpassDescriptionDepthStencilResolve depthResolve{
+        VK_STRUCTURE_TYPE_SUBPASS_DESCRIPTION_DEPTH_STENCIL_RESOLVE};
+    if (d.hasDepth) {
+        const uint32_t index = addAttachment(
+            static_cast<VkFormat>(d.depthFormat), samples, static_cast<VkAttachmentLoadOp>(d.depthLoad),
+            static_cast<VkAttachmentStoreOp>(d.depthStore), static_cast<VkAttachmentLoadOp>(d.stencilLoad),
+            static_cast<VkAttachmentStoreOp>(d.stencilStore),
+            static_cast<VkImageLayout>(d.depthInitialLayout), static_cast<VkImageLayout>(d.depthFinalLayout));
+        depthRef = reference(index, static_cast<VkImageLayout>(d.depthLayout), 0);
+        subpass.pDepthStencilAttachment = &depthRef;
+        if (d.hasDepthResolve) {
+            const uint32_t resolveIndex = addAttachment(
+                static_cast<VkFormat>(d.depthFormat), VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
+                VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_DONT_CARE, VK_ATTACHMENT_STORE_OP_STORE,
+                static_cast<VkImageLayout>(d.depthInitialLayout),
+                static_cast<VkImageLayout>(d.depthFinalLayout));
+            depthResolveRef = reference(resolveIndex, static_cast<VkImageLayout>(d.depthLayout), 0);
+            depthResolve.depthResolveMode = static_cast<VkResolveModeFlagBits>(d.depthResolveMode);
+            depthResolve.stencilResolveMode = static_cast<VkResolveModeFlagBits>(d.stencilResolveMode);
+            depthResolve.pDepthStencilResolveAttachment = &depthResolveRef;
+            subpass.pNext = &depthResolve;
+        }
+    }
+
+    const uint32_t viewMask = d.viewCount > 1 ? (1u << d.viewCount) - 1 : 0;
+    subpass.viewMask = viewMask;
+
+    VkRenderPassCreateInfo2 info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO_2};
+    info.attachmentCount = uint32_t(attachments.size());
+    info.pAttachments = attachments.data();
+    info.subpassCount = 1;
+    info.pSubpasses = &subpass;
+    if (viewMask != 0) {
+        info.correlatedViewMaskCount = 1;
+        info.pCorrelatedViewMasks = &viewMask;
+    }
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    const VkResult result = vkCreateRenderPass2(device->device, &info, nullptr, &renderPass);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating render pass: {}", int(result));
+        return {};
+    }
+    return m_renderPasses.emplace(VulkanRenderPass{renderPass, deviceHandle});
+}
+
+void VulkanResourceManager::deleteRenderPass(const Handle<RenderPass_t>& handle) {
+    VulkanRenderPass* renderPass = m_renderPasses.get(handle);
+    if (!renderPass)
+        return;
+    if (const VulkanDevice* device = m_devices.get(renderPass->device))
+        vkDestroyRenderPass(device->device, renderPass->renderPass, nullptr);
+    m_renderPasses.remove(handle);
+}
+
+Handle<Framebuffer_t> VulkanResourceManager::createFramebuffer(const Handle<Device_t>& deviceHandle,
+                                                               const Handle<RenderPass_t>& renderPassHandle,
+                                                               const std::vector<VkImageView>& attachments,
+                                                               uint32_t width, uint32_t height,
+                                                               uint32_t layers) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    VulkanRenderPass* renderPass = m_renderPasses.get(renderPassHandle);
+    if (!device || !renderPass)
+        return {};
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = renderPass->renderPass;
+    info.attachmentCount = uint32_t(attachments.size());
+    info.pAttachments = attachments.data();
+    info.width = width;
+    info.height = height;
+    info.layers = layers;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    const VkResult result = vkCreateFramebuffer(device->device, &info, nullptr, &framebuffer);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating framebuffer: {}", int(result));
+        return {};
+    }
+    return m_framebuffers.emplace(VulkanFramebuffer{framebuffer, deviceHandle, width, height});
+}
+
+void VulkanResourceManager::deleteFramebuffer(const Handle<Framebuffer_t>& handle) {
+    VulkanFramebuffer* framebuffer = m_framebuffers.get(handle);
+    if (!framebuffer)
+        return;
+    if (const VulkanDevice* device = m_devices.get(framebuffer->device))
+        vkDestroyFramebuffer(device->device, framebuffer->framebuffer, nullptr);
+    m_framebuffers.remove(handle);
+}
+
+Handle<RenderPassCommandRecorder_t>
+VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& deviceHandle,
+                                                       const Handle<CommandRecorder_t>& commandRecorderHandle,
+                                                       const RenderPassCommandRecorderOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    VulkanCommandRecorder* commandRecorder = m_commandRecorders.get(commandRecorderHandle);
+    if (!device || !commandRecorder) {
+        Logger::logger()->error("Could not find a valid command recorder");
+        return {};
+    }
+    const bool multisampled = isMultisampled(options.samples);
+
+    // Resolve the views: the description needs their formats, the
+    // framebuffer their Vulkan objects, in attachment order.
+    auto textureOf = [this](const Handle<TextureView_t>& viewHandle,
+                            VulkanTextureView** view) -> VulkanTexture* {
+        *view = m_textureViews.get(viewHandle);
+        if (!*view) {
+            Logger::logger()->error("Invalid texture view when creating render pass");
+            return nullptr;
+        }
+        VulkanTexture* texture = m_textures.get((*view)->texture);
+        if (!texture)
+            Logger::logger()->error("Invalid texture when creating render pass");
+        return texture;
+    };
+
+    RenderPassDescription description;
+    description.samples = options.samples;
+    description.viewCount = options.viewCount;
+    std::vector<VkImageView> imageViews;
+    std::vector<VkClearValue> clearValues;
+    size_t attachmentsHash = 0;
+    const VulkanTexture* firstTexture = nullptr;
+
+    for (const auto& color : options.colorAttachments) {
+        VulkanTextureView* view = nullptr;
+        VulkanTexture* texture = textureOf(color.view, &view);
+        if (!texture)
+            return {};
+        if (!firstTexture)
+            firstTexture = texture;
+        description.colors.push_back({texture->format, color.loadOperation, color.storeOperation,
+                                      color.initialLayout, color.layout, color.finalLayout, multisampled});
+        VkClearValue clear{};
+        std::memcpy(clear.color.uint32, color.clearValue.uint32.data(), sizeof(clear.color.uint32));
+        imageViews.push_back(view->imageView);
+        clearValues.push_back(clear);
+        hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(color.view));
+        if (multisampled) {
+            VulkanTextureView* resolveView = nullptr;
+            if (!textureOf(color.resolveView, &resolveView))
+                return {};
+            imageViews.push_back(resolveView->imageView);
+            clearValues.push_back(clear);
+            hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(color.resolveView));
+        }
+    }
+
+    const auto& depth = options.depthStencilAttachment;
+    if (depth.view.isValid()) {
+        VulkanTextureView* view = nullptr;
+        VulkanTexture* texture = textureOf(depth.view, &view);
+        if (!texture)
+            return {};
+        if (!firstTexture)
+            firstTexture = texture;
+        description.hasDepth = true;
+        description.depthFormat = texture->format;
+        description.depthLoad = depth.depthLoadOperation;
+        description.depthStore = depth.depthStoreOperation;
+        description.stencilLoad = depth.stencilLoadOperation;
+        description.stencilStore = depth.stencilStoreOperation;
+        description.depthInitialLayout = depth.initialLayout;
+        description.depthLayout = depth.layout;
+        description.depthFinalLayout = depth.finalLayout;
+        description.depthResolveMode = depth.depthResolveMode;
+        description.stencilResolveMode = depth.stencilResolveMode;
+        VkClearValue clear{};
+        clear.depthStencil = {depth.depthClearValue, depth.stencilClearValue};
+        imageViews.push_back(view->imageView);
+        clearValues.push_back(clear);
+        hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(depth.view));
+        if (depth.resolveView.isValid()) {
+            VulkanTextureView* resolveView = nullptr;
+            if (!textureOf(depth.resolveView, &resolveView))
+                return {};
+            description.hasDepthResolve = true;
+            imageViews.push_back(resolveView->imageView);
+            clearValues.push_back(clear);
+            hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(depth.resolveView));
+        }
+    }
+    if (!firstTexture) {
+        Logger::logger()->error("Invalid texture view when creating render pass");
+        return {};
+    }
+
+    const size_t key = renderPassKey(description);
+    Handle<RenderPass_t> renderPass;
+    if (const auto it = device->renderPasses.find(key); it != device->renderPasses.end()) {
+        renderPass = it->second;
+    } else {
+        renderPass = createRenderPass(deviceHandle, description);
+        if (!renderPass.isValid()) {
+            Logger::logger()->error("Unable to find or create a render pass");
+            return {};
+        }
+        device->renderPasses.emplace(key, renderPass);
+    }
+
+    FramebufferKey framebufferKey;
+    framebufferKey.renderPass = renderPass;
+    framebufferKey.attachmentsHash = attachmentsHash;
+    framebufferKey.width = firstTexture->extent.width;
+    framebufferKey.height = firstTexture->extent.height;
+    // With multiview the layers are addressed by the view mask.
+    framebufferKey.layers = options.viewCount < 2 ? firstTexture->arrayLayers : 1;
+    Handle<Framebuffer_t> framebuffer;
+    if (const auto it = device->framebuffers.find(framebufferKey); it != device->framebuffers.end()) {
+        framebuffer = it->second;
+    } else {
+        framebuffer = createFramebuffer(deviceHandle, renderPass, imageViews, framebufferKey.width,
+                                        framebufferKey.height, framebufferKey.layers);
+        if (!framebuffer.isValid()) {
+            Logger::logger()->error("Could not create or find a framebuffer");
+            return {};
+        }
+        device->framebuffers.emplace(framebufferKey, framebuffer);
+    }
+
+    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    begin.renderPass = m_renderPasses.get(renderPass)->renderPass;
+    begin.framebuffer = m_framebuffers.get(framebuffer)->framebuffer;
+    begin.renderArea = {{0, 0}, {framebufferKey.width, framebufferKey.height}};
+    begin.clearValueCount = uint32_t(clearValues.size());
+    begin.pClearValues = clearValues.data();
+    const VkCommandBuffer commandBuffer = commandRecorder->vkCommandBuffer();
+    vkCmdBeginRenderPass(commandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
+
+    VulkanRenderPassCommandRecorder recorder;
+    recorder.resourceManager = this;
+    recorder.commandBuffer = commandBuffer;
+    recorder.device = deviceHandle;
+    recorder.renderPass = renderPass;
+    recorder.framebuffer = framebuffer;
+    return m_renderPassRecorders.emplace(std::move(recorder));
+}
+
+} // namespace TarnGpu

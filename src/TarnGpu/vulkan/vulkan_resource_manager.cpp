@@ -1,0 +1,814 @@
+#include "TarnGpu/vulkan/vulkan_resource_manager.h"
+
+#include "TarnGpu/utils/logging.h"
+#include "TarnGpu/vulkan/vulkan_enums.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace TarnGpu {
+
+namespace {
+
+constexpr float kUnclampedMaxLod = 1000.0f; // VK_LOD_CLAMP_NONE
+
+VkImageAspectFlags defaultAspect(TextureUsageFlags usage) {
+    if (usage.testFlag(TextureUsageFlagBits::DepthStencilAttachmentBit))
+        return VK_IMAGE_ASPECT_DEPTH_BIT;
+    if (usage.testFlag(TextureUsageFlagBits::ColorAttachmentBit) ||
+        usage.testFlag(TextureUsageFlagBits::SampledBit))
+        return VK_IMAGE_ASPECT_COLOR_BIT;
+    return 0;
+}
+
+void closeHandle(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+VulkanResourceManager::VulkanResourceManager() = default;
+VulkanResourceManager::~VulkanResourceManager() = default;
+
+// --- Swapchain -------------------------------------------------------------
+
+Handle<Swapchain_t> VulkanResourceManager::createSwapchain(const Handle<Device_t>& deviceHandle,
+                                                           const SwapchainOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    VulkanSurface* surface = m_surfaces.get(options.surface);
+    if (!device || !surface) {
+        Logger::logger()->error("Error when creating swapchain: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+    info.surface = surface->surface;
+    info.minImageCount = options.minImageCount;
+    info.imageFormat = static_cast<VkFormat>(options.format);
+    info.imageColorSpace = static_cast<VkColorSpaceKHR>(options.colorSpace);
+    info.imageExtent = {options.imageExtent.width, options.imageExtent.height};
+    info.imageArrayLayers = options.imageLayers;
+    info.imageUsage = options.imageUsageFlags.toInt();
+    info.imageSharingMode = static_cast<VkSharingMode>(options.imageSharingMode);
+    info.queueFamilyIndexCount = uint32_t(options.queueTypeIndices.size());
+    info.pQueueFamilyIndices = options.queueTypeIndices.data();
+    info.preTransform = static_cast<VkSurfaceTransformFlagBitsKHR>(options.transform);
+    info.compositeAlpha = static_cast<VkCompositeAlphaFlagBitsKHR>(options.compositeAlpha);
+    info.presentMode = static_cast<VkPresentModeKHR>(options.presentMode);
+    info.clipped = options.clipped;
+    if (const VulkanSwapchain* old = m_swapchains.get(options.oldSwapchain))
+        info.oldSwapchain = old->swapchain;
+
+    VkSwapchainKHR vkSwapchain = VK_NULL_HANDLE;
+    const VkResult result = vkCreateSwapchainKHR(device->device, &info, nullptr, &vkSwapchain);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating swapchain: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_SWAPCHAIN_KHR, uint64_t(vkSwapchain), options.label);
+
+    VulkanSwapchain swapchain;
+    swapchain.resourceManager = this;
+    swapchain.swapchain = vkSwapchain;
+    swapchain.device = deviceHandle;
+    swapchain.format = options.format;
+    swapchain.extent = options.imageExtent;
+    swapchain.layers = options.imageLayers;
+    swapchain.usage = options.imageUsageFlags;
+    return m_swapchains.emplace(std::move(swapchain));
+}
+
+void VulkanResourceManager::deleteSwapchain(const Handle<Swapchain_t>& handle) {
+    VulkanSwapchain* swapchain = m_swapchains.get(handle);
+    if (!swapchain)
+        return;
+    // The image wrappers die with their images; their own delete leaves them.
+    for (const auto& texture : swapchain->textures)
+        m_textures.remove(texture);
+    if (const VulkanDevice* device = m_devices.get(swapchain->device))
+        vkDestroySwapchainKHR(device->device, swapchain->swapchain, nullptr);
+    m_swapchains.remove(handle);
+}
+
+// --- Texture ---------------------------------------------------------------
+
+Handle<Texture_t> VulkanResourceManager::createTexture(const Handle<Device_t>& deviceHandle,
+                                                       const TextureOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating image: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    const bool exportable = bool(options.externalMemoryHandleType);
+    VulkanMemoryAllocator* allocator = exportable ? device->externalAllocator.get() : device->allocator.get();
+    if (!allocator) {
+        Logger::logger()->error("Error when creating image: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
+        return {};
+    }
+
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    if (options.type == TextureType::TextureTypeCube)
+        info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
+    info.imageType = textureTypeToVkImageType(options.type);
+    info.format = static_cast<VkFormat>(options.format);
+    info.extent = {options.extent.width, options.extent.height, options.extent.depth};
+    info.mipLevels = options.mipLevels;
+    info.arrayLayers = options.arrayLayers;
+    info.samples = static_cast<VkSampleCountFlagBits>(options.samples);
+    info.tiling = static_cast<VkImageTiling>(options.tiling);
+    info.usage = options.usage.toInt();
+    info.sharingMode = static_cast<VkSharingMode>(options.sharingMode);
+    info.queueFamilyIndexCount = uint32_t(options.queueTypeIndices.size());
+    info.pQueueFamilyIndices = options.queueTypeIndices.data();
+    info.initialLayout = static_cast<VkImageLayout>(options.initialLayout);
+    VkExternalMemoryImageCreateInfo externalInfo{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_IMAGE_CREATE_INFO};
+    if (exportable) {
+        externalInfo.handleTypes = options.externalMemoryHandleType.toInt();
+        info.pNext = &externalInfo;
+    }
+
+    VkImage image = VK_NULL_HANDLE;
+    MemoryAllocation* allocation = nullptr;
+    const VkResult result =
+        allocator->createImage(info, options.memoryUsage, exportable, &image, &allocation);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating image: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_IMAGE, uint64_t(image), options.label);
+
+    VulkanTexture texture;
+    texture.image = image;
+    texture.vkDevice = device->device;
+    texture.allocation = allocation;
+    texture.allocator = allocator;
+    texture.device = deviceHandle;
+    texture.format = options.format;
+    texture.extent = options.extent;
+    texture.mipLevels = options.mipLevels;
+    texture.arrayLayers = options.arrayLayers;
+    texture.usage = options.usage;
+    if (exportable && device->vkGetMemoryFdKHR) {
+        VkMemoryGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_MEMORY_GET_FD_INFO_KHR};
+        fdInfo.memory = allocation->memory;
+        fdInfo.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_OPAQUE_FD_BIT;
+        if (device->vkGetMemoryFdKHR(device->device, &fdInfo, &texture.externalFd) != VK_SUCCESS)
+            texture.externalFd = -1;
+    }
+    return m_textures.emplace(std::move(texture));
+}
+
+void VulkanResourceManager::deleteTexture(const Handle<Texture_t>& handle) {
+    VulkanTexture* texture = m_textures.get(handle);
+    if (!texture || texture->ownedBySwapchain)
+        return;
+    if (texture->mapped)
+        texture->allocator->unmap(texture->allocation);
+    closeHandle(texture->externalFd);
+    texture->allocator->destroyImage(texture->image, texture->allocation);
+    m_textures.remove(handle);
+}
+
+// --- Texture view ----------------------------------------------------------
+
+Handle<TextureView_t> VulkanResourceManager::createTextureView(const Handle<Device_t>& deviceHandle,
+                                                               const Handle<Texture_t>& textureHandle,
+                                                               const TextureViewOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    VulkanTexture* texture = m_textures.get(textureHandle);
+    if (!device || !texture) {
+        Logger::logger()->error("Error when creating image view: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    info.image = texture->image;
+    info.viewType = static_cast<VkImageViewType>(options.viewType);
+    info.format =
+        static_cast<VkFormat>(options.format == Format::UNDEFINED ? texture->format : options.format);
+    info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                       VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY};
+    info.subresourceRange.aspectMask = options.range.aspectMask.toInt();
+    if (info.subresourceRange.aspectMask == 0)
+        info.subresourceRange.aspectMask = defaultAspect(texture->usage);
+    info.subresourceRange.baseMipLevel = options.range.baseMipLevel;
+    info.subresourceRange.levelCount = options.range.levelCount;
+    info.subresourceRange.baseArrayLayer = options.range.baseArrayLayer;
+    info.subresourceRange.layerCount = options.range.layerCount;
+
+    VkImageView view = VK_NULL_HANDLE;
+    const VkResult result = vkCreateImageView(device->device, &info, nullptr, &view);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating image view: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_IMAGE_VIEW, uint64_t(view), options.label);
+    VulkanTextureView textureView;
+    textureView.imageView = view;
+    textureView.texture = textureHandle;
+    textureView.device = deviceHandle;
+    return m_textureViews.emplace(std::move(textureView));
+}
+
+void VulkanResourceManager::deleteTextureView(const Handle<TextureView_t>& handle) {
+    VulkanTextureView* view = m_textureViews.get(handle);
+    if (!view)
+        return;
+    if (const VulkanDevice* device = m_devices.get(view->device))
+        vkDestroyImageView(device->device, view->imageView, nullptr);
+    m_textureViews.remove(handle);
+}
+
+// --- Buffer ----------------------------------------------------------------
+
+Handle<Buffer_t> VulkanResourceManager::createBuffer(const Handle<Device_t>& deviceHandle,
+                                                     const BufferOptions& options, const void* initialData) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating buffer: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    const bool exportable = bool(options.externalMemoryHandleType);
+    VulkanMemoryAllocator* allocator = exportable ? device->externalAllocator.get() : device->allocator.get();
+    if (!allocator) {
+        Logger::logger()->error("Error when creating buffer: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
+        return {};
+    }
+
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = options.size;
+    info.usage = options.usage.toInt();
+    info.sharingMode = static_cast<VkSharingMode>(options.sharingMode);
+    info.queueFamilyIndexCount = uint32_t(options.queueTypeIndices.size());
+    info.pQueueFamilyIndices = options.queueTypeIndices.data();
+    VkExternalMemoryBufferCreateInfo externalInfo{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO};
+    if (exportable) {
+        externalInfo.handleTypes = options.externalMemoryHandleType.toInt();
+        info.pNext = &externalInfo;
+    }
+
+    VkBuffer vkBuffer = VK_NULL_HANDLE;
+    MemoryAllocation* allocation = nullptr;
+    const VkResult result =
+        allocator->createBuffer(info, options.memoryUsage, exportable, &vkBuffer, &allocation);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating buffer: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_BUFFER, uint64_t(vkBuffer), options.label);
+
+    VulkanBuffer buffer;
+    buffer.buffer = vkBuffer;
+    buffer.allocation = allocation;
+    buffer.allocator = allocator;
+    buffer.device = deviceHandle;
+    buffer.size = options.size;
+    buffer.usage = options.usage;
+    if (exportable && device->vkGetMemoryFdKHR) {
+        VkMemoryGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_MEMORY_GET_FD_INFO_KHR};
+        fdInfo.memory = allocation->memory;
+        fdInfo.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_OPAQUE_FD_BIT;
+        if (device->vkGetMemoryFdKHR(device->device, &fdInfo, &buffer.externalFd) != VK_SUCCESS)
+            buffer.externalFd = -1;
+    }
+
+    if (initialData) {
+        if (void* mapped = buffer.map()) {
+            std::memcpy(mapped, initialData, options.size);
+            buffer.flush();
+            buffer.unmap();
+        } else {
+            Logger::logger()->error("Unable to map buffer {} for its initial data", options.label);
+        }
+    }
+    return m_buffers.emplace(std::move(buffer));
+}
+
+void VulkanResourceManager::deleteBuffer(const Handle<Buffer_t>& handle) {
+    VulkanBuffer* buffer = m_buffers.get(handle);
+    if (!buffer)
+        return;
+    closeHandle(buffer->externalFd);
+    buffer->allocator->destroyBuffer(buffer->buffer, buffer->allocation);
+    m_buffers.remove(handle);
+}
+
+// --- Shader module ---------------------------------------------------------
+
+Handle<ShaderModule_t> VulkanResourceManager::createShaderModule(const Handle<Device_t>& deviceHandle,
+                                                                 const std::vector<uint32_t>& code) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating shader module: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    info.codeSize = code.size() * sizeof(uint32_t);
+    info.pCode = code.data();
+    VkShaderModule module = VK_NULL_HANDLE;
+    const VkResult result = vkCreateShaderModule(device->device, &info, nullptr, &module);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating shader module: {}", int(result));
+        return {};
+    }
+    VulkanShaderModule shaderModule;
+    shaderModule.shaderModule = module;
+    shaderModule.device = deviceHandle;
+    return m_shaderModules.emplace(std::move(shaderModule));
+}
+
+void VulkanResourceManager::deleteShaderModule(const Handle<ShaderModule_t>& handle) {
+    VulkanShaderModule* module = m_shaderModules.get(handle);
+    if (!module)
+        return;
+    if (const VulkanDevice* device = m_devices.get(module->device))
+        vkDestroyShaderModule(device->device, module->shaderModule, nullptr);
+    m_shaderModules.remove(handle);
+}
+
+// --- Bind group layout and pipeline layout ---------------------------------
+
+Handle<BindGroupLayout_t>
+VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandle,
+                                             const BindGroupLayoutOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating pipeline layout: {}",
+                                int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    std::vector<VkDescriptorSetLayoutBinding> bindings;
+    std::vector<VkDescriptorBindingFlags> bindingFlags;
+    bool anyFlags = false;
+    for (const auto& binding : options.bindings) {
+        VkDescriptorSetLayoutBinding b{};
+        b.binding = binding.binding;
+        b.descriptorCount = binding.count;
+        b.descriptorType = static_cast<VkDescriptorType>(binding.resourceType);
+        b.stageFlags = binding.shaderStages.toInt();
+        bindings.push_back(b);
+        bindingFlags.push_back(binding.flags.toInt());
+        anyFlags = anyFlags || bool(binding.flags);
+    }
+    VkDescriptorSetLayoutBindingFlagsCreateInfo flagsInfo{
+        VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_BINDING_FLAGS_CREATE_INFO};
+    flagsInfo.bindingCount = uint32_t(bindingFlags.size());
+    flagsInfo.pBindingFlags = bindingFlags.data();
+
+    VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    info.bindingCount = uint32_t(bindings.size());
+    info.pBindings = bindings.data();
+    if (!bindingFlags.empty())
+        info.pNext = &flagsInfo;
+    // Update-after-bind bindings need a layout (and pool) made for them.
+    if (std::any_of(options.bindings.begin(), options.bindings.end(), [](const ResourceBindingLayout& b) {
+            return b.flags.testFlag(ResourceBindingFlagBits::UpdateAfterBindBit);
+        }))
+        info.flags |= VK_DESCRIPTOR_SET_LAYOUT_CREATE_UPDATE_AFTER_BIND_POOL_BIT;
+    (void)anyFlags;
+
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    const VkResult result = vkCreateDescriptorSetLayout(device->device, &info, nullptr, &layout);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating pipeline layout: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, uint64_t(layout), options.label);
+    VulkanBindGroupLayout bindGroupLayout;
+    bindGroupLayout.descriptorSetLayout = layout;
+    bindGroupLayout.device = deviceHandle;
+    return m_bindGroupLayouts.emplace(std::move(bindGroupLayout));
+}
+
+void VulkanResourceManager::deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) {
+    VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(handle);
+    if (!layout)
+        return;
+    if (const VulkanDevice* device = m_devices.get(layout->device))
+        vkDestroyDescriptorSetLayout(device->device, layout->descriptorSetLayout, nullptr);
+    m_bindGroupLayouts.remove(handle);
+}
+
+Handle<PipelineLayout_t> VulkanResourceManager::createPipelineLayout(const Handle<Device_t>& deviceHandle,
+                                                                     const PipelineLayoutOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating pipeline layout: {}",
+                                int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    std::vector<VkDescriptorSetLayout> setLayouts;
+    for (const auto& handle : options.bindGroupLayouts) {
+        const VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(handle);
+        setLayouts.push_back(layout ? layout->descriptorSetLayout : VK_NULL_HANDLE);
+    }
+    std::vector<VkPushConstantRange> ranges;
+    for (const auto& range : options.pushConstantRanges)
+        ranges.push_back({range.shaderStages.toInt(), range.offset, range.size});
+
+    VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    info.setLayoutCount = uint32_t(setLayouts.size());
+    info.pSetLayouts = setLayouts.data();
+    info.pushConstantRangeCount = uint32_t(ranges.size());
+    info.pPushConstantRanges = ranges.data();
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    const VkResult result = vkCreatePipelineLayout(device->device, &info, nullptr, &layout);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating pipeline layout: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_PIPELINE_LAYOUT, uint64_t(layout), options.label);
+    VulkanPipelineLayout pipelineLayout;
+    pipelineLayout.pipelineLayout = layout;
+    pipelineLayout.device = deviceHandle;
+    return m_pipelineLayouts.emplace(std::move(pipelineLayout));
+}
+
+void VulkanResourceManager::deletePipelineLayout(const Handle<PipelineLayout_t>& handle) {
+    VulkanPipelineLayout* layout = m_pipelineLayouts.get(handle);
+    if (!layout)
+        return;
+    if (const VulkanDevice* device = m_devices.get(layout->device))
+        vkDestroyPipelineLayout(device->device, layout->pipelineLayout, nullptr);
+    m_pipelineLayouts.remove(handle);
+}
+
+// --- Bind group ------------------------------------------------------------
+
+Handle<BindGroup_t> VulkanResourceManager::createBindGroup(const Handle<Device_t>& deviceHandle,
+                                                           const BindGroupOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    const VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(options.layout);
+    if (!device || !layout) {
+        Logger::logger()->error("Error when allocating descriptor set: {}",
+                                int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+
+    const uint32_t variableCount = options.maxVariableArrayLength;
+    VkDescriptorSetVariableDescriptorCountAllocateInfo variableInfo{
+        VK_STRUCTURE_TYPE_DESCRIPTOR_SET_VARIABLE_DESCRIPTOR_COUNT_ALLOCATE_INFO};
+    variableInfo.descriptorSetCount = 1;
+    variableInfo.pDescriptorCounts = &variableCount;
+
+    auto allocate = [&](VkDescriptorPool pool, VkDescriptorSet* set) {
+        if (pool == VK_NULL_HANDLE)
+            return VK_ERROR_OUT_OF_POOL_MEMORY;
+        VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+        info.pNext = &variableInfo;
+        info.descriptorPool = pool;
+        info.descriptorSetCount = 1;
+        info.pSetLayouts = &layout->descriptorSetLayout;
+        return vkAllocateDescriptorSets(device->device, &info, set);
+    };
+
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    VkDescriptorPool pool = device->currentDescriptorPool();
+    if (pool == VK_NULL_HANDLE)
+        return {};
+    VkResult result = allocate(pool, &set);
+    if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
+        pool = device->addDescriptorPool();
+        if (pool == VK_NULL_HANDLE)
+            return {};
+        result = allocate(pool, &set);
+    }
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when allocating descriptor set: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_DESCRIPTOR_SET, uint64_t(set), options.label);
+
+    VulkanBindGroup bindGroup;
+    bindGroup.resourceManager = this;
+    bindGroup.descriptorSet = set;
+    bindGroup.descriptorPool = pool;
+    bindGroup.device = deviceHandle;
+    for (const auto& entry : options.resources)
+        bindGroup.update(entry);
+    return m_bindGroups.emplace(std::move(bindGroup));
+}
+
+void VulkanResourceManager::deleteBindGroup(const Handle<BindGroup_t>& handle) {
+    VulkanBindGroup* bindGroup = m_bindGroups.get(handle);
+    if (!bindGroup)
+        return;
+    if (const VulkanDevice* device = m_devices.get(bindGroup->device))
+        vkFreeDescriptorSets(device->device, bindGroup->descriptorPool, 1, &bindGroup->descriptorSet);
+    m_bindGroups.remove(handle);
+}
+
+// --- Sampler ---------------------------------------------------------------
+
+Handle<Sampler_t> VulkanResourceManager::createSampler(const Handle<Device_t>& deviceHandle,
+                                                       const SamplerOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating sampler: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    info.magFilter = static_cast<VkFilter>(options.magFilter);
+    info.minFilter = static_cast<VkFilter>(options.minFilter);
+    info.mipmapMode = static_cast<VkSamplerMipmapMode>(options.mipmapFilter);
+    info.addressModeU = static_cast<VkSamplerAddressMode>(options.u);
+    info.addressModeV = static_cast<VkSamplerAddressMode>(options.v);
+    info.addressModeW = static_cast<VkSamplerAddressMode>(options.w);
+    info.mipLodBias = 0.0f;
+    info.anisotropyEnable = options.anisotropyEnabled;
+    info.maxAnisotropy = options.maxAnisotropy;
+    info.compareEnable = options.compareEnabled;
+    info.compareOp = static_cast<VkCompareOp>(options.compare);
+    info.minLod = options.lodMinClamp;
+    info.maxLod = samplerMaxLod(options.lodMaxClamp);
+    info.borderColor = static_cast<VkBorderColor>(0);
+    info.unnormalizedCoordinates = !options.normalizedCoordinates;
+    VkSampler sampler = VK_NULL_HANDLE;
+    const VkResult result = vkCreateSampler(device->device, &info, nullptr, &sampler);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating sampler: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_SAMPLER, uint64_t(sampler), options.label);
+    VulkanSampler vulkanSampler;
+    vulkanSampler.sampler = sampler;
+    vulkanSampler.device = deviceHandle;
+    return m_samplers.emplace(std::move(vulkanSampler));
+}
+
+float samplerMaxLod(float lodMaxClamp) {
+    return lodMaxClamp == kUnclampedLod ? kUnclampedMaxLod : lodMaxClamp;
+}
+
+void VulkanResourceManager::deleteSampler(const Handle<Sampler_t>& handle) {
+    VulkanSampler* sampler = m_samplers.get(handle);
+    if (!sampler)
+        return;
+    if (const VulkanDevice* device = m_devices.get(sampler->device))
+        vkDestroySampler(device->device, sampler->sampler, nullptr);
+    m_samplers.remove(handle);
+}
+
+// --- Fence and semaphore ---------------------------------------------------
+
+Handle<Fence_t> VulkanResourceManager::createFence(const Handle<Device_t>& deviceHandle,
+                                                   const FenceOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating fence: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    const bool exportable = bool(options.externalFenceHandleType);
+    if (exportable && !device->vkGetFenceFdKHR) {
+        Logger::logger()->error("Error when creating fence: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
+        return {};
+    }
+    VkExportFenceCreateInfo exportInfo{VK_STRUCTURE_TYPE_EXPORT_FENCE_CREATE_INFO};
+    VkFenceCreateInfo info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    if (options.createSignalled)
+        info.flags = VK_FENCE_CREATE_SIGNALED_BIT;
+    if (exportable) {
+        exportInfo.handleTypes = options.externalFenceHandleType.toInt();
+        info.pNext = &exportInfo;
+    }
+    VkFence vkFence = VK_NULL_HANDLE;
+    const VkResult result = vkCreateFence(device->device, &info, nullptr, &vkFence);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating fence: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_FENCE, uint64_t(vkFence), options.label);
+    VulkanFence fence;
+    fence.fence = vkFence;
+    fence.vkDevice = device->device;
+    fence.device = deviceHandle;
+    // Only opaque descriptors can be taken at any time; sync descriptors need
+    // a pending signal.
+    if (exportable && options.externalFenceHandleType.testFlag(ExternalFenceHandleTypeFlagBits::OpaqueFD)) {
+        VkFenceGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_FENCE_GET_FD_INFO_KHR};
+        fdInfo.fence = vkFence;
+        fdInfo.handleType = VK_EXTERNAL_FENCE_HANDLE_TYPE_OPAQUE_FD_BIT;
+        if (device->vkGetFenceFdKHR(device->device, &fdInfo, &fence.externalHandle) != VK_SUCCESS)
+            fence.externalHandle = -1;
+    }
+    return m_fences.emplace(std::move(fence));
+}
+
+void VulkanResourceManager::deleteFence(const Handle<Fence_t>& handle) {
+    VulkanFence* fence = m_fences.get(handle);
+    if (!fence)
+        return;
+    closeHandle(fence->externalHandle);
+    vkDestroyFence(fence->vkDevice, fence->fence, nullptr);
+    m_fences.remove(handle);
+}
+
+Handle<GpuSemaphore_t> VulkanResourceManager::createGpuSemaphore(const Handle<Device_t>& deviceHandle,
+                                                                 const GpuSemaphoreOptions& options) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device) {
+        Logger::logger()->error("Error when creating semaphore: {}", int(VK_ERROR_INITIALIZATION_FAILED));
+        return {};
+    }
+    const bool exportable = bool(options.externalSemaphoreHandleType);
+    if (exportable && !device->vkGetSemaphoreFdKHR) {
+        Logger::logger()->error("Error when creating semaphore: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
+        return {};
+    }
+    VkExportSemaphoreCreateInfo exportInfo{VK_STRUCTURE_TYPE_EXPORT_SEMAPHORE_CREATE_INFO};
+    VkSemaphoreCreateInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+    if (exportable) {
+        exportInfo.handleTypes = options.externalSemaphoreHandleType.toInt();
+        info.pNext = &exportInfo;
+    }
+    VkSemaphore vkSemaphore = VK_NULL_HANDLE;
+    const VkResult result = vkCreateSemaphore(device->device, &info, nullptr, &vkSemaphore);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating semaphore: {}", int(result));
+        return {};
+    }
+    device->setObjectName(VK_OBJECT_TYPE_SEMAPHORE, uint64_t(vkSemaphore), options.label);
+    VulkanGpuSemaphore semaphore;
+    semaphore.semaphore = vkSemaphore;
+    semaphore.device = deviceHandle;
+    if (exportable &&
+        options.externalSemaphoreHandleType.testFlag(ExternalSemaphoreHandleTypeFlagBits::OpaqueFD)) {
+        VkSemaphoreGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_SEMAPHORE_GET_FD_INFO_KHR};
+        fdInfo.semaphore = vkSemaphore;
+        fdInfo.handleType = VK_EXTERNAL_SEMAPHORE_HANDLE_TYPE_OPAQUE_FD_BIT;
+        if (device->vkGetSemaphoreFdKHR(device->device, &fdInfo, &semaphore.externalHandle) != VK_SUCCESS)
+            semaphore.externalHandle = -1;
+    }
+    return m_semaphores.emplace(std::move(semaphore));
+}
+
+void VulkanResourceManager::deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) {
+    VulkanGpuSemaphore* semaphore = m_semaphores.get(handle);
+    if (!semaphore)
+        return;
+    closeHandle(semaphore->externalHandle);
+    if (const VulkanDevice* device = m_devices.get(semaphore->device))
+        vkDestroySemaphore(device->device, semaphore->semaphore, nullptr);
+    m_semaphores.remove(handle);
+}
+
+// --- Command buffers and recorders -----------------------------------------
+
+Handle<CommandBuffer_t> VulkanResourceManager::createCommandBuffer(const Handle<Device_t>& deviceHandle,
+                                                                   const Handle<Queue_t>& queueHandle,
+                                                                   CommandBufferLevel level) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    if (!device)
+        return {};
+    const QueueDescription* description = nullptr;
+    if (queueHandle.isValid()) {
+        for (const auto& d : device->queueDescriptions)
+            if (d.queue == queueHandle)
+                description = &d;
+        if (!description) {
+            Logger::logger()->error("Cannot find requested queue for device");
+            return {};
+        }
+    } else {
+        if (device->queueDescriptions.empty()) {
+            Logger::logger()->error("No more queue descriptors available for device");
+            return {};
+        }
+        description = &device->queueDescriptions.front();
+    }
+    const VkCommandPool pool = device->commandPool(description->queueTypeIndex);
+    if (pool == VK_NULL_HANDLE)
+        return {};
+
+    VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    info.commandPool = pool;
+    info.level = static_cast<VkCommandBufferLevel>(level);
+    info.commandBufferCount = 1;
+    VkCommandBuffer vkCommandBuffer = VK_NULL_HANDLE;
+    const VkResult result = vkAllocateCommandBuffers(device->device, &info, &vkCommandBuffer);
+    if (result != VK_SUCCESS) {
+        Logger::logger()->error("Error when creating allocating command buffers: {}", int(result));
+        return {};
+    }
+    VulkanCommandBuffer commandBuffer;
+    commandBuffer.commandBuffer = vkCommandBuffer;
+    commandBuffer.commandPool = pool;
+    commandBuffer.vkDevice = device->device;
+    commandBuffer.level = level;
+    commandBuffer.device = deviceHandle;
+    return m_commandBuffers.emplace(std::move(commandBuffer));
+}
+
+void VulkanResourceManager::deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) {
+    VulkanCommandBuffer* commandBuffer = m_commandBuffers.get(handle);
+    if (!commandBuffer)
+        return;
+    if (m_devices.get(commandBuffer->device))
+        vkFreeCommandBuffers(commandBuffer->vkDevice, commandBuffer->commandPool, 1,
+                             &commandBuffer->commandBuffer);
+    m_commandBuffers.remove(handle);
+}
+
+Handle<CommandRecorder_t>
+VulkanResourceManager::createCommandRecorder(const Handle<Device_t>& deviceHandle,
+                                             const CommandRecorderOptions& options) {
+    const Handle<CommandBuffer_t> commandBufferHandle =
+        createCommandBuffer(deviceHandle, options.queue, options.level);
+    VulkanCommandBuffer* commandBuffer = m_commandBuffers.get(commandBufferHandle);
+    if (!commandBuffer)
+        return {};
+    if (const VulkanDevice* device = m_devices.get(deviceHandle))
+        device->setObjectName(VK_OBJECT_TYPE_COMMAND_BUFFER, uint64_t(commandBuffer->commandBuffer),
+                              options.label);
+    VulkanCommandRecorder recorder;
+    recorder.resourceManager = this;
+    recorder.commandPool = commandBuffer->commandPool;
+    recorder.commandBuffer = commandBufferHandle;
+    recorder.device = deviceHandle;
+    return m_commandRecorders.emplace(std::move(recorder));
+}
+
+void VulkanResourceManager::deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) {
+    // The command buffer outlives its recorder: it is submitted after finish.
+    m_commandRecorders.remove(handle);
+}
+
+Handle<ComputePassCommandRecorder_t> VulkanResourceManager::createComputePassCommandRecorder(
+    const Handle<Device_t>& deviceHandle, const Handle<CommandRecorder_t>& commandRecorderHandle) {
+    VulkanCommandRecorder* commandRecorder = m_commandRecorders.get(commandRecorderHandle);
+    if (!commandRecorder) {
+        Logger::logger()->error("Could not find a valid command recorder");
+        return {};
+    }
+    VulkanComputePassCommandRecorder recorder;
+    recorder.resourceManager = this;
+    recorder.commandBuffer = commandRecorder->vkCommandBuffer();
+    recorder.device = deviceHandle;
+    return m_computePassRecorders.emplace(std::move(recorder));
+}
+
+void VulkanResourceManager::deleteComputePassCommandRecorder(
+    const Handle<ComputePassCommandRecorder_t>& handle) {
+    m_computePassRecorders.remove(handle);
+}
+
+void VulkanResourceManager::deleteRenderPassCommandRecorder(
+    const Handle<RenderPassCommandRecorder_t>& handle) {
+    m_renderPassRecorders.remove(handle);
+}
+
+// --- Timestamp queries -----------------------------------------------------
+
+Handle<TimestampQueryRecorder_t>
+VulkanResourceManager::createTimestampQueryRecorder(const Handle<Device_t>& deviceHandle,
+                                                    const Handle<CommandRecorder_t>& commandRecorderHandle,
+                                                    uint32_t queryCount) {
+    VulkanDevice* device = m_devices.get(deviceHandle);
+    VulkanCommandRecorder* commandRecorder = m_commandRecorders.get(commandRecorderHandle);
+    if (!device || !commandRecorder) {
+        Logger::logger()->error("Could not find a valid command recorder");
+        return {};
+    }
+    const VkQueryPool pool = device->timestampQueryPool();
+    if (pool == VK_NULL_HANDLE)
+        return {};
+    // Ranges are never compacted: a new one starts after the furthest in use.
+    uint32_t first = 0;
+    for (const auto& range : device->timestampRanges)
+        first = std::max(first, range.first + range.count);
+    if (queryCount == 0 || uint64_t(first) + queryCount > VulkanDevice::kTimestampQueryCount) {
+        Logger::logger()->error("Timestamp query pool exhausted: {} queries requested at {}", queryCount,
+                                first);
+        return {};
+    }
+    device->timestampRanges.push_back({first, queryCount});
+
+    VulkanTimestampQueryRecorder recorder;
+    recorder.commandBuffer = commandRecorder->vkCommandBuffer();
+    recorder.queryPool = pool;
+    recorder.vkDevice = device->device;
+    recorder.device = deviceHandle;
+    recorder.firstQuery = first;
+    recorder.queryCount = queryCount;
+    if (const VulkanAdapter* adapter = m_adapters.get(device->adapter))
+        recorder.period = adapter->properties().limits.timestampPeriod;
+    return m_timestampRecorders.emplace(std::move(recorder));
+}
+
+void VulkanResourceManager::deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) {
+    VulkanTimestampQueryRecorder* recorder = m_timestampRecorders.get(handle);
+    if (!recorder)
+        return;
+    if (VulkanDevice* device = m_devices.get(recorder->device)) {
+        auto& ranges = device->timestampRanges;
+        const auto it = std::find_if(ranges.begin(), ranges.end(), [recorder](const TimestampRange& range) {
+            return range.first == recorder->firstQuery && range.count == recorder->queryCount;
+        });
+        if (it != ranges.end())
+            ranges.erase(it);
+    }
+    m_timestampRecorders.remove(handle);
+}
+
+} // namespace TarnGpu

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "TarnGpu/pool.h"
+#include "TarnGpu/resource_manager.h"
+#include "TarnGpu/vulkan/vulkan_adapter.h"
+#include "TarnGpu/vulkan/vulkan_bind_group.h"
+#include "TarnGpu/vulkan/vulkan_buffer.h"
+#include "TarnGpu/vulkan/vulkan_command_buffer.h"
+#include "TarnGpu/vulkan/vulkan_command_recorder.h"
+#include "TarnGpu/vulkan/vulkan_device.h"
+#include "TarnGpu/vulkan/vulkan_fence.h"
+#include "TarnGpu/vulkan/vulkan_instance.h"
+#include "TarnGpu/vulkan/vulkan_queue.h"
+#include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
+#include "TarnGpu/vulkan/vulkan_resources.h"
+#include "TarnGpu/vulkan/vulkan_swapchain.h"
+#include "TarnGpu/vulkan/vulkan_texture.h"
+#include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
+
+namespace TarnGpu {
+
+// What a render pass is made of. Formats come from the attachments' views
+// (render-pass recorders) or from the pipeline options (pipelines).
+struct RenderPassDescription {
+    struct Color {
+        Format format = Format::UNDEFINED;
+        AttachmentLoadOperation load = AttachmentLoadOperation::Clear;
+        AttachmentStoreOperation store = AttachmentStoreOperation::Store;
+        TextureLayout initialLayout = TextureLayout::Undefined;
+        TextureLayout layout = TextureLayout::ColorAttachmentOptimal;
+        TextureLayout finalLayout = TextureLayout::ColorAttachmentOptimal;
+        bool hasResolve = false;
+    };
+    std::vector<Color> colors;
+    bool hasDepth = false;
+    Format depthFormat = Format::UNDEFINED;
+    AttachmentLoadOperation depthLoad = AttachmentLoadOperation::Clear;
+    AttachmentStoreOperation depthStore = AttachmentStoreOperation::Store;
+    AttachmentLoadOperation stencilLoad = AttachmentLoadOperation::DontCare;
+    AttachmentStoreOperation stencilStore = AttachmentStoreOperation::DontCare;
+    TextureLayout depthInitialLayout = TextureLayout::Undefined;
+    TextureLayout depthLayout = TextureLayout::DepthStencilAttachmentOptimal;
+    TextureLayout depthFinalLayout = TextureLayout::DepthStencilAttachmentOptimal;
+    bool hasDepthResolve = false;
+    ResolveModeFlagBits depthResolveMode = ResolveModeFlagBits::None;
+    ResolveModeFlagBits stencilResolveMode = ResolveModeFlagBits::None;
+    SampleCountFlagBits samples = SampleCountFlagBits::Samples1Bit;
+    uint32_t viewCount = 1;
+};
+
+// The render-pass cache key: formats, operations, layouts, sample and view
+// count. Clear values are not part of it.
+size_t renderPassKey(const RenderPassDescription& description);
+
+class VulkanResourceManager final : public ResourceManager {
+public:
+    VulkanResourceManager();
+    ~VulkanResourceManager() override;
+
+    Handle<Instance_t> createInstance(const InstanceOptions& options) override;
+    void deleteInstance(const Handle<Instance_t>& handle) override;
+    VulkanInstance* getInstance(const Handle<Instance_t>& handle) override { return m_instances.get(handle); }
+
+    void removeAdapter(const Handle<Adapter_t>& handle) override { m_adapters.remove(handle); }
+    VulkanAdapter* getAdapter(const Handle<Adapter_t>& handle) override { return m_adapters.get(handle); }
+
+    Handle<Device_t> createDevice(const Handle<Adapter_t>& adapter, const DeviceOptions& options,
+                                  std::vector<QueueRequest>& usedQueueRequests) override;
+    void deleteDevice(const Handle<Device_t>& handle) override;
+    VulkanDevice* getDevice(const Handle<Device_t>& handle) override { return m_devices.get(handle); }
+
+    void removeQueue(const Handle<Queue_t>& handle) override { m_queues.remove(handle); }
+    VulkanQueue* getQueue(const Handle<Queue_t>& handle) override { return m_queues.get(handle); }
+
+    void deleteSurface(const Handle<Surface_t>& handle) override;
+    VulkanSurface* getSurface(const Handle<Surface_t>& handle) override { return m_surfaces.get(handle); }
+
+    Handle<Swapchain_t> createSwapchain(const Handle<Device_t>& device,
+                                        const SwapchainOptions& options) override;
+    void deleteSwapchain(const Handle<Swapchain_t>& handle) override;
+    VulkanSwapchain* getSwapchain(const Handle<Swapchain_t>& handle) override {
+        return m_swapchains.get(handle);
+    }
+
+    Handle<Texture_t> createTexture(const Handle<Device_t>& device, const TextureOptions& options) override;
+    void deleteTexture(const Handle<Texture_t>& handle) override;
+    VulkanTexture* getTexture(const Handle<Texture_t>& handle) override { return m_textures.get(handle); }
+
+    Handle<TextureView_t> createTextureView(const Handle<Device_t>& device, const Handle<Texture_t>& texture,
+                                            const TextureViewOptions& options) override;
+    void deleteTextureView(const Handle<TextureView_t>& handle) override;
+    VulkanTextureView* getTextureView(const Handle<TextureView_t>& handle) override {
+        return m_textureViews.get(handle);
+    }
+
+    Handle<Buffer_t> createBuffer(const Handle<Device_t>& device, const BufferOptions& options,
+                                  const void* initialData) override;
+    void deleteBuffer(const Handle<Buffer_t>& handle) override;
+    VulkanBuffer* getBuffer(const Handle<Buffer_t>& handle) override { return m_buffers.get(handle); }
+
+    Handle<ShaderModule_t> createShaderModule(const Handle<Device_t>& device,
+                                              const std::vector<uint32_t>& code) override;
+    void deleteShaderModule(const Handle<ShaderModule_t>& handle) override;
+    VulkanShaderModule* getShaderModule(const Handle<ShaderModule_t>& handle) override {
+        return m_shaderModules.get(handle);
+    }
+
+    Handle<PipelineLayout_t> createPipelineLayout(const Handle<Device_t>& device,
+                                                  const PipelineLayoutOptions& options) override;
+    void deletePipelineLayout(const Handle<PipelineLayout_t>& handle) override;
+    VulkanPipelineLayout* getPipelineLayout(const Handle<PipelineLayout_t>& handle) override {
+        return m_pipelineLayouts.get(handle);
+    }
+
+    Handle<GraphicsPipeline_t> createGraphicsPipeline(const Handle<Device_t>& device,
+                                                      const GraphicsPipelineOptions& options) override;
+    void deleteGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override;
+    VulkanGraphicsPipeline* getGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override {
+        return m_graphicsPipelines.get(handle);
+    }
+
+    Handle<ComputePipeline_t> createComputePipeline(const Handle<Device_t>& device,
+                                                    const ComputePipelineOptions& options) override;
+    void deleteComputePipeline(const Handle<ComputePipeline_t>& handle) override;
+    VulkanComputePipeline* getComputePipeline(const Handle<ComputePipeline_t>& handle) override {
+        return m_computePipelines.get(handle);
+    }
+
+    Handle<GpuSemaphore_t> createGpuSemaphore(const Handle<Device_t>& device,
+                                              const GpuSemaphoreOptions& options) override;
+    void deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override;
+    VulkanGpuSemaphore* getGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override {
+        return m_semaphores.get(handle);
+    }
+
+    Handle<CommandRecorder_t> createCommandRecorder(const Handle<Device_t>& device,
+                                                    const CommandRecorderOptions& options) override;
+    void deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) override;
+    VulkanCommandRecorder* getCommandRecorder(const Handle<CommandRecorder_t>& handle) override {
+        return m_commandRecorders.get(handle);
+    }
+
+    Handle<RenderPassCommandRecorder_t>
+    createRenderPassCommandRecorder(const Handle<Device_t>& device,
+                                    const Handle<CommandRecorder_t>& commandRecorder,
+                                    const RenderPassCommandRecorderOptions& options) override;
+    void deleteRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override;
+    VulkanRenderPassCommandRecorder*
+    getRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override {
+        return m_renderPassRecorders.get(handle);
+    }
+
+    Handle<ComputePassCommandRecorder_t>
+    createComputePassCommandRecorder(const Handle<Device_t>& device,
+                                     const Handle<CommandRecorder_t>& commandRecorder) override;
+    void deleteComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override;
+    VulkanComputePassCommandRecorder*
+    getComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override {
+        return m_computePassRecorders.get(handle);
+    }
+
+    Handle<TimestampQueryRecorder_t>
+    createTimestampQueryRecorder(const Handle<Device_t>& device,
+                                 const Handle<CommandRecorder_t>& commandRecorder,
+                                 uint32_t queryCount) override;
+    void deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override;
+    VulkanTimestampQueryRecorder*
+    getTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override {
+        return m_timestampRecorders.get(handle);
+    }
+
+    Handle<CommandBuffer_t> createCommandBuffer(const Handle<Device_t>& device, const Handle<Queue_t>& queue,
+                                                CommandBufferLevel level) override;
+    void deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) override;
+    VulkanCommandBuffer* getCommandBuffer(const Handle<CommandBuffer_t>& handle) override {
+        return m_commandBuffers.get(handle);
+    }
+
+    Handle<BindGroup_t> createBindGroup(const Handle<Device_t>& device,
+                                        const BindGroupOptions& options) override;
+    void deleteBindGroup(const Handle<BindGroup_t>& handle) override;
+    VulkanBindGroup* getBindGroup(const Handle<BindGroup_t>& handle) override {
+        return m_bindGroups.get(handle);
+    }
+
+    Handle<BindGroupLayout_t> createBindGroupLayout(const Handle<Device_t>& device,
+                                                    const BindGroupLayoutOptions& options) override;
+    void deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override;
+    VulkanBindGroupLayout* getBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override {
+        return m_bindGroupLayouts.get(handle);
+    }
+
+    Handle<Sampler_t> createSampler(const Handle<Device_t>& device, const SamplerOptions& options) override;
+    void deleteSampler(const Handle<Sampler_t>& handle) override;
+    VulkanSampler* getSampler(const Handle<Sampler_t>& handle) override { return m_samplers.get(handle); }
+
+    Handle<Fence_t> createFence(const Handle<Device_t>& device, const FenceOptions& options) override;
+    void deleteFence(const Handle<Fence_t>& handle) override;
+    VulkanFence* getFence(const Handle<Fence_t>& handle) override { return m_fences.get(handle); }
+
+    // Not part of the neutral interface.
+    static std::vector<Extension> getInstanceExtensions();
+    Handle<Instance_t> insertInstance(VulkanInstance&& instance) {
+        return m_instances.emplace(std::move(instance));
+    }
+    Handle<Adapter_t> insertAdapter(VulkanAdapter&& adapter) {
+        return m_adapters.emplace(std::move(adapter));
+    }
+    Handle<Surface_t> insertSurface(VulkanSurface&& surface) {
+        return m_surfaces.emplace(std::move(surface));
+    }
+    Handle<Queue_t> insertQueue(VulkanQueue&& queue) { return m_queues.emplace(std::move(queue)); }
+    Handle<Texture_t> insertTexture(VulkanTexture&& texture) {
+        return m_textures.emplace(std::move(texture));
+    }
+
+    Handle<RenderPass_t> createRenderPass(const Handle<Device_t>& device,
+                                          const RenderPassDescription& description);
+    VulkanRenderPass* getRenderPass(const Handle<RenderPass_t>& handle) { return m_renderPasses.get(handle); }
+    void deleteRenderPass(const Handle<RenderPass_t>& handle);
+    Handle<Framebuffer_t> createFramebuffer(const Handle<Device_t>& device,
+                                            const Handle<RenderPass_t>& renderPass,
+                                            const std::vector<VkImageView>& attachments, uint32_t width,
+                                            uint32_t height, uint32_t layers);
+    VulkanFramebuffer* getFramebuffer(const Handle<Framebuffer_t>& handle) {
+        return m_framebuffers.get(handle);
+    }
+    void deleteFramebuffer(const Handle<Framebuffer_t>& handle);
+
+private:
+    Pool<VulkanInstance, Instance_t> m_instances;
+    Pool<VulkanAdapter, Adapter_t> m_adapters;
+    Pool<VulkanDevice, Device_t> m_devices;
+    Pool<VulkanQueue, Queue_t> m_queues;
+    Pool<VulkanSurface, Surface_t> m_surfaces;
+    Pool<VulkanSwapchain, Swapchain_t> m_swapchains;
+    Pool<VulkanTexture, Texture_t> m_textures;
+    Pool<VulkanTextureView, TextureView_t> m_textureViews;
+    Pool<VulkanBuffer, Buffer_t> m_buffers;
+    Pool<VulkanShaderModule, ShaderModule_t> m_shaderModules;
+    Pool<VulkanPipelineLayout, PipelineLayout_t> m_pipelineLayouts;
+    Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;
+    Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
+    Pool<VulkanGpuSemaphore, GpuSemaphore_t> m_semaphores;
+    Pool<VulkanCommandRecorder, CommandRecorder_t> m_commandRecorders;
+    Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
+    Pool<VulkanComputePassCommandRecorder, ComputePassCommandRecorder_t> m_computePassRecorders;
+    Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;
+    Pool<VulkanCommandBuffer, CommandBuffer_t> m_commandBuffers;
+    Pool<VulkanBindGroup, BindGroup_t> m_bindGroups;
+    Pool<VulkanBindGroupLayout, BindGroupLayout_t> m_bindGroupLayouts;
+    Pool<VulkanSampler, Sampler_t> m_samplers;
+    Pool<VulkanFence, Fence_t> m_fences;
+    Pool<VulkanRenderPass, RenderPass_t> m_renderPasses;
+    Pool<VulkanFramebuffer, Framebuffer_t> m_framebuffers;
+};
+
+} // namespace TarnGpu

@@ -1,0 +1,82 @@
+#pragma once
+
+// Backend records of the kinds that only hold a Vulkan object: nothing to do
+// with them beyond creation and deletion.
+
+#include "TarnGpu/api/api_objects.h"
+#include "TarnGpu/handle.h"
+
+#include <vulkan/vulkan.h>
+
+namespace TarnGpu {
+
+struct VulkanSurface : public ApiSurface {
+    VulkanSurface() = default;
+    VulkanSurface(VkSurfaceKHR surface_, VkInstance instance_, bool owned_)
+        : surface(surface_)
+        , instance(instance_)
+        , owned(owned_) {}
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    VkInstance instance = VK_NULL_HANDLE;
+    bool owned = false;
+};
+
+struct VulkanTextureView : public ApiTextureView {
+    VkImageView imageView = VK_NULL_HANDLE;
+    Handle<Texture_t> texture;
+    Handle<Device_t> device;
+};
+
+struct VulkanSampler : public ApiSampler {
+    VkSampler sampler = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+};
+
+struct VulkanShaderModule : public ApiShaderModule {
+    VkShaderModule shaderModule = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+};
+
+struct VulkanPipelineLayout : public ApiPipelineLayout {
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+};
+
+struct VulkanBindGroupLayout : public ApiBindGroupLayout {
+    VkDescriptorSetLayout descriptorSetLayout = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+};
+
+struct VulkanGraphicsPipeline : public ApiGraphicsPipeline {
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+    Handle<PipelineLayout_t> pipelineLayout;
+    Handle<RenderPass_t> renderPass; // made for this pipeline alone; null without render targets
+};
+
+struct VulkanComputePipeline : public ApiComputePipeline {
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+    Handle<PipelineLayout_t> pipelineLayout;
+};
+
+struct VulkanGpuSemaphore : public ApiGpuSemaphore {
+    VkSemaphore semaphore = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+    int externalHandle = -1;
+    int externalSemaphoreHandle() const override { return externalHandle; }
+};
+
+struct VulkanRenderPass {
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+};
+
+struct VulkanFramebuffer {
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    Handle<Device_t> device;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+} // namespace TarnGpu

@@ -1,0 +1,116 @@
+#include "gpu_test_support.h"
+
+#include <fstream>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace gpu_test {
+
+namespace {
+
+class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        LogCapture::instance().record(msg.level, std::string(msg.payload.data(), msg.payload.size()));
+    }
+    void flush_() override {}
+};
+
+// Installed before main() so that no test can make the layer create its own
+// console logger first.
+const bool kInstalled = [] {
+    LogCapture::install();
+    return true;
+}();
+
+} // namespace
+
+LogCapture& LogCapture::instance() {
+    static LogCapture capture;
+    return capture;
+}
+
+void LogCapture::install() {
+    if (spdlog::get("TarnGpu"))
+        return;
+    auto logger = std::make_shared<spdlog::logger>(
+        "TarnGpu", spdlog::sinks_init_list{std::make_shared<CaptureSink>(),
+                                           std::make_shared<spdlog::sinks::stdout_sink_mt>()});
+    logger->set_level(spdlog::level::trace);
+    spdlog::register_logger(logger);
+}
+
+void LogCapture::record(spdlog::level::level_enum level, std::string text) {
+    std::lock_guard lock(m_mutex);
+    m_lines.push_back({level, std::move(text)});
+}
+
+std::vector<LogLine> LogCapture::take() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_lines, {});
+}
+
+std::vector<LogLine> LogCapture::snapshot() {
+    std::lock_guard lock(m_mutex);
+    return m_lines;
+}
+
+size_t LogCapture::count(spdlog::level::level_enum level, const std::string& needle) {
+    std::lock_guard lock(m_mutex);
+    size_t n = 0;
+    for (const auto& line : m_lines)
+        if (line.level == level && line.text.find(needle) != std::string::npos)
+            ++n;
+    return n;
+}
+
+void expectNoValidationMessages() {
+    for (const auto& line : LogCapture::instance().snapshot())
+        if (line.level >= spdlog::level::warn && line.text.find("validation layer") != std::string::npos)
+            ADD_FAILURE() << line.text;
+}
+
+std::vector<uint32_t> loadSpirv(const std::string& name) {
+    std::ifstream file(std::string(TARNGPU_TEST_SHADER_DIR) + "/" + name + ".spv",
+                       std::ios::binary | std::ios::ate);
+    if (!file)
+        return {};
+    std::vector<uint32_t> words(size_t(file.tellg()) / sizeof(uint32_t));
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(words.data()), std::streamsize(words.size() * sizeof(uint32_t)));
+    return words;
+}
+
+TarnGpu::InstanceOptions testInstanceOptions() {
+    return {
+        .applicationName = "TarnGpu tests", .applicationVersion = 1, .extensions = {"VK_EXT_debug_utils"}};
+}
+
+void GpuTest::SetUp() {
+    LogCapture::instance().take();
+    api = std::make_unique<TarnGpu::VulkanGraphicsApi>();
+    instance = api->createInstance(testInstanceOptions());
+    ASSERT_TRUE(instance.isValid());
+    const auto adapters = instance.adapters();
+    ASSERT_FALSE(adapters.empty());
+    adapter = adapters.front();
+    TarnGpu::DeviceOptions options;
+    options.requestedFeatures = adapter.features();
+    device = instance.createDevice(adapter, options);
+    ASSERT_TRUE(device.isValid());
+    ASSERT_FALSE(device.queues().empty());
+    queue = device.queues().front();
+}
+
+void GpuTest::TearDown() {
+    if (device.isValid())
+        device.waitUntilIdle();
+    device = {};
+    instance = {};
+    api.reset();
+    expectNoValidationMessages();
+    LogCapture::instance().take();
+}
+
+} // namespace gpu_test

@@ -1,0 +1,84 @@
+#pragma once
+
+// Shared pieces of the GPU layer tests: a capture of everything the "TarnGpu"
+// logger says (the layer's own validation messenger logs through it, so a
+// validation error shows up here and fails the test), and a fixture with an
+// instance, the default adapter and a device on it.
+
+#include "TarnGpu/instance.h"
+#include "TarnGpu/vulkan/vulkan_graphics_api.h"
+#include "TarnGpu/vulkan/vulkan_resource_manager.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <spdlog/common.h>
+#include <string>
+#include <vector>
+
+namespace gpu_test {
+
+struct LogLine {
+    spdlog::level::level_enum level;
+    std::string text;
+};
+
+// Everything logged to "TarnGpu" since the last take().
+class LogCapture {
+public:
+    static LogCapture& instance();
+    // Registers the capturing "TarnGpu" logger; must run before the layer
+    // first asks for its logger.
+    static void install();
+
+    void record(spdlog::level::level_enum level, std::string text);
+    std::vector<LogLine> take();
+    std::vector<LogLine> snapshot();
+    // Lines containing `needle` at `level` seen since the last take().
+    size_t count(spdlog::level::level_enum level, const std::string& needle);
+
+private:
+    std::mutex m_mutex;
+    std::vector<LogLine> m_lines;
+};
+
+// Fails the current test for every validation line the layer's messenger logged
+// at warning level or above.
+void expectNoValidationMessages();
+
+class GpuTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TarnGpu::VulkanResourceManager* manager() const { return api->vulkanResourceManager(); }
+    TarnGpu::VulkanDevice* vulkanDevice() const { return manager()->getDevice(device.handle()); }
+    // Records with `record`, submits on the first queue and waits.
+    template <typename Record>
+    void submitAndWait(Record record);
+
+    std::unique_ptr<TarnGpu::VulkanGraphicsApi> api;
+    TarnGpu::Instance instance;
+    TarnGpu::Adapter adapter;
+    TarnGpu::Device device;
+    TarnGpu::Queue queue;
+};
+
+template <typename Record>
+void GpuTest::submitAndWait(Record record) {
+    auto recorder = device.createCommandRecorder();
+    record(recorder);
+    auto commands = recorder.finish();
+    auto fence = device.createFence();
+    queue.submit({.commandBuffers = {commands.handle()}, .signalFence = fence.handle()});
+    fence.wait();
+}
+
+// SPIR-V of a test shader compiled at build time ("multiview.vert", ...).
+std::vector<uint32_t> loadSpirv(const std::string& name);
+
+// Instance options every test uses: the debug-utils extension so that the
+// layer's messenger (and object naming) is live.
+TarnGpu::InstanceOptions testInstanceOptions();
+
+} // namespace gpu_test

@@ -201,7 +201,7 @@ bool Qt3DImpl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::PlatformSurface &&
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceCreated) {
-        qCInfo(lcQt3DViewer) << "3D view surface" << m_window->format();
+        qCDebug(lcQt3DViewer) << "3D view surface" << m_window->format();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
 #include "qt3d_logging.h"
 
-Q_LOGGING_CATEGORY(lcQt3DViewer, "duoscope.qt3d")
+// Debug messages are off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcQt3DViewer, "duoscope.qt3d", QtInfoMsg)

@@ -1,0 +1,284 @@
+// Scene assembly: the entity tree, the camera link, model loading and the
+// replacement of the model's materials by name.
+#include "common/stereo_camera.h"
+#include "cursor_entity.h"
+#include "glossy_material.h"
+#include "matrix_conversion.h"
+#include "picker.h"
+#include "qt3d_impl.h"
+#include "showroom_materials.h"
+#include "stereo_forward_renderer.h"
+#include "stereo_image_material.h"
+#include "stereo_image_mesh.h"
+#include "stereo_proxy_camera.h"
+#include "support/qt_input.h"
+#include "test_gltf.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <Qt3DCore/QEntity>
+#include <Qt3DCore/QTransform>
+#include <Qt3DExtras/QPhongMaterial>
+#include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QCameraLens>
+#include <Qt3DRender/QLayer>
+#include <Qt3DRender/QMaterial>
+#include <Qt3DRender/QPickingSettings>
+#include <Qt3DRender/QRenderSettings>
+#include <Qt3DRender/QSceneLoader>
+#include <gtest/gtest.h>
+
+using Qt3DRender::QSceneLoader;
+using testing_support::waitUntil;
+
+namespace {
+
+// A shown 3D part with its camera: Qt 3D only loads scenes once its window is up.
+struct Viewer {
+    all::StereoCamera camera;
+    Qt3DImpl impl;
+
+    Viewer() {
+        camera.viewShearEnabled = false;
+        camera.updateViewMatrices();
+        impl.window()->resize(400, 300);
+        impl.initialize(&camera);
+        impl.window()->show();
+    }
+
+    bool waitForLoader(int timeoutMs = 20000) {
+        return waitUntil(
+            [this] {
+                const auto status = impl.sceneLoader()->status();
+                return status == QSceneLoader::Ready || status == QSceneLoader::Error;
+            },
+            timeoutMs);
+    }
+};
+
+QStringList warnings;
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+std::vector<Qt3DRender::QMaterial*> materialsOf(Qt3DCore::QEntity* entity) {
+    const auto list = entity->componentsOfType<Qt3DRender::QMaterial>();
+    return {list.begin(), list.end()};
+}
+
+} // namespace
+
+TEST(Qt3DImpl, InitializeBuildsTheSceneAndLinksTheCamera) {
+    Viewer viewer;
+    Qt3DImpl& impl = viewer.impl;
+
+    EXPECT_EQ(impl.window()->activeFrameGraph(), impl.renderer());
+    EXPECT_EQ(impl.window()->renderSettings()->pickingSettings()->pickMethod(),
+              Qt3DRender::QPickingSettings::TrianglePicking);
+    EXPECT_EQ(impl.renderer()->camera(), impl.proxyCamera());
+    EXPECT_EQ(impl.proxyCamera()->parentNode(), impl.root());
+    EXPECT_EQ(impl.cursor()->parentNode(), impl.root());
+    auto* modelParent = qobject_cast<Qt3DCore::QEntity*>(impl.modelEntity()->parentNode());
+    ASSERT_NE(modelParent, nullptr);
+    EXPECT_EQ(modelParent->parentNode(), impl.root());
+    EXPECT_TRUE(modelParent->componentsOfType<Picker>().contains(impl.picker()));
+    EXPECT_EQ(impl.sceneLoader()->objectName(), QStringLiteral("Model Scene"));
+    EXPECT_EQ(impl.sceneLoader()->source(),
+              QUrl::fromLocalFile(QStringLiteral("scene/fbx/showroom2303.fbx")));
+
+    // Start pose: at (0.2, 5, -10) looking along (0, -0.447, 0.894).
+    const glm::mat4& frame = viewer.camera.transform;
+    EXPECT_NEAR(frame[3][0], 0.2f, 1e-6f);
+    EXPECT_NEAR(frame[3][1], 5.0f, 1e-6f);
+    EXPECT_NEAR(frame[3][2], -10.0f, 1e-6f);
+    EXPECT_NEAR(frame[2][1], -0.4472f, 1e-4f);
+    EXPECT_NEAR(frame[2][2], 0.8944f, 1e-4f);
+
+    // The camera reached both eyes.
+    EXPECT_TRUE(qFuzzyCompare(impl.proxyCamera()->leftTransform->matrix(),
+                              toQMatrix4x4(viewer.camera.leftViewMatrix).inverted()));
+    EXPECT_TRUE(qFuzzyCompare(impl.proxyCamera()->rightTransform->matrix(),
+                              toQMatrix4x4(viewer.camera.rightViewMatrix).inverted()));
+
+    // The photograph's two entities carry their eye's layer and the shared one.
+    QStringList names;
+    for (Qt3DCore::QNode* child : impl.root()->childNodes())
+        if (auto* entity = qobject_cast<Qt3DCore::QEntity*>(child);
+            entity && entity->objectName().endsWith("Image")) {
+            names << entity->objectName();
+            EXPECT_TRUE(entity->components().contains(impl.renderer()->stereoImageLayer()));
+            EXPECT_TRUE(entity->components().contains(impl.stereoImageMaterial()));
+        }
+    EXPECT_EQ(names, (QStringList{"Left Image", "Right Image"}));
+
+    ASSERT_EQ(impl.materials().size(), 9);
+    for (const all::ShowroomMaterial& entry : all::kShowroomMaterials) {
+        Qt3DRender::QMaterial* material = impl.materials().value(entry.name.toString());
+        ASSERT_NE(material, nullptr) << entry.name.toString().toStdString();
+        EXPECT_EQ(material->parentNode(), impl.root());
+    }
+}
+
+TEST(Qt3DImpl, DisparityAndFocusReachBothEyesThroughTheViewSignal) {
+    Viewer viewer;
+    QStereoProxyCamera* proxy = viewer.impl.proxyCamera();
+    const QMatrix4x4 leftLens = proxy->leftLens->projectionMatrix();
+    const QMatrix4x4 rightTransform = proxy->rightTransform->matrix();
+
+    viewer.camera.eyeDisparity = 0.5f;
+    viewer.camera.focusPlane = 4.0f;
+    viewer.camera.updateViewMatrices();
+
+    const QMatrix4x4 projection = toQMatrix4x4(viewer.camera.projectionMatrix);
+    const float shift = 0.5f * 0.5f / 4.0f;
+    EXPECT_TRUE(qFuzzyCompare(proxy->leftLens->projectionMatrix(),
+                              projection * QStereoProxyCamera::horizontalShear(shift)));
+    EXPECT_TRUE(qFuzzyCompare(proxy->rightLens->projectionMatrix(),
+                              projection * QStereoProxyCamera::horizontalShear(-shift)));
+    EXPECT_NE(proxy->leftLens->projectionMatrix(), leftLens);
+    EXPECT_NE(proxy->rightTransform->matrix(), rightTransform);
+    EXPECT_TRUE(qFuzzyCompare(proxy->rightTransform->matrix(),
+                              toQMatrix4x4(viewer.camera.rightViewMatrix).inverted()));
+
+    // A projection change alone refreshes only the lenses.
+    viewer.camera.aspectRatio = 2.0f;
+    viewer.camera.updateProjectionMatrix();
+    EXPECT_TRUE(
+        qFuzzyCompare(proxy->leftLens->projectionMatrix(), toQMatrix4x4(viewer.camera.projectionMatrix) *
+                                                               QStereoProxyCamera::horizontalShear(shift)));
+}
+
+TEST(Qt3DImpl, LoadedEntitiesGetTheShowroomMaterialNamedByTheirSuffix) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("squares.gltf");
+    qt3d_testing::writeSquaresGltf(path, {{"X_CarPaint", {0, 0, 5}}, {"Y_", {1, 0, 5}}, {"Z", {2, 0, 5}}});
+
+    Viewer viewer;
+    ASSERT_TRUE(viewer.waitForLoader());
+    viewer.impl.loadModel(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(viewer.waitForLoader());
+    QSceneLoader* loader = viewer.impl.sceneLoader();
+    ASSERT_EQ(loader->status(), QSceneLoader::Ready);
+
+    Qt3DCore::QEntity* x = loader->entity("X_CarPaint");
+    Qt3DCore::QEntity* y = loader->entity("Y_");
+    Qt3DCore::QEntity* z = loader->entity("Z");
+    ASSERT_TRUE(x && y && z) << loader->entityNames().join(", ").toStdString();
+    EXPECT_EQ(materialsOf(x), std::vector{viewer.impl.materials().value("CarPaint")});
+    ASSERT_EQ(materialsOf(y).size(), 1u);
+    EXPECT_EQ(qobject_cast<all::GlossyMaterial*>(materialsOf(y).front()), nullptr)
+        << "the empty suffix names nothing";
+    ASSERT_EQ(materialsOf(z).size(), 1u);
+    EXPECT_EQ(qobject_cast<all::GlossyMaterial*>(materialsOf(z).front()), nullptr);
+}
+
+TEST(Qt3DImpl, OnlyTheFirstMaterialIsReplaced) {
+    QHash<QString, Qt3DRender::QMaterial*> materials;
+    Qt3DCore::QEntity root;
+    auto* replacement = new Qt3DExtras::QPhongMaterial(&root);
+    materials.insert("Tire", replacement);
+
+    auto* entity = new Qt3DCore::QEntity(&root);
+    auto* first = new Qt3DExtras::QPhongMaterial(entity);
+    auto* second = new Qt3DExtras::QPhongMaterial(entity);
+    entity->addComponent(first);
+    entity->addComponent(second);
+
+    Qt3DImpl::replaceMaterial(entity, "Wheels-Tire_Tire", materials);
+    EXPECT_EQ(materialsOf(entity), (std::vector<Qt3DRender::QMaterial*>{second, replacement}));
+
+    // Case matters, and without a material there is nothing to replace.
+    auto* other = new Qt3DCore::QEntity(&root);
+    auto* own = new Qt3DExtras::QPhongMaterial(other);
+    other->addComponent(own);
+    Qt3DImpl::replaceMaterial(other, "Wheels_tire", materials);
+    EXPECT_EQ(materialsOf(other), std::vector<Qt3DRender::QMaterial*>{own});
+    auto* bare = new Qt3DCore::QEntity(&root);
+    Qt3DImpl::replaceMaterial(bare, "Bare_Tire", materials);
+    EXPECT_TRUE(materialsOf(bare).empty());
+}
+
+TEST(Qt3DImpl, ASecondLoadReplacesTheModelAndKeepsPhotographMaterialsCursorAndMode) {
+    QTemporaryDir dir;
+    // Characters that a "file:" prefix would turn into a fragment, a query or an escape.
+    const QString folder = dir.filePath("odd #name ?with %20 spaces");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/model.gltf";
+    qt3d_testing::writeSquaresGltf(path, {{"Only_Chrome", {0, 0, 5}}});
+
+    Viewer viewer;
+    Qt3DImpl& impl = viewer.impl;
+    ASSERT_TRUE(viewer.waitForLoader());
+    impl.renderer()->setMode(QStereoForwardRenderer::Mode::StereoImage);
+    const auto materials = impl.materials();
+    StereoImageMaterial* photograph = impl.stereoImageMaterial();
+    CursorEntity* cursor = impl.cursor();
+    QPointer<Qt3DCore::QEntity> firstModel = impl.modelEntity();
+    QPointer<QSceneLoader> firstLoader = impl.sceneLoader();
+    const int rootChildren = impl.root()->childNodes().size();
+
+    impl.loadModel(QUrl::fromLocalFile(path));
+    EXPECT_TRUE(firstModel.isNull());
+    EXPECT_TRUE(firstLoader.isNull());
+    EXPECT_EQ(impl.materials(), materials);
+    EXPECT_EQ(impl.stereoImageMaterial(), photograph);
+    EXPECT_EQ(impl.cursor(), cursor);
+    EXPECT_EQ(impl.root()->childNodes().size(), rootChildren) << "no second photograph or material set";
+    EXPECT_EQ(impl.renderer()->mode(), QStereoForwardRenderer::Mode::StereoImage);
+
+    ASSERT_TRUE(viewer.waitForLoader());
+    EXPECT_EQ(impl.sceneLoader()->status(), QSceneLoader::Ready);
+    ASSERT_NE(impl.sceneLoader()->entity("Only_Chrome"), nullptr);
+    EXPECT_EQ(materialsOf(impl.sceneLoader()->entity("Only_Chrome")),
+              std::vector{impl.materials().value("Chrome")});
+}
+
+TEST(Qt3DImpl, AModelThatFailsToLoadLeavesTheModelEmptyAndWarnsWithFileAndStatus) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.gltf");
+    QFile broken(path);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{ this is not a model");
+    broken.close();
+
+    Viewer viewer;
+    ASSERT_TRUE(viewer.waitForLoader());
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    viewer.impl.loadModel(QUrl::fromLocalFile(path));
+    const bool finished = viewer.waitForLoader();
+    testing_support::processEventsFor(100);
+    qInstallMessageHandler(previous);
+
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(viewer.impl.sceneLoader()->status(), QSceneLoader::Error);
+    EXPECT_TRUE(viewer.impl.sceneLoader()->entityNames().isEmpty());
+    const QStringList ours = warnings.filter("Could not load the model");
+    ASSERT_EQ(ours.size(), 1) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(ours.front().contains(path)) << ours.front().toStdString();
+    EXPECT_TRUE(ours.front().contains("Error")) << ours.front().toStdString();
+}
+
+TEST(Qt3DImpl, ImageMeshesFollowTheWindowAndThePhotograph) {
+    Viewer viewer;
+    Qt3DImpl& impl = viewer.impl;
+    // The bundle's photograph is 3840 x 2160 once its texture has loaded.
+    EXPECT_TRUE(waitUntil([&] { return impl.leftImageMesh()->imageSize() == QVector2D(3840, 2160); }, 20000))
+        << impl.leftImageMesh()->imageSize().x();
+    EXPECT_EQ(impl.rightImageMesh()->imageSize(), QVector2D(3840, 2160));
+
+    impl.window()->resize(500, 250);
+    EXPECT_TRUE(waitUntil([&] { return impl.leftImageMesh()->viewportSize() == QVector2D(500, 250); }));
+    EXPECT_EQ(impl.rightImageMesh()->viewportSize(), QVector2D(500, 250));
+}
+
+TEST(Qt3DImpl, CursorToggleHidesTheCursorAndPausesPicking) {
+    Viewer viewer;
+    viewer.impl.setCursorVisible(false);
+    EXPECT_FALSE(viewer.impl.cursor()->isEnabled());
+    EXPECT_FALSE(viewer.impl.picker()->isEnabled());
+    viewer.impl.setCursorVisible(true);
+    EXPECT_TRUE(viewer.impl.cursor()->isEnabled());
+    EXPECT_TRUE(viewer.impl.picker()->isEnabled());
+}

@@ -338,22 +338,22 @@ void buildDetails(std::map<std::string, Mesh>& parts) {
     }
     // Grille: chrome frame, dark mesh and slats.
     const float gx = 2.1f;
-    add(parts, "Grille-Mesh_Dark", box({gx - 0.05f, 0.42f, -0.36f}, {gx + 0.02f, 0.62f, 0.36f}), kDarkTint);
-    add(parts, "Grille_Chrome", box({gx, 0.615f, -0.38f}, {gx + 0.04f, 0.64f, 0.38f}), white);
-    add(parts, "Grille_Chrome", box({gx, 0.40f, -0.38f}, {gx + 0.04f, 0.425f, 0.38f}), white);
-    add(parts, "Grille_Chrome", box({gx, 0.40f, -0.40f}, {gx + 0.04f, 0.64f, -0.375f}), white);
-    add(parts, "Grille_Chrome", box({gx, 0.40f, 0.375f}, {gx + 0.04f, 0.64f, 0.40f}), white);
+    add(parts, "Grille-Mesh_Dark", box({gx - 0.05f, 0.46f, -0.36f}, {gx + 0.02f, 0.66f, 0.36f}), kDarkTint);
+    add(parts, "Grille_Chrome", box({gx, 0.655f, -0.38f}, {gx + 0.04f, 0.68f, 0.38f}), white);
+    add(parts, "Grille_Chrome", box({gx, 0.44f, -0.38f}, {gx + 0.04f, 0.465f, 0.38f}), white);
+    add(parts, "Grille_Chrome", box({gx, 0.44f, -0.40f}, {gx + 0.04f, 0.68f, -0.375f}), white);
+    add(parts, "Grille_Chrome", box({gx, 0.44f, 0.375f}, {gx + 0.04f, 0.68f, 0.40f}), white);
     for (int i = 0; i < 4; ++i) {
-        float y = 0.45f + 0.05f * float(i);
+        float y = 0.49f + 0.05f * float(i);
         add(parts, "Grille-Slats_DarkGloss", box({gx, y, -0.36f}, {gx + 0.03f, y + 0.015f, 0.36f}),
             kDarkGlossTint);
     }
     // Licence plates, read from in front of and behind the car.
-    add(parts, "PlateFront_Plate", plateQuad({2.135f, 0.30f, 0}, {0, 0, -1}, {1, 0, 0}, 0.52f, 0.114f),
+    add(parts, "PlateFront_Plate", plateQuad({2.135f, 0.36f, 0}, {0, 0, -1}, {1, 0, 0}, 0.52f, 0.114f),
         white);
     add(parts, "PlateRear_Plate", plateQuad({-2.125f, 0.56f, 0}, {0, 0, 1}, {-1, 0, 0}, 0.52f, 0.114f),
         white);
-    add(parts, "PlateMounts_Dark", box({2.11f, 0.235f, -0.28f}, {2.13f, 0.365f, 0.28f}), kDarkTint);
+    add(parts, "PlateMounts_Dark", box({2.11f, 0.295f, -0.28f}, {2.13f, 0.425f, 0.28f}), kDarkTint);
     add(parts, "PlateMounts_Dark", box({-2.12f, 0.495f, -0.28f}, {-2.10f, 0.625f, 0.28f}), kDarkTint);
     // Exhaust tip.
     Mesh exhaust = revolve({{0.045f, 0.0f}, {0.045f, 0.12f}, {0.035f, 0.12f}, {0.035f, 0.02f}}, 32);

@@ -241,7 +241,7 @@ Vec3 groundAlbedo(Vec3 p) {
     float gx = fx - float(ix), gz = fz - float(iz);
     float joint = std::min(std::min(gx, 1 - gx), std::min(gz, 1 - gz));
     float variation = hashUnit(ix, iz, 7);
-    Vec3 stone = lerp(Vec3{0.55f, 0.50f, 0.44f}, Vec3{0.72f, 0.68f, 0.60f}, variation);
+    Vec3 stone = lerp(Vec3{0.40f, 0.36f, 0.31f}, Vec3{0.56f, 0.51f, 0.44f}, variation);
     if ((ix + iz) % 5 == 0)
         stone = mul(stone, Vec3{0.78f, 0.80f, 0.86f});
     float grain = 0.85f + 0.3f * fbm(p.x * 6.0f, p.z * 6.0f, 4, 9);
@@ -297,7 +297,7 @@ Vec3 shade(const Scene& scene, Vec3 origin, Vec3 dir, int depth) {
         c = lerp(c, mul(shade(scene, p, r, depth + 1), m.albedo), m.reflect);
     }
     // Aerial perspective: distant things fade into the haze.
-    float haze = 1.0f - std::exp(-h.t * 0.012f);
+    float haze = 1.0f - std::exp(-h.t * 0.008f);
     return lerp(c, Vec3{0.70f, 0.76f, 0.85f}, haze);
 }
 

@@ -53,7 +53,7 @@ Image terrainTexture(int size) {
             Vec3 snow{0.93f, 0.94f, 0.97f};
             Vec3 c = lerp(grass, dry, smoothstep(0.45f, 0.75f, fbm(x * 0.2f, z * 0.2f, 3, 404)) * 0.6f);
             c = lerp(c, rock, smoothstep(0.80f, 0.65f, n.y));
-            c = lerp(c, snow, smoothstep(5.5f, 7.0f, h + detail * 1.5f) * smoothstep(0.55f, 0.75f, n.y));
+            c = lerp(c, snow, smoothstep(7.5f, 9.0f, h + detail * 1.5f) * smoothstep(0.55f, 0.75f, n.y));
             // A path winding through the valley.
             float path = std::abs(z - 4.0f * std::sin(x * 0.18f));
             c = lerp(c, Vec3{0.62f, 0.56f, 0.45f},

@@ -5,31 +5,24 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QColor>
+#include <QFileDialog>
+#include <QUrl>
 #include <QWindow>
-#include <Qt3DCore/QEntity>
-#include <Qt3DExtras/QForwardRenderer>
-#include <Qt3DExtras/Qt3DWindow>
+
+#include "stereo_forward_renderer.h"
 
 namespace all {
-
-Qt3DPlaceholder::Qt3DPlaceholder() {
-    auto* qt3dWindow = new Qt3DExtras::Qt3DWindow;
-    qt3dWindow->defaultFrameGraph()->setClearColor(QColor(25, 25, 25));
-    qt3dWindow->setRootEntity(new Qt3DCore::QEntity);
-    view = qt3dWindow;
-}
-
-Qt3DPlaceholder::~Qt3DPlaceholder() {
-    delete view.data();
-}
 
 Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
     : application(argc, argv)
     , qt3d(std::in_place)
     , window(qt3d->renderWindow())
     , watcher(&window)
-    , navlib(&camera) {
+    , navlib(&camera)
+    , openModelDialog([] {
+        return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Model"), QString(),
+                                            QStringLiteral("Model Files (*.obj *.fbx *.gltf *.glb)"));
+    }) {
     applyApplicationLook(application);
     connectParts();
     window.show();
@@ -51,13 +44,26 @@ void Qt3DGuiApplication::connectParts() {
     QObject::connect(&watcher, &WindowDestructionWatcher::OnScroll,
                      [this](QWheelEvent* event) { zoomWithWheel(camera, *event); });
 
-    // Qt 3D viewer: panel OnLoadImage -> stereo image mode.
+    QObject::connect(panel, &CameraControl::OnLoadImage, [this] {
+        if (qt3d)
+            qt3d->renderer()->setMode(QStereoForwardRenderer::Mode::StereoImage);
+    });
 
     // "Load Model" is run by the panel's model button and by the SpaceMouse command of the same name.
-    auto* loadModelAction =
+    loadModelAction =
         new QAction(QIcon(QStringLiteral(":3D_contrast.png")), QStringLiteral("Load Model"), panel);
     QObject::connect(panel, &CameraControl::OnLoadModel, loadModelAction, &QAction::trigger);
-    // Qt 3D viewer: "Load Model" triggered -> scene mode, "Open Model" dialog and model load.
+    QObject::connect(loadModelAction, &QAction::triggered, [this] {
+        if (!qt3d)
+            return;
+        // Back to the model even when the dialog is cancelled.
+        qt3d->renderer()->setMode(QStereoForwardRenderer::Mode::Scene);
+        const QString fileName = openModelDialog();
+        // fromLocalFile, not "file:" + name: "#", "?", "%" and spaces in a path
+        // must name the file, not a fragment, a query or an escape.
+        if (!fileName.isEmpty() && qt3d)
+            qt3d->loadModel(QUrl::fromLocalFile(fileName));
+    });
 
     QObject::connect(panel, &CameraControl::OnClose,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
@@ -81,9 +87,15 @@ void Qt3DGuiApplication::connectParts() {
         camera.updateViewMatrices();
     });
 
+    // The panel's cursor toggle shows and hides the 3D cursor.
+    QObject::connect(panel, &CameraControl::OnToggleCursor, [this](bool checked) {
+        if (qt3d)
+            qt3d->setCursorVisible(checked);
+    });
+
     navlib.addAction(loadModelAction);
 
-    // Qt 3D viewer: initialise the 3D part with the camera here.
+    qt3d->initialize(&camera);
 }
 
 } // namespace all

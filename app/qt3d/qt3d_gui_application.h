@@ -4,30 +4,18 @@
 #include "common/spacemouse_navlib.h"
 #include "common/window.h"
 #include "common/window_destruction_watcher.h"
+#include "qt3d_impl.h"
 
 #include <QApplication>
+#include <QString>
 #include <QPoint>
-#include <QPointer>
 #include <QWindow>
+#include <functional>
 #include <optional>
 
+class QAction;
+
 namespace all {
-
-// Stand-in for the Qt 3D viewer until it lands: an empty Qt 3D window with a
-// dark clear colour. The main window's container adopts the window and may
-// delete it first, hence the guarded pointer.
-class Qt3DPlaceholder {
-public:
-    Qt3DPlaceholder();
-    ~Qt3DPlaceholder();
-    Qt3DPlaceholder(const Qt3DPlaceholder&) = delete;
-    Qt3DPlaceholder& operator=(const Qt3DPlaceholder&) = delete;
-
-    QWindow* renderWindow() const { return view; }
-
-private:
-    QPointer<QWindow> view;
-};
 
 // The Qt 3D program's application object. It owns every long-lived part by
 // value; the member order is the construction order, so shutdown runs in
@@ -38,7 +26,7 @@ public:
     Qt3DGuiApplication(int& argc, char** argv);
 
     QApplication application;
-    std::optional<Qt3DPlaceholder> qt3d;
+    std::optional<Qt3DImpl> qt3d;
     Window window;
     WindowDestructionWatcher watcher;
     OrbitalStereoCamera camera;
@@ -47,6 +35,10 @@ public:
     QPoint lastMousePos;
     bool dragging = false;
     bool firstMove = false;
+    // Asks for the model file "Load Model" opens; an empty name means cancelled.
+    // Tests replace it to drive the action without a modal dialog.
+    std::function<QString()> openModelDialog;
+    QAction* loadModelAction = nullptr;
 
 private:
     // Every connection of the program, made once, in one place.

@@ -65,7 +65,7 @@ public:
     QStereoProxyCamera* proxyCamera() const { return m_proxyCamera; }
     CursorEntity* cursor() const { return m_cursor; }
     Picker* picker() const { return m_picker; }
-    Qt3DCore::QEntity* root() const { return m_root; }
+    Qt3DCore::QEntity* root() const;
     Qt3DCore::QEntity* modelEntity() const { return m_modelEntity; }
     Qt3DRender::QSceneLoader* sceneLoader() const { return m_sceneLoader; }
     const QHash<QString, Qt3DRender::QMaterial*>& materials() const { return m_materials; }

@@ -1,0 +1,45 @@
+// "Load Model" with a chosen file. A program of its own: Qt 3D's scene loader
+// never finished in a second QApplication of one process, and the wiring
+// tests make one per test.
+#include "qt3d_gui_application.h"
+#include "qt3d_impl.h"
+#include "support/qt_input.h"
+#include "test_gltf.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <Qt3DRender/QSceneLoader>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+struct ApplicationUnderTest {
+    int argc = 1;
+    char name[16] = "Duoscope_Qt3D";
+    char* argv[2] = {name, nullptr};
+    all::Qt3DGuiApplication app{argc, argv};
+};
+
+} // namespace
+
+TEST(Qt3DLoadModel, ChosenFileIsLoadedByItsLocalPathWhateverItsCharacters) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("my #1 model?%41 dir");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/square.gltf";
+    qt3d_testing::writeSquaresGltf(path, {{"Square_Chrome", {0, 0, 0}}});
+
+    ApplicationUnderTest t;
+    ASSERT_TRUE(waitUntil([&] { return t.app.window.renderWindow->isExposed(); }));
+    t.app.openModelDialog = [&] { return path; };
+    t.app.loadModelAction->trigger();
+
+    Qt3DRender::QSceneLoader* loader = t.app.qt3d->sceneLoader();
+    EXPECT_EQ(loader->source().toLocalFile(), path);
+    EXPECT_TRUE(waitUntil([&] { return loader->status() == Qt3DRender::QSceneLoader::Ready; }, 20000))
+        << "status " << loader->status();
+    EXPECT_NE(loader->entity("Square_Chrome"), nullptr);
+}

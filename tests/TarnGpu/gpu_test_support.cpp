@@ -17,10 +17,17 @@ protected:
     void flush_() override {}
 };
 
+// Catches validation lines that arrive outside a fixture with its own check.
+class ValidationEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { expectNoValidationMessages(); }
+};
+
 // Installed before main() so that no test can make the layer create its own
 // console logger first.
 const bool kInstalled = [] {
     LogCapture::install();
+    ::testing::AddGlobalTestEnvironment(new ValidationEnvironment);
     return true;
 }();
 
@@ -43,6 +50,8 @@ void LogCapture::install() {
 
 void LogCapture::record(spdlog::level::level_enum level, std::string text) {
     std::lock_guard lock(m_mutex);
+    if (level >= spdlog::level::warn && text.find("validation layer") != std::string::npos)
+        m_validation.push_back({level, text});
     m_lines.push_back({level, std::move(text)});
 }
 
@@ -56,6 +65,11 @@ std::vector<LogLine> LogCapture::snapshot() {
     return m_lines;
 }
 
+std::vector<LogLine> LogCapture::takeValidation() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_validation, {});
+}
+
 size_t LogCapture::count(spdlog::level::level_enum level, const std::string& needle) {
     std::lock_guard lock(m_mutex);
     size_t n = 0;
@@ -66,9 +80,8 @@ size_t LogCapture::count(spdlog::level::level_enum level, const std::string& nee
 }
 
 void expectNoValidationMessages() {
-    for (const auto& line : LogCapture::instance().snapshot())
-        if (line.level >= spdlog::level::warn && line.text.find("validation layer") != std::string::npos)
-            ADD_FAILURE() << line.text;
+    for (const auto& line : LogCapture::instance().takeValidation())
+        ADD_FAILURE() << line.text;
 }
 
 std::vector<uint32_t> loadSpirv(const std::string& name) {

@@ -36,10 +36,14 @@ public:
     std::vector<LogLine> snapshot();
     // Lines containing `needle` at `level` seen since the last take().
     size_t count(spdlog::level::level_enum level, const std::string& needle);
+    // Validation lines at warning level or above are also kept apart, so that
+    // a test taking its log lines cannot drop them.
+    std::vector<LogLine> takeValidation();
 
 private:
     std::mutex m_mutex;
     std::vector<LogLine> m_lines;
+    std::vector<LogLine> m_validation;
 };
 
 // Fails the current test for every validation line the layer's messenger logged

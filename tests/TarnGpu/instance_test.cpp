@@ -200,4 +200,5 @@ TEST(VulkanDebugCallback, LogsByLevelAndIgnoresTheResizeRace) {
     vulkanDebugCallback(VK_DEBUG_UTILS_MESSAGE_SEVERITY_VERBOSE_BIT_EXT,
                         VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT, &data, nullptr);
     EXPECT_TRUE(LogCapture::instance().take().empty()) << "verbose messages are not logged";
+    LogCapture::instance().takeValidation(); // the lines above were made up
 }

@@ -154,7 +154,7 @@ Handle<RenderPass_t> VulkanResourceManager::createRenderPass(const Handle<Device
         Logger::logger()->error("Error when creating render pass: {}", int(result));
         return {};
     }
-    return m_renderPasses.emplace(VulkanRenderPass{renderPass, deviceHandle});
+    return m_renderPasses.emplace(VulkanRenderPass{renderPass, deviceHandle, viewMask});
 }
 
 void VulkanResourceManager::deleteRenderPass(const Handle<RenderPass_t>& handle) {
@@ -188,7 +188,7 @@ Handle<Framebuffer_t> VulkanResourceManager::createFramebuffer(const Handle<Devi
         Logger::logger()->error("Error when creating framebuffer: {}", int(result));
         return {};
     }
-    return m_framebuffers.emplace(VulkanFramebuffer{framebuffer, deviceHandle, width, height});
+    return m_framebuffers.emplace(VulkanFramebuffer{framebuffer, deviceHandle, width, height, layers});
 }
 
 void VulkanResourceManager::deleteFramebuffer(const Handle<Framebuffer_t>& handle) {

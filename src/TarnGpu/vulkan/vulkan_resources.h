@@ -70,6 +70,7 @@ struct VulkanGpuSemaphore : public ApiGpuSemaphore {
 struct VulkanRenderPass {
     VkRenderPass renderPass = VK_NULL_HANDLE;
     Handle<Device_t> device;
+    uint32_t viewMask = 0; // kept for diagnostics; Vulkan cannot be asked
 };
 
 struct VulkanFramebuffer {
@@ -77,6 +78,7 @@ struct VulkanFramebuffer {
     Handle<Device_t> device;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t layers = 1;
 };
 
 } // namespace TarnGpu

@@ -10,6 +10,9 @@ void VulkanTimestampQueryRecorder::writeTimestamp(PipelineStageFlags stage) {
     if (written >= queryCount) {
         Logger::logger()->warn("TimestampQueryRecorder query count exceeded, overwriting last query");
         query = firstQuery + queryCount - 1;
+        // A written query must be reset before it takes a new value. Like any
+        // reset this has to happen outside a render pass.
+        vkCmdResetQueryPool(commandBuffer, queryPool, query, 1);
     } else {
         ++written;
     }

@@ -37,10 +37,13 @@ TEST(MemoryTypeChoice, FollowsTheUsage) {
         uint32_t typeBits;
         uint32_t expectedFirst;
     } cases[] = {
-        {MemoryUsage::GpuOnly, 0xf, 0},  {MemoryUsage::CpuOnly, 0xf, 1}, {MemoryUsage::CpuToGpu, 0xf, 3},
-        {MemoryUsage::GpuToCpu, 0xf, 2}, {MemoryUsage::GpuOnly, 0x6, 1}, // only host types allowed: still
-                                                                         // usable
-        {MemoryUsage::CpuToGpu, 0x7, 1},                                 // no BAR: plain host memory
+        {MemoryUsage::GpuOnly, 0xf, 0},
+        {MemoryUsage::CpuOnly, 0xf, 1},
+        {MemoryUsage::CpuToGpu, 0xf, 3},
+        {MemoryUsage::GpuToCpu, 0xf, 2},
+        {MemoryUsage::GpuOnly, 0x6, 1},  // only host types allowed: still
+                                         // usable
+        {MemoryUsage::CpuToGpu, 0x7, 1}, // no BAR: plain host memory
     };
     for (const auto& c : cases) {
         const auto types = VulkanMemoryAllocator::candidateMemoryTypes(memory, c.typeBits, c.usage);

@@ -1,0 +1,222 @@
+#include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
+#include "gpu_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace TarnGpu;
+using gpu_test::LogCapture;
+
+namespace {
+
+constexpr uint32_t kWidth = 64;
+constexpr uint32_t kHeight = 32;
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgba& c) {
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+
+class RenderPassTest : public gpu_test::GpuTest {
+protected:
+    Texture createTarget(uint32_t layers, Format format = Format::R8G8B8A8_UNORM) {
+        return device.createTexture(
+            {.format = format,
+             .extent = {kWidth, kHeight, 1},
+             .arrayLayers = layers,
+             .usage = TextureUsageFlagBits::ColorAttachmentBit | TextureUsageFlagBits::TransferSrcBit});
+    }
+
+    static RenderPassCommandRecorderOptions passOptions(const Handle<TextureView_t>& view, Rgba clear,
+                                                        uint32_t viewCount = 1) {
+        return {
+            .colorAttachments = {{.view = view,
+                                  .clearValue = ColorClearValue::fromFloats(
+                                      clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f),
+                                  .finalLayout = TextureLayout::TransferSrcOptimal}},
+            .viewCount = viewCount};
+    }
+
+    // Copies every layer of `texture` into host memory, layer after layer.
+    std::vector<Rgba> readLayers(CommandRecorder& recorder, const Texture& texture, uint32_t layers,
+                                 Buffer& staging) {
+        recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::ColorAttachmentOutputBit,
+                                       .srcMask = AccessFlagBit::ColorAttachmentWriteBit,
+                                       .dstStages = PipelineStageFlagBit::TransferBit,
+                                       .dstMask = AccessFlagBit::TransferReadBit,
+                                       .oldLayout = TextureLayout::TransferSrcOptimal,
+                                       .newLayout = TextureLayout::TransferSrcOptimal,
+                                       .texture = texture,
+                                       .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
+        recorder.copyTextureToBuffer({.srcTexture = texture,
+                                      .dstBuffer = staging,
+                                      .regions = {{.textureSubResource = {.layerCount = layers},
+                                                   .textureExtent = {kWidth, kHeight, 1}}}});
+        return {};
+    }
+
+    static std::vector<Rgba> pixels(Buffer& staging, uint32_t layers) {
+        std::vector<Rgba> result(size_t(kWidth) * kHeight * layers);
+        const void* mapped = staging.map();
+        staging.invalidate();
+        std::memcpy(result.data(), mapped, result.size() * sizeof(Rgba));
+        staging.unmap();
+        return result;
+    }
+
+    static Rgba at(const std::vector<Rgba>& image, uint32_t layer, uint32_t x, uint32_t y) {
+        return image[size_t(layer) * kWidth * kHeight + size_t(y) * kWidth + x];
+    }
+
+    Buffer createStaging(uint32_t layers) {
+        return device.createBuffer({.size = uint64_t(kWidth) * kHeight * 4 * layers,
+                                    .usage = BufferUsageFlagBits::TransferDstBit,
+                                    .memoryUsage = MemoryUsage::GpuToCpu});
+    }
+};
+
+} // namespace
+
+TEST_F(RenderPassTest, EqualAttachmentsReuseRenderPassAndFramebufferWhateverTheClearColour) {
+    Texture target = createTarget(1);
+    TextureView view = target.createView();
+    Buffer staging = createStaging(1);
+    Handle<RenderPass_t> firstPass;
+    Handle<Framebuffer_t> firstFramebuffer;
+
+    const Rgba clears[] = {kRed, kRed, kGreen};
+    for (const Rgba clear : clears) {
+        submitAndWait([&](CommandRecorder& recorder) {
+            RenderPassCommandRecorder pass = recorder.beginRenderPass(passOptions(view, clear));
+            ASSERT_TRUE(pass.isValid());
+            const VulkanRenderPassCommandRecorder* backend = manager()->getRenderPassCommandRecorder(pass);
+            if (!firstPass.isValid()) {
+                firstPass = backend->renderPass;
+                firstFramebuffer = backend->framebuffer;
+            }
+            EXPECT_EQ(backend->renderPass, firstPass);
+            EXPECT_EQ(backend->framebuffer, firstFramebuffer);
+            pass.end();
+            readLayers(recorder, target, 1, staging);
+        });
+        // The clear colour still reaches the pixels although the pass is shared.
+        EXPECT_EQ(at(pixels(staging, 1), 0, kWidth / 2, kHeight / 2), clear);
+    }
+    EXPECT_EQ(vulkanDevice()->renderPasses.size(), 1u);
+    EXPECT_EQ(vulkanDevice()->framebuffers.size(), 1u);
+}
+
+TEST_F(RenderPassTest, DifferentFormatsGetDifferentRenderPasses) {
+    Texture rgba = createTarget(1, Format::R8G8B8A8_UNORM);
+    Texture bgra = createTarget(1, Format::B8G8R8A8_UNORM);
+    TextureView rgbaView = rgba.createView();
+    TextureView bgraView = bgra.createView();
+    submitAndWait([&](CommandRecorder& recorder) {
+        auto first = recorder.beginRenderPass(passOptions(rgbaView, kRed));
+        first.end();
+        auto second = recorder.beginRenderPass(passOptions(bgraView, kRed));
+        second.end();
+        EXPECT_NE(manager()->getRenderPassCommandRecorder(first)->renderPass,
+                  manager()->getRenderPassCommandRecorder(second)->renderPass);
+    });
+    EXPECT_EQ(vulkanDevice()->renderPasses.size(), 2u);
+}
+
+TEST_F(RenderPassTest, ClearValuesFollowAttachmentOrderWhenOnlySomeAreCleared) {
+    Texture kept = createTarget(1);
+    Texture cleared = createTarget(1);
+    TextureView keptView = kept.createView();
+    TextureView clearedView = cleared.createView();
+    Buffer staging = createStaging(1);
+    // Give the first target known contents.
+    submitAndWait([&](CommandRecorder& recorder) {
+        auto pass = recorder.beginRenderPass(passOptions(keptView, kGreen));
+        pass.end();
+    });
+    submitAndWait([&](CommandRecorder& recorder) {
+        auto options = passOptions(keptView, kRed);
+        options.colorAttachments[0].loadOperation = AttachmentLoadOperation::Load;
+        options.colorAttachments[0].initialLayout = TextureLayout::TransferSrcOptimal;
+        options.colorAttachments.push_back(passOptions(clearedView, kBlue).colorAttachments[0]);
+        auto pass = recorder.beginRenderPass(options);
+        pass.end();
+        readLayers(recorder, cleared, 1, staging);
+    });
+    EXPECT_EQ(at(pixels(staging, 1), 0, 1, 1), kBlue)
+        << "the second attachment's clear colour must be its own";
+}
+
+TEST_F(RenderPassTest, MultiviewDrawsBothEyesIntoTheirLayersInOnePass) {
+    constexpr uint32_t kViews = 2;
+    Texture target = createTarget(kViews);
+    TextureView view = target.createView({.viewType = ViewType::ViewType2DArray});
+    Buffer staging = createStaging(kViews);
+    ShaderModule vertex = device.createShaderModule(gpu_test::loadSpirv("multiview.vert"));
+    ShaderModule fragment = device.createShaderModule(gpu_test::loadSpirv("multiview.frag"));
+    ASSERT_TRUE(vertex.isValid());
+    ASSERT_TRUE(fragment.isValid());
+    PipelineLayout layout = device.createPipelineLayout();
+    GraphicsPipeline pipeline = device.createGraphicsPipeline(
+        {.shaderStages = {{.shaderModule = vertex, .stage = ShaderStageFlagBits::VertexBit},
+                          {.shaderModule = fragment, .stage = ShaderStageFlagBits::FragmentBit}},
+         .layout = layout,
+         .renderTargets = {{.format = Format::R8G8B8A8_UNORM}},
+         .primitive = {.cullMode = CullModeFlagBits::None},
+         .viewCount = kViews});
+    ASSERT_TRUE(pipeline.isValid());
+
+    submitAndWait([&](CommandRecorder& recorder) {
+        auto pass = recorder.beginRenderPass(passOptions(view, kBlue, kViews));
+        ASSERT_TRUE(pass.isValid());
+        const auto* backend = manager()->getRenderPassCommandRecorder(pass);
+        EXPECT_EQ(manager()->getRenderPass(backend->renderPass)->viewMask, 0b11u);
+        EXPECT_EQ(manager()->getFramebuffer(backend->framebuffer)->layers, 1u)
+            << "with multiview the view mask, not the framebuffer, addresses the layers";
+        pass.setPipeline(pipeline);
+        pass.setViewport({.width = float(kWidth), .height = float(kHeight)});
+        pass.setScissor({.extent = {kWidth, kHeight}});
+        pass.draw(DrawCommand{.vertexCount = 6});
+        pass.end();
+        readLayers(recorder, target, kViews, staging);
+    });
+
+    const auto image = pixels(staging, kViews);
+    // Left eye: its half in red, the rest cleared. Right eye: the other half in green.
+    for (uint32_t y : {1u, kHeight / 2, kHeight - 2}) {
+        EXPECT_EQ(at(image, 0, kWidth / 4, y), kRed) << "layer 0, y " << y;
+        EXPECT_EQ(at(image, 0, 3 * kWidth / 4, y), kBlue) << "layer 0, y " << y;
+        EXPECT_EQ(at(image, 1, kWidth / 4, y), kBlue) << "layer 1, y " << y;
+        EXPECT_EQ(at(image, 1, 3 * kWidth / 4, y), kGreen) << "layer 1, y " << y;
+    }
+}
+
+TEST_F(RenderPassTest, WithoutMultiviewTheFramebufferSpansTheTexturesLayers) {
+    Texture target = createTarget(2);
+    TextureView view = target.createView({.viewType = ViewType::ViewType2DArray});
+    submitAndWait([&](CommandRecorder& recorder) {
+        auto pass = recorder.beginRenderPass(passOptions(view, kRed));
+        const auto* backend = manager()->getRenderPassCommandRecorder(pass);
+        EXPECT_EQ(manager()->getRenderPass(backend->renderPass)->viewMask, 0u);
+        EXPECT_EQ(manager()->getFramebuffer(backend->framebuffer)->layers, 2u);
+        pass.end();
+    });
+}
+
+TEST_F(RenderPassTest, InvalidViewIsReportedAndYieldsNoRecorder) {
+    submitAndWait([&](CommandRecorder& recorder) {
+        auto pass = recorder.beginRenderPass(passOptions(Handle<TextureView_t>{}, kRed));
+        EXPECT_FALSE(pass.isValid());
+    });
+    EXPECT_EQ(
+        LogCapture::instance().count(spdlog::level::err, "Invalid texture view when creating render pass"),
+        1u);
+    LogCapture::instance().take();
+}

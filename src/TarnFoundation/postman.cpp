@@ -19,6 +19,9 @@ void Postman::removeFilter(EventReceiver* filter) {
 }
 
 void Postman::deliver(EventReceiver* target, Event* event) {
+    if (!event) {
+        return;
+    }
     // By index: a filter may add or remove filters while it handles the event.
     for (std::size_t i = 0; i < m_filters.size(); ++i) {
         m_filters[i]->event(target, event);

@@ -117,8 +117,16 @@ void GpuTest::SetUp() {
 }
 
 void GpuTest::TearDown() {
-    if (device.isValid())
+    if (device.isValid()) {
         device.waitUntilIdle();
+        // Everything the test made is gone by now; anything left is a leak.
+        if (const TarnGpu::VulkanDevice* backend = vulkanDevice()) {
+            EXPECT_EQ(backend->allocator->allocationCount(), 0u) << "device memory leaked";
+            if (backend->externalAllocator) {
+                EXPECT_EQ(backend->externalAllocator->allocationCount(), 0u) << "exportable memory leaked";
+            }
+        }
+    }
     device = {};
     instance = {};
     api.reset();

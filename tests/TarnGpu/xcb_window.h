@@ -20,6 +20,8 @@ public:
     uint32_t window() const noexcept { return m_window; }
     // Asks the X server for a new size and waits until it has applied it.
     void resize(uint32_t width, uint32_t height);
+    // What the X server shows at (x, y), as 0xRRGGBB; 0 when it cannot be read.
+    uint32_t pixel(int x, int y) const;
 
 private:
     xcb_connection_t* m_connection = nullptr;

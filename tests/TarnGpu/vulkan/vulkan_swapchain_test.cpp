@@ -1,0 +1,194 @@
+#include "TarnGpu/vulkan/vulkan_swapchain.h"
+#include "gpu_test_support.h"
+#include "xcb_window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace TarnGpu;
+using gpu_test::LogCapture;
+
+namespace {
+
+struct FrameResult {
+    PresentResult acquire = PresentResult::Success;
+    PresentResult present = PresentResult::Success;
+};
+
+class SwapchainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LogCapture::instance().take();
+        window = std::make_unique<gpu_test::XcbWindow>(128, 96);
+        if (!window->isValid())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        instance = api.createInstance(gpu_test::testInstanceOptions());
+        surface = instance.createSurface({window->connection(), window->window()});
+        ASSERT_TRUE(surface.isValid());
+        AdapterAndDevice result = instance.createDefaultDevice(surface);
+        ASSERT_TRUE(result.device.isValid());
+        adapter = result.adapter;
+        device = std::move(result.device);
+        queue = device.queues().front();
+    }
+
+    void TearDown() override {
+        if (device.isValid())
+            device.waitUntilIdle();
+        frameObjects.clear();
+        views.clear();
+        textures.clear();
+        swapchain = {};
+        device = {};
+        surface = {};
+        instance = {};
+        gpu_test::expectNoValidationMessages();
+        LogCapture::instance().take();
+    }
+
+    void createSwapchain() {
+        const SurfaceCapabilities caps = adapter.surfaceCapabilities(surface);
+        const auto formats = adapter.surfaceFormats(surface);
+        ASSERT_FALSE(formats.empty());
+        const bool hasBgra = std::any_of(formats.begin(), formats.end(), [](const SurfaceFormat& f) {
+            return f.format == Format::B8G8R8A8_UNORM;
+        });
+        format = hasBgra ? Format::B8G8R8A8_UNORM : formats.front().format;
+        views.clear();
+        textures.clear();
+        Swapchain replacement =
+            device.createSwapchain({.surface = surface,
+                                    .format = format,
+                                    .minImageCount = std::max(caps.minImageCount, 2u),
+                                    .imageExtent = caps.currentExtent,
+                                    .imageUsageFlags = TextureUsageFlagBits::ColorAttachmentBit |
+                                                       TextureUsageFlagBits::TransferSrcBit,
+                                    .oldSwapchain = swapchain});
+        ASSERT_TRUE(replacement.isValid());
+        swapchain = std::move(replacement);
+        textures = swapchain.getTextures();
+        ASSERT_FALSE(textures.empty());
+        for (const auto& texture : textures)
+            views.push_back(texture.createView());
+    }
+
+    // Acquires an image, clears it to `color` and presents it.
+    FrameResult frame(float r, float g, float b) {
+        FrameResult result;
+        frameObjects.push_back(device.createGpuSemaphore());
+        const Handle<GpuSemaphore_t> acquired = frameObjects.back();
+        frameObjects.push_back(device.createGpuSemaphore());
+        const Handle<GpuSemaphore_t> rendered = frameObjects.back();
+        uint32_t index = 0;
+        result.acquire = swapchain.getNextImageIndex(index, acquired);
+        if (result.acquire != PresentResult::Success)
+            return result;
+        auto recorder = device.createCommandRecorder();
+        auto pass = recorder.beginRenderPass(
+            {.colorAttachments = {{.view = views[index],
+                                   .clearValue = ColorClearValue::fromFloats(r, g, b, 1),
+                                   .finalLayout = TextureLayout::PresentSrc}}});
+        pass.end();
+        CommandBuffer commands = recorder.finish();
+        Fence fence = device.createFence();
+        queue.submit({.commandBuffers = {commands},
+                      .waitSemaphores = {acquired},
+                      .signalSemaphores = {rendered},
+                      .signalFence = fence});
+        fence.wait();
+        result.present =
+            queue.present({.waitSemaphores = {rendered}, .swapchainInfos = {{swapchain, index}}});
+        queue.waitUntilIdle();
+        return result;
+    }
+
+    bool windowShows(uint32_t rgb) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (window->pixel(64, 48) == rgb)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::unique_ptr<gpu_test::XcbWindow> window;
+    VulkanGraphicsApi api;
+    Instance instance;
+    Surface surface;
+    Adapter adapter;
+    Device device;
+    Queue queue;
+    Format format = Format::UNDEFINED;
+    Swapchain swapchain;
+    std::vector<Texture> textures;
+    std::vector<TextureView> views;
+    std::vector<GpuSemaphore> frameObjects;
+};
+
+} // namespace
+
+TEST_F(SwapchainTest, PresentsClearedFramesToTheWindow) {
+    createSwapchain();
+    for (int i = 0; i < 4; ++i) {
+        const FrameResult result = frame(1, 0, 0);
+        EXPECT_EQ(result.acquire, PresentResult::Success) << "frame " << i;
+        EXPECT_EQ(result.present, PresentResult::Success) << "frame " << i;
+        ASSERT_EQ(queue.lastPerSwapchainPresentResults().size(), 1u);
+        EXPECT_EQ(queue.lastPerSwapchainPresentResults()[0], PresentResult::Success);
+    }
+    EXPECT_TRUE(windowShows(0xFF0000)) << std::hex << window->pixel(64, 48);
+    frame(0, 0, 1);
+    EXPECT_TRUE(windowShows(0x0000FF)) << std::hex << window->pixel(64, 48);
+}
+
+TEST_F(SwapchainTest, AfterAResizeARecreatedSwapchainFillsTheNewSize) {
+    createSwapchain();
+    EXPECT_EQ(frame(0, 1, 0).present, PresentResult::Success);
+    window->resize(200, 150);
+
+    // Drivers report the change as out of date (2) or sub-optimal, which
+    // counts as success (4); lavapipe's software presentation on X reports
+    // neither and keeps presenting the old size. Nothing else may come back.
+    for (int i = 0; i < 3; ++i) {
+        const FrameResult result = frame(0, 1, 0);
+        for (const PresentResult r : {result.acquire, result.present})
+            EXPECT_TRUE(r == PresentResult::OutOfDate || r == PresentResult::Success) << uint32_t(r);
+    }
+
+    device.waitUntilIdle();
+    frameObjects.clear();
+    createSwapchain();
+    EXPECT_EQ(adapter.surfaceCapabilities(surface).currentExtent, (Extent2D{200, 150}));
+    const FrameResult result = frame(0, 0, 1);
+    EXPECT_EQ(result.acquire, PresentResult::Success);
+    EXPECT_EQ(result.present, PresentResult::Success);
+    // A point outside the old 128 x 96 area shows the new frame.
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        shown = window->pixel(180, 140) == 0x0000FF;
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(shown) << std::hex << window->pixel(180, 140);
+}
+
+TEST_F(SwapchainTest, SwapchainTexturesBelongToTheSwapchain) {
+    createSwapchain();
+    VulkanResourceManager* manager = api.vulkanResourceManager();
+    const Handle<Texture_t> first = textures.front().handle();
+    ASSERT_NE(manager->getTexture(first), nullptr);
+    EXPECT_TRUE(manager->getTexture(first)->ownedBySwapchain);
+    views.clear();
+    textures.clear(); // the front ends delete their handles: nothing happens
+    EXPECT_NE(manager->getTexture(first), nullptr);
+
+    auto again = swapchain.getTextures();
+    EXPECT_NE(again.front().handle(), first) << "every call wraps the images anew";
+    const Handle<Texture_t> second = again.front().handle();
+    again.clear();
+    swapchain = {};
+    EXPECT_EQ(manager->getTexture(first), nullptr) << "deleting the swapchain frees its textures";
+    EXPECT_EQ(manager->getTexture(second), nullptr);
+}

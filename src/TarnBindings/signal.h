@@ -119,7 +119,9 @@ public:
                     if (!impl.m_parked.empty()) {
                         impl.m_parked.clear();
                     }
-                    orphaned = std::move(impl.m_orphanedSelf);
+                    if (impl.m_orphanedSelf) {
+                        orphaned = std::move(impl.m_orphanedSelf);
+                    }
                 }
             }
             Impl& impl;

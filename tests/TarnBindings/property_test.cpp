@@ -1,6 +1,7 @@
 #include "TarnBindings/property.h"
 
 #include <cmath>
+#include <glm/glm.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -90,6 +91,19 @@ TEST(PropertyTest, EqualValueEmitsNothingButNaNAlwaysDoes) {
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(aboutToChange, 2);
     EXPECT_TRUE(std::isnan(f.get()));
+}
+
+TEST(PropertyTest, MatricesCompareElementByElementWithNaNNeverEqual) {
+    Property<glm::mat4> m(glm::mat4(1.0f));
+    int changes = 0;
+    m.valueChanged.connect([&](const glm::mat4&) { ++changes; });
+    m = glm::mat4(1.0f);
+    EXPECT_EQ(changes, 0);
+    glm::mat4 withNaN(1.0f);
+    withNaN[2][1] = std::numeric_limits<float>::quiet_NaN();
+    m = withNaN;
+    m = withNaN;
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(PropertyTest, UpdaterMakesItReadOnlyAndDrivesItsValue) {

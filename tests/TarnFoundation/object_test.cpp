@@ -1,6 +1,11 @@
 #include "TarnFoundation/event.h"
+#include "TarnFoundation/notifier_event.h"
 #include "TarnFoundation/object.h"
+#include "TarnFoundation/posted_event.h"
+#include "TarnFoundation/quit_event.h"
+#include "TarnFoundation/resize_event.h"
 #include "TarnFoundation/timer_event.h"
+#include "TarnFoundation/update_event.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -118,4 +123,13 @@ TEST(EventTest, StartsUnacceptedAndKeepsItsType) {
     EXPECT_TRUE(event.isAccepted());
     event.setAccepted(false);
     EXPECT_FALSE(event.isAccepted());
+}
+
+TEST(EventTest, FrameworkEventsCarryTheirTypeNumbers) {
+    EXPECT_EQ(TarnFoundation::TimerEvent(1).type(), 1);
+    EXPECT_EQ(TarnFoundation::PostedEvent(nullptr, nullptr).type(), 2);
+    EXPECT_EQ(TarnFoundation::NotifierEvent(0).type(), 3);
+    EXPECT_EQ(TarnFoundation::QuitEvent().type(), 4);
+    EXPECT_EQ(TarnFoundation::ResizeEvent(1, 1).type(), 5);
+    EXPECT_EQ(TarnFoundation::UpdateEvent().type(), 14);
 }

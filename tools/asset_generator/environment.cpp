@@ -33,11 +33,11 @@ float softBox(Vec3 d, float azimuth, float elevation, float halfWidth, float hal
 
 Vec3 environment(Vec3 d) {
     d = normalize(d);
-    const Vec3 zenith{0.42f, 0.62f, 0.92f};
-    const Vec3 horizonSky{0.93f, 0.95f, 0.98f};
+    const Vec3 zenith{0.66f, 0.74f, 0.88f};
+    const Vec3 horizonSky{0.97f, 0.97f, 0.98f};
     const Vec3 horizonGlow{1.15f, 1.12f, 1.05f};
-    const Vec3 groundNear{0.30f, 0.29f, 0.28f};
-    const Vec3 groundFar{0.58f, 0.56f, 0.53f};
+    const Vec3 groundNear{0.40f, 0.39f, 0.38f};
+    const Vec3 groundFar{0.68f, 0.66f, 0.63f};
     Vec3 c;
     if (d.y >= 0) {
         float h = std::pow(d.y, 0.45f);

@@ -22,7 +22,7 @@ constexpr float kWheelX = 1.32f, kWheelY = 0.36f, kWheelZ = 0.78f;
 constexpr float kArchRadius = 0.445f;
 constexpr float kLength = 2.12f; // half length
 
-const std::array<float, 4> kPaint{0.60f, 0.035f, 0.045f, 1};
+const std::array<float, 4> kPaint{0.85f, 0.06f, 0.06f, 1};
 const std::array<float, 4> kDarkGlossTint{0.36f, 0.36f, 0.38f, 1};
 const std::array<float, 4> kDarkTint{0.5f, 0.5f, 0.5f, 1};
 const std::array<float, 4> kTyreTint{0.3f, 0.3f, 0.3f, 1};

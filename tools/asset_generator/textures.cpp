@@ -153,10 +153,10 @@ std::vector<float> shadowDensity(int size) {
             wide[static_cast<size_t>(y) * size + x] = body.at(x, y);
             tight[static_cast<size_t>(y) * size + x] = wheels.at(x, y);
         }
-    blur(wide, size, size, std::max(1, int(0.18f * texelsPerUnit)));
+    blur(wide, size, size, std::max(1, int(0.28f * texelsPerUnit)));
     blur(tight, size, size, std::max(1, int(0.05f * texelsPerUnit)));
     for (size_t i = 0; i < d.size(); ++i)
-        d[i] = std::min(1.0f, wide[i] * 0.72f + tight[i] * 0.55f);
+        d[i] = std::min(1.0f, wide[i] * 0.9f + tight[i] * 0.6f);
     return d;
 }
 
@@ -177,7 +177,7 @@ Image shadowOpaque(int size) {
         for (int x = 0; x < size; ++x) {
             float u = (x + 0.5f) / float(size) * 2 - 1, v = (y + 0.5f) / float(size) * 2 - 1;
             float r = std::sqrt(u * u + v * v);
-            float floor = 1.0f - 0.18f * r * r;                           // gentle vignette towards the rim
+            float floor = 1.0f - 0.1f * r * r;                            // gentle vignette towards the rim
             float rim = std::exp(-std::pow((r - 0.975f) / 0.008f, 2.0f)); // polished edge of the platform
             float grain = (fbm(u * 40, v * 40, 3, 5) - 0.5f) * 0.03f;
             float v0 = std::clamp(

@@ -2,6 +2,7 @@
 #include "TarnGpu/vulkan/vulkan_enums.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace TarnGpu {
@@ -234,14 +235,17 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
     std::vector<VkClearValue> clearValues;
     size_t attachmentsHash = 0;
     const VulkanTexture* firstTexture = nullptr;
+    const VulkanTextureView* firstView = nullptr;
 
     for (const auto& color : options.colorAttachments) {
         VulkanTextureView* view = nullptr;
         VulkanTexture* texture = textureOf(color.view, &view);
         if (!texture)
             return {};
-        if (!firstTexture)
+        if (!firstTexture) {
             firstTexture = texture;
+            firstView = view;
+        }
         description.colors.push_back({texture->format, color.loadOperation, color.storeOperation,
                                       color.initialLayout, color.layout, color.finalLayout, multisampled});
         VkClearValue clear{};
@@ -265,8 +269,10 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         VulkanTexture* texture = textureOf(depth.view, &view);
         if (!texture)
             return {};
-        if (!firstTexture)
+        if (!firstTexture) {
             firstTexture = texture;
+            firstView = view;
+        }
         description.hasDepth = true;
         description.depthFormat = texture->format;
         description.depthLoad = depth.depthLoadOperation;
@@ -316,8 +322,11 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
     framebufferKey.attachmentsHash = attachmentsHash;
     framebufferKey.width = firstTexture->extent.width;
     framebufferKey.height = firstTexture->extent.height;
-    // With multiview the layers are addressed by the view mask.
-    framebufferKey.layers = options.viewCount < 2 ? firstTexture->arrayLayers : 1;
+    // With multiview the layers are addressed by the view mask. Without it the
+    // framebuffer spans the texture's layers, but never more than the view
+    // covers: a one-layer view of a layered texture gets a one-layer framebuffer.
+    framebufferKey.layers =
+        options.viewCount < 2 ? std::min(firstTexture->arrayLayers, firstView->layerCount) : 1;
     Handle<Framebuffer_t> framebuffer;
     if (const auto it = device->framebuffers.find(framebufferKey); it != device->framebuffers.end()) {
         framebuffer = it->second;

@@ -208,6 +208,10 @@ Handle<TextureView_t> VulkanResourceManager::createTextureView(const Handle<Devi
     textureView.imageView = view;
     textureView.texture = textureHandle;
     textureView.device = deviceHandle;
+    textureView.layerCount =
+        options.range.layerCount == remainingArrayLayers
+            ? texture->arrayLayers - std::min(options.range.baseArrayLayer, texture->arrayLayers)
+            : options.range.layerCount;
     return m_textureViews.emplace(std::move(textureView));
 }
 

@@ -25,6 +25,7 @@ struct VulkanTextureView : public ApiTextureView {
     VkImageView imageView = VK_NULL_HANDLE;
     Handle<Texture_t> texture;
     Handle<Device_t> device;
+    uint32_t layerCount = 1; // layers the view covers, "remaining" resolved
 };
 
 struct VulkanSampler : public ApiSampler {

@@ -210,6 +210,19 @@ TEST_F(RenderPassTest, WithoutMultiviewTheFramebufferSpansTheTexturesLayers) {
     });
 }
 
+TEST_F(RenderPassTest, AOneLayerViewOfALayeredTextureGetsAOneLayerFramebuffer) {
+    Texture target = createTarget(2);
+    TextureView secondLayer = target.createView({.range = {.baseArrayLayer = 1, .layerCount = 1}});
+    submitAndWait([&](CommandRecorder& recorder) {
+        auto pass = recorder.beginRenderPass(passOptions(secondLayer, kRed));
+        ASSERT_TRUE(pass.isValid());
+        EXPECT_EQ(
+            manager()->getFramebuffer(manager()->getRenderPassCommandRecorder(pass)->framebuffer)->layers,
+            1u);
+        pass.end();
+    });
+}
+
 TEST_F(RenderPassTest, InvalidViewIsReportedAndYieldsNoRecorder) {
     submitAndWait([&](CommandRecorder& recorder) {
         auto pass = recorder.beginRenderPass(passOptions(Handle<TextureView_t>{}, kRed));

@@ -51,6 +51,10 @@ QWindow* Qt3DImpl::renderWindow() const {
     return m_window;
 }
 
+Qt3DCore::QEntity* Qt3DImpl::root() const {
+    return m_root;
+}
+
 void Qt3DImpl::initialize(all::StereoCamera* camera) {
     m_camera = camera;
     delete m_root.data();

@@ -12,7 +12,7 @@
 #include "stereo_image_mesh.h"
 #include "stereo_proxy_camera.h"
 #include "support/qt_input.h"
-#include "test_gltf.h"
+#include "test_models.h"
 
 #include <QDir>
 #include <QTemporaryDir>

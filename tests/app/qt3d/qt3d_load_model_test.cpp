@@ -4,7 +4,7 @@
 #include "qt3d_gui_application.h"
 #include "qt3d_impl.h"
 #include "support/qt_input.h"
-#include "test_gltf.h"
+#include "test_models.h"
 
 #include <QAction>
 #include <QDir>

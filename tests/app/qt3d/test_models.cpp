@@ -1,7 +1,8 @@
-#include "test_gltf.h"
+#include "test_models.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,10 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes) {
     data.append(reinterpret_cast<const char*>(positions.data()), sizeof(positions));
     data.append(reinterpret_cast<const char*>(normals.data()), sizeof(normals));
     data.append(reinterpret_cast<const char*>(indices.data()), sizeof(indices));
+
+    // The buffer lives in a file beside the model: Qt 3D's glTF reader does not
+    // take data URIs.
+    const QString binaryPath = QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".bin";
 
     QJsonArray sceneNodes;
     QJsonArray nodeArray;
@@ -49,11 +54,10 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes) {
              {"pbrMetallicRoughness",
               QJsonObject{{"baseColorFactor", QJsonArray{0.2, 0.8, 0.2, 1.0}}, {"metallicFactor", 0.0}}},
          }}},
-        {"buffers",
-         QJsonArray{QJsonObject{
-             {"byteLength", int(data.size())},
-             {"uri", QString::fromLatin1("data:application/octet-stream;base64," + data.toBase64())},
-         }}},
+        {"buffers", QJsonArray{QJsonObject{
+                        {"byteLength", int(data.size())},
+                        {"uri", QFileInfo(binaryPath).fileName()},
+                    }}},
         {"bufferViews",
          QJsonArray{
              QJsonObject{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 48}, {"target", 34962}},
@@ -72,9 +76,34 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes) {
              QJsonObject{{"bufferView", 2}, {"componentType", 5123}, {"count", 6}, {"type", "SCALAR"}},
          }},
     };
+    QFile binary(binaryPath);
+    if (binary.open(QIODevice::WriteOnly))
+        binary.write(data);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(QJsonDocument(gltf).toJson());
+}
+
+void writeSquaresObj(const QString& path, const std::vector<GltfNode>& nodes) {
+    QByteArray text;
+    int base = 1;
+    for (const GltfNode& node : nodes) {
+        text += "o " + node.name.toUtf8() + "\n";
+        for (auto [x, y] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+            const QVector3D p = node.translation + node.scale * QVector3D(float(x), float(y), 0);
+            text += QByteArray("v ") + QByteArray::number(p.x()) + " " + QByteArray::number(p.y()) + " " +
+                    QByteArray::number(p.z()) + "\n";
+        }
+        text += "vn 0 0 -1\n";
+        // Counter-clockwise seen from -Z, where the normal points.
+        const auto v = [base](int i) { return QByteArray::number(base + i) + "//1"; };
+        text += "f " + v(0) + " " + v(2) + " " + v(1) + "\n";
+        text += "f " + v(0) + " " + v(3) + " " + v(2) + "\n";
+        base += 4;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
 }
 
 } // namespace qt3d_testing

@@ -1,0 +1,182 @@
+// The assembled viewer in a real window: the showroom in both eyes, the
+// photograph, and the cursor following the mouse over the model.
+#include "common/stereo_camera.h"
+#include "cursor_entity.h"
+#include "qt3d_impl.h"
+#include "stereo_forward_renderer.h"
+#include "stereo_view_fixture.h"
+#include "support/qt_input.h"
+#include "support/window_capture.h"
+#include "test_models.h"
+
+#include <QTemporaryDir>
+#include <Qt3DCore/QTransform>
+#include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QSceneLoader>
+#include <gtest/gtest.h>
+
+using qt3d_testing::brightCentroidX;
+using namespace testing_support;
+
+namespace {
+
+constexpr QSize kWindowSize(800, 400);
+
+struct Viewer {
+    all::StereoCamera camera;
+    Qt3DImpl impl;
+
+    explicit Viewer(float eyeDisparity = 0.06f) {
+        camera.viewShearEnabled = false;
+        camera.eyeDisparity = eyeDisparity;
+        camera.aspectRatio = float(kWindowSize.width()) / float(kWindowSize.height());
+        camera.updateProjectionMatrix();
+        impl.window()->resize(kWindowSize);
+        impl.initialize(&camera);
+        impl.window()->show();
+    }
+
+    bool waitForModel() {
+        return waitUntil([this] { return impl.sceneLoader()->status() == Qt3DRender::QSceneLoader::Ready; },
+                         30000);
+    }
+};
+
+// The car's paint: clearly red.
+bool isPaint(QColor c) {
+    return c.red() > 40 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+}
+
+double paintCentroidX(const QImage& image, int x0, int x1, int* count = nullptr) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (isPaint(image.pixelColor(x, y))) {
+                sum += x;
+                ++n;
+            }
+    if (count)
+        *count = n;
+    return n ? sum / n : -1.0;
+}
+
+QColor meanColor(const QImage& image, QRectF area) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    const QRect pixels = area.toAlignedRect().intersected(image.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); y += 2)
+        for (int x = pixels.left(); x <= pixels.right(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+            ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+} // namespace
+
+TEST(ShowroomWindow, TheCarIsInBothHalvesOffsetByParallax) {
+    // A wide eye distance makes the parallax of the car (about 11 units away,
+    // beyond the focus plane at 10) a few pixels.
+    Viewer viewer(1.0f);
+    ASSERT_TRUE(viewer.waitForModel());
+    const int half = kWindowSize.width() / 2;
+    const auto bothHalves = [&](const QImage& image) {
+        int left = 0, right = 0;
+        paintCentroidX(image, 0, half, &left);
+        paintCentroidX(image, half, 2 * half, &right);
+        return left > 200 && right > 200;
+    };
+    const QImage image = grabWindowWhen(viewer.impl.window(), bothHalves, 30000);
+    ASSERT_TRUE(bothHalves(image)) << "no car paint in one of the halves";
+    image.save("qt3d_showroom_side-by-side.png");
+
+    // Beyond the focus plane the left eye sees the car further left.
+    const double left = paintCentroidX(image, 0, half);
+    const double right = paintCentroidX(image, half, 2 * half) - half;
+    EXPECT_LT(left - right, -1.0) << left << " " << right;
+    EXPECT_GT(left - right, -15.0) << left << " " << right;
+}
+
+TEST(ShowroomWindow, PhotographModeShowsEachHalfOfThePhotograph) {
+    Viewer viewer;
+    viewer.impl.renderer()->setMode(QStereoForwardRenderer::Mode::StereoImage);
+    QImage photograph(":/13_3840x2160_sbs.jpg");
+    ASSERT_FALSE(photograph.isNull());
+    photograph = photograph.convertToFormat(QImage::Format_RGB32);
+
+    // Each eye is 800 x 400 (aspect a = 2), a half of the picture 1920 x 2160
+    // (b = 0.889): the half fills the width and only the middle b/a of its
+    // rows is shown.
+    const double a = 2.0, b = 1920.0 / 2160.0;
+    const double visibleRows = 2160.0 * b / a;
+    const double vMin = (2160.0 - visibleRows) / 2.0;
+
+    const auto compare = [&](const QImage& image, bool report) {
+        bool all = true;
+        for (int side = 0; side < 2; ++side)
+            for (double fy : {0.2, 0.5, 0.8})
+                for (double fx : {0.25, 0.75}) {
+                    const QRectF windowArea(side * 400 + (fx - 0.1) * 400, (fy - 0.1) * 400, 80, 80);
+                    const QRectF photoArea(side * 1920 + (fx - 0.1) * 1920, vMin + (fy - 0.1) * visibleRows,
+                                           0.2 * 1920, 0.2 * visibleRows);
+                    const QColor shown = meanColor(image, windowArea);
+                    const QColor expected = meanColor(photograph, photoArea);
+                    const bool near = colorNear(shown, expected, 14);
+                    if (report) {
+                        EXPECT_TRUE(near) << "side " << side << " at (" << fx << ", " << fy
+                                          << "): " << shown.name().toStdString() << " expected "
+                                          << expected.name().toStdString();
+                    }
+                    all = all && near;
+                }
+        return all;
+    };
+    const QImage image = grabWindowWhen(
+        viewer.impl.window(), [&](const QImage& i) { return compare(i, false); }, 30000);
+    compare(image, true);
+    image.save("qt3d_showroom_photograph.png");
+}
+
+TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wall.obj");
+    // A 6 x 6 square in the plane z = 0, straight in the camera's view.
+    qt3d_testing::writeSquaresObj(path, {{"Wall_Dark", {0, 0, 0}, 3.0f}});
+
+    Viewer viewer;
+    viewer.impl.loadModel(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(viewer.waitForModel());
+    Qt3DExtras::Qt3DWindow* window = viewer.impl.window();
+    ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+    processEventsFor(500);
+
+    Qt3DCore::QTransform* cursor = viewer.impl.cursor()->transform();
+    const QVector3D start = cursor->translation();
+    EXPECT_EQ(start, QVector3D(-1, -1, -1));
+
+    // The camera looks from (0.2, 5, -10) down at the square's centre region.
+    const QPoint centre(kWindowSize.width() / 2, kWindowSize.height() / 2);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            sendMouseMove(window, centre, Qt::NoButton);
+            return cursor->translation() != start;
+        },
+        20000))
+        << "no pick arrived";
+    const QVector3D picked = cursor->translation();
+    EXPECT_NEAR(picked.z(), 0.0f, 1e-3f) << "the point lies on the square";
+    EXPECT_LT(std::abs(picked.x()), 3.0f);
+    EXPECT_LT(std::abs(picked.y()), 3.0f);
+    EXPECT_GT(cursor->scale(), 0.0f);
+
+    // The top corner shows only sky: the cursor keeps its place.
+    for (int i = 0; i < 20; ++i) {
+        sendMouseMove(window, QPoint(5, 5), Qt::NoButton);
+        processEventsFor(50);
+    }
+    EXPECT_EQ(cursor->translation(), picked);
+}

@@ -71,4 +71,27 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, ScriptedViewWritesMoveTheCamera) {
     EXPECT_NEAR(glm::length(glm::vec3(app.camera.transform[3])), app.camera.radius, 1e-3f);
 }
 
+TEST(Qt3DGuiApplicationSpaceMouseTest, TheLoadModelCommandRunsTheAction) {
+    const FakeNavlibHooks* driver = fakeNavlib();
+    ASSERT_NE(driver, nullptr);
+    ApplicationUnderTest t;
+    int dialogs = 0;
+    t.app.openModelDialog = [&] {
+        ++dialogs;
+        return QString(); // cancelled
+    };
+
+    const auto runCommand = [&](const QByteArray& id) {
+        NlValue value{};
+        value.type = NL_STRING;
+        value.string = {id.constData(), static_cast<size_t>(id.size())};
+        return driver->write("commands.activeCommand", &value);
+    };
+    EXPECT_EQ(runCommand(""), NL_OK);
+    EXPECT_EQ(runCommand("load model"), NL_OK);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(runCommand("Load Model"), NL_OK);
+    EXPECT_EQ(dialogs, 1);
+}
+
 } // namespace

@@ -206,6 +206,12 @@ bool Qt3DImpl::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceCreated) {
         qCDebug(lcQt3DViewer) << "3D view surface" << m_window->format();
+        // The frame graph composes both eyes into the window's one image; the
+        // buffer presenter that would fill back-left and back-right is not
+        // hooked to Qt 3D's context, so a stereo surface shows that image too.
+        if (m_window->format().stereo())
+            qCInfo(lcQt3DViewer)
+                << "The 3D view has stereo buffers; both eyes are shown composed in one image";
     }
     return QObject::eventFilter(watched, event);
 }

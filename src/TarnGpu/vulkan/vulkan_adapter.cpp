@@ -2,65 +2,12 @@
 
 #include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_enums.h"
+#include "TarnGpu/vulkan/vulkan_features.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
 #include <cstring>
 
 namespace TarnGpu {
-
-namespace {
-
-void copyCoreFeatures(const VkPhysicalDeviceFeatures& f, AdapterFeatures& out) {
-    out.robustBufferAccess = f.robustBufferAccess;
-    out.fullDrawIndexUint32 = f.fullDrawIndexUint32;
-    out.imageCubeArray = f.imageCubeArray;
-    out.independentBlend = f.independentBlend;
-    out.geometryShader = f.geometryShader;
-    out.tessellationShader = f.tessellationShader;
-    out.sampleRateShading = f.sampleRateShading;
-    out.dualSrcBlend = f.dualSrcBlend;
-    out.logicOp = f.logicOp;
-    out.multiDrawIndirect = f.multiDrawIndirect;
-    out.drawIndirectFirstInstance = f.drawIndirectFirstInstance;
-    out.depthClamp = f.depthClamp;
-    out.depthBiasClamp = f.depthBiasClamp;
-    out.fillModeNonSolid = f.fillModeNonSolid;
-    out.depthBounds = f.depthBounds;
-    out.wideLines = f.wideLines;
-    out.largePoints = f.largePoints;
-    out.alphaToOne = f.alphaToOne;
-    out.multiViewport = f.multiViewport;
-    out.samplerAnisotropy = f.samplerAnisotropy;
-    out.textureCompressionETC2 = f.textureCompressionETC2;
-    out.textureCompressionASTC_LDR = f.textureCompressionASTC_LDR;
-    out.textureCompressionBC = f.textureCompressionBC;
-    out.occlusionQueryPrecise = f.occlusionQueryPrecise;
-    out.pipelineStatisticsQuery = f.pipelineStatisticsQuery;
-    out.vertexPipelineStoresAndAtomics = f.vertexPipelineStoresAndAtomics;
-    out.fragmentStoresAndAtomics = f.fragmentStoresAndAtomics;
-    out.shaderTessellationAndGeometryPointSize = f.shaderTessellationAndGeometryPointSize;
-    out.shaderImageGatherExtended = f.shaderImageGatherExtended;
-    out.shaderStorageImageExtendedFormats = f.shaderStorageImageExtendedFormats;
-    out.shaderStorageImageMultisample = f.shaderStorageImageMultisample;
-    out.shaderStorageImageReadWithoutFormat = f.shaderStorageImageReadWithoutFormat;
-    out.shaderStorageImageWriteWithoutFormat = f.shaderStorageImageWriteWithoutFormat;
-    out.shaderUniformBufferArrayDynamicIndexing = f.shaderUniformBufferArrayDynamicIndexing;
-    out.shaderSampledImageArrayDynamicIndexing = f.shaderSampledImageArrayDynamicIndexing;
-    out.shaderStorageBufferArrayDynamicIndexing = f.shaderStorageBufferArrayDynamicIndexing;
-    out.shaderStorageImageArrayDynamicIndexing = f.shaderStorageImageArrayDynamicIndexing;
-    out.shaderClipDistance = f.shaderClipDistance;
-    out.shaderCullDistance = f.shaderCullDistance;
-    out.shaderFloat64 = f.shaderFloat64;
-    out.shaderInt64 = f.shaderInt64;
-    out.shaderInt16 = f.shaderInt16;
-    out.shaderResourceResidency = f.shaderResourceResidency;
-    out.shaderResourceMinLod = f.shaderResourceMinLod;
-    out.sparseBinding = f.sparseBinding;
-    out.variableMultisampleRate = f.variableMultisampleRate;
-    out.inheritedQueries = f.inheritedQueries;
-}
-
-} // namespace
 
 VulkanAdapter::VulkanAdapter(VulkanResourceManager* resourceManager_, VkPhysicalDevice physicalDevice_,
                              const Handle<Instance_t>& instance_)
@@ -115,46 +62,14 @@ VulkanAdapter::VulkanAdapter(VulkanResourceManager* resourceManager_, VkPhysical
     }
     VkPhysicalDeviceFeatures2 features2{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, chain};
     vkGetPhysicalDeviceFeatures2(physicalDevice, &features2);
-    copyCoreFeatures(features2.features, m_features);
+    readCoreFeatures(features2.features, m_features);
     m_features.uniformBufferStandardLayout = standardLayout.uniformBufferStandardLayout;
     m_features.multiView = multiview.multiview;
     m_features.multiViewGeometryShader = multiview.multiviewGeometryShader;
     m_features.multiViewTessellationShader = multiview.multiviewTessellationShader;
     m_features.hasDescriptorIndexing = hasIndexing;
-    if (hasIndexing) {
-        const auto& d = indexing;
-        m_features.shaderInputAttachmentArrayDynamicIndexing = d.shaderInputAttachmentArrayDynamicIndexing;
-        m_features.shaderUniformTexelBufferArrayDynamicIndexing =
-            d.shaderUniformTexelBufferArrayDynamicIndexing;
-        m_features.shaderStorageTexelBufferArrayDynamicIndexing =
-            d.shaderStorageTexelBufferArrayDynamicIndexing;
-        m_features.shaderUniformBufferArrayNonUniformIndexing = d.shaderUniformBufferArrayNonUniformIndexing;
-        m_features.shaderSampledImageArrayNonUniformIndexing = d.shaderSampledImageArrayNonUniformIndexing;
-        m_features.shaderStorageBufferArrayNonUniformIndexing = d.shaderStorageBufferArrayNonUniformIndexing;
-        m_features.shaderStorageImageArrayNonUniformIndexing = d.shaderStorageImageArrayNonUniformIndexing;
-        m_features.shaderInputAttachmentArrayNonUniformIndexing =
-            d.shaderInputAttachmentArrayNonUniformIndexing;
-        m_features.shaderUniformTexelBufferArrayNonUniformIndexing =
-            d.shaderUniformTexelBufferArrayNonUniformIndexing;
-        m_features.shaderStorageTexelBufferArrayNonUniformIndexing =
-            d.shaderStorageTexelBufferArrayNonUniformIndexing;
-        m_features.descriptorBindingUniformBufferUpdateAfterBind =
-            d.descriptorBindingUniformBufferUpdateAfterBind;
-        m_features.descriptorBindingSampledImageUpdateAfterBind =
-            d.descriptorBindingSampledImageUpdateAfterBind;
-        m_features.descriptorBindingStorageImageUpdateAfterBind =
-            d.descriptorBindingStorageImageUpdateAfterBind;
-        m_features.descriptorBindingStorageBufferUpdateAfterBind =
-            d.descriptorBindingStorageBufferUpdateAfterBind;
-        m_features.descriptorBindingUniformTexelBufferUpdateAfterBind =
-            d.descriptorBindingUniformTexelBufferUpdateAfterBind;
-        m_features.descriptorBindingStorageTexelBufferUpdateAfterBind =
-            d.descriptorBindingStorageTexelBufferUpdateAfterBind;
-        m_features.descriptorBindingUpdateUnusedWhilePending = d.descriptorBindingUpdateUnusedWhilePending;
-        m_features.descriptorBindingPartiallyBound = d.descriptorBindingPartiallyBound;
-        m_features.descriptorBindingVariableDescriptorCount = d.descriptorBindingVariableDescriptorCount;
-        m_features.runtimeDescriptorArray = d.runtimeDescriptorArray;
-    }
+    if (hasIndexing)
+        readDescriptorIndexingFeatures(indexing, m_features);
     m_features.synchronization2 = hasSync2 && sync2.synchronization2;
 
     uint32_t familyCount = 0;

@@ -1,6 +1,7 @@
 #include "TarnGpu/vulkan/vulkan_device.h"
 
 #include "TarnGpu/utils/logging.h"
+#include "TarnGpu/vulkan/vulkan_features.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
 #include <algorithm>
@@ -30,86 +31,6 @@ constexpr VkDescriptorPoolSize kDescriptorPoolSizes[] = {
     {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 128},  {VK_DESCRIPTOR_TYPE_SAMPLER, 8},
     {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 8},
 };
-
-VkPhysicalDeviceFeatures coreFeatures(const AdapterFeatures& f) {
-    VkPhysicalDeviceFeatures out{};
-    out.robustBufferAccess = f.robustBufferAccess;
-    out.fullDrawIndexUint32 = f.fullDrawIndexUint32;
-    out.imageCubeArray = f.imageCubeArray;
-    out.independentBlend = f.independentBlend;
-    out.geometryShader = f.geometryShader;
-    out.tessellationShader = f.tessellationShader;
-    out.sampleRateShading = f.sampleRateShading;
-    out.dualSrcBlend = f.dualSrcBlend;
-    out.logicOp = f.logicOp;
-    out.multiDrawIndirect = f.multiDrawIndirect;
-    out.drawIndirectFirstInstance = f.drawIndirectFirstInstance;
-    out.depthClamp = f.depthClamp;
-    out.depthBiasClamp = f.depthBiasClamp;
-    out.fillModeNonSolid = f.fillModeNonSolid;
-    out.depthBounds = f.depthBounds;
-    out.wideLines = f.wideLines;
-    out.largePoints = f.largePoints;
-    out.alphaToOne = f.alphaToOne;
-    out.multiViewport = f.multiViewport;
-    out.samplerAnisotropy = f.samplerAnisotropy;
-    out.textureCompressionETC2 = f.textureCompressionETC2;
-    out.textureCompressionASTC_LDR = f.textureCompressionASTC_LDR;
-    out.textureCompressionBC = f.textureCompressionBC;
-    out.occlusionQueryPrecise = f.occlusionQueryPrecise;
-    out.pipelineStatisticsQuery = f.pipelineStatisticsQuery;
-    out.vertexPipelineStoresAndAtomics = f.vertexPipelineStoresAndAtomics;
-    out.fragmentStoresAndAtomics = f.fragmentStoresAndAtomics;
-    out.shaderTessellationAndGeometryPointSize = f.shaderTessellationAndGeometryPointSize;
-    out.shaderImageGatherExtended = f.shaderImageGatherExtended;
-    out.shaderStorageImageExtendedFormats = f.shaderStorageImageExtendedFormats;
-    out.shaderStorageImageMultisample = f.shaderStorageImageMultisample;
-    out.shaderStorageImageReadWithoutFormat = f.shaderStorageImageReadWithoutFormat;
-    out.shaderStorageImageWriteWithoutFormat = f.shaderStorageImageWriteWithoutFormat;
-    out.shaderUniformBufferArrayDynamicIndexing = f.shaderUniformBufferArrayDynamicIndexing;
-    out.shaderSampledImageArrayDynamicIndexing = f.shaderSampledImageArrayDynamicIndexing;
-    out.shaderStorageBufferArrayDynamicIndexing = f.shaderStorageBufferArrayDynamicIndexing;
-    out.shaderStorageImageArrayDynamicIndexing = f.shaderStorageImageArrayDynamicIndexing;
-    out.shaderClipDistance = f.shaderClipDistance;
-    out.shaderCullDistance = f.shaderCullDistance;
-    out.shaderFloat64 = f.shaderFloat64;
-    out.shaderInt64 = f.shaderInt64;
-    out.shaderInt16 = f.shaderInt16;
-    out.shaderResourceResidency = f.shaderResourceResidency;
-    out.shaderResourceMinLod = f.shaderResourceMinLod;
-    out.sparseBinding = f.sparseBinding;
-    out.variableMultisampleRate = f.variableMultisampleRate;
-    out.inheritedQueries = f.inheritedQueries;
-    return out;
-}
-
-VkPhysicalDeviceDescriptorIndexingFeatures indexingFeatures(const AdapterFeatures& f) {
-    VkPhysicalDeviceDescriptorIndexingFeatures d{
-        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DESCRIPTOR_INDEXING_FEATURES};
-    d.shaderInputAttachmentArrayDynamicIndexing = f.shaderInputAttachmentArrayDynamicIndexing;
-    d.shaderUniformTexelBufferArrayDynamicIndexing = f.shaderUniformTexelBufferArrayDynamicIndexing;
-    d.shaderStorageTexelBufferArrayDynamicIndexing = f.shaderStorageTexelBufferArrayDynamicIndexing;
-    d.shaderUniformBufferArrayNonUniformIndexing = f.shaderUniformBufferArrayNonUniformIndexing;
-    d.shaderSampledImageArrayNonUniformIndexing = f.shaderSampledImageArrayNonUniformIndexing;
-    d.shaderStorageBufferArrayNonUniformIndexing = f.shaderStorageBufferArrayNonUniformIndexing;
-    d.shaderStorageImageArrayNonUniformIndexing = f.shaderStorageImageArrayNonUniformIndexing;
-    d.shaderInputAttachmentArrayNonUniformIndexing = f.shaderInputAttachmentArrayNonUniformIndexing;
-    d.shaderUniformTexelBufferArrayNonUniformIndexing = f.shaderUniformTexelBufferArrayNonUniformIndexing;
-    d.shaderStorageTexelBufferArrayNonUniformIndexing = f.shaderStorageTexelBufferArrayNonUniformIndexing;
-    d.descriptorBindingUniformBufferUpdateAfterBind = f.descriptorBindingUniformBufferUpdateAfterBind;
-    d.descriptorBindingSampledImageUpdateAfterBind = f.descriptorBindingSampledImageUpdateAfterBind;
-    d.descriptorBindingStorageImageUpdateAfterBind = f.descriptorBindingStorageImageUpdateAfterBind;
-    d.descriptorBindingStorageBufferUpdateAfterBind = f.descriptorBindingStorageBufferUpdateAfterBind;
-    d.descriptorBindingUniformTexelBufferUpdateAfterBind =
-        f.descriptorBindingUniformTexelBufferUpdateAfterBind;
-    d.descriptorBindingStorageTexelBufferUpdateAfterBind =
-        f.descriptorBindingStorageTexelBufferUpdateAfterBind;
-    d.descriptorBindingUpdateUnusedWhilePending = f.descriptorBindingUpdateUnusedWhilePending;
-    d.descriptorBindingPartiallyBound = f.descriptorBindingPartiallyBound;
-    d.descriptorBindingVariableDescriptorCount = f.descriptorBindingVariableDescriptorCount;
-    d.runtimeDescriptorArray = f.runtimeDescriptorArray;
-    return d;
-}
 
 } // namespace
 
@@ -154,7 +75,7 @@ Handle<Device_t> VulkanResourceManager::createDevice(const Handle<Adapter_t>& ad
                                 adapter->hasExtension(VK_KHR_SYNCHRONIZATION_2_EXTENSION_NAME);
 
     VkPhysicalDeviceFeatures2 features2{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
-    features2.features = coreFeatures(requested);
+    features2.features = toVkCoreFeatures(requested);
     VkPhysicalDeviceUniformBufferStandardLayoutFeatures standardLayout{
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_UNIFORM_BUFFER_STANDARD_LAYOUT_FEATURES};
     standardLayout.uniformBufferStandardLayout = requested.uniformBufferStandardLayout;
@@ -162,7 +83,7 @@ Handle<Device_t> VulkanResourceManager::createDevice(const Handle<Adapter_t>& ad
     multiview.multiview = requested.multiView;
     multiview.multiviewGeometryShader = requested.multiViewGeometryShader;
     multiview.multiviewTessellationShader = requested.multiViewTessellationShader;
-    VkPhysicalDeviceDescriptorIndexingFeatures indexing = indexingFeatures(requested);
+    VkPhysicalDeviceDescriptorIndexingFeatures indexing = toVkDescriptorIndexingFeatures(requested);
     VkPhysicalDeviceSynchronization2Features sync2{
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SYNCHRONIZATION_2_FEATURES};
     sync2.synchronization2 = sync2Supported;

@@ -1,7 +1,9 @@
 // The showroom's materials and scene as the window shows them.
 #include "common/stereo_camera.h"
 #include "glossy_material.h"
+#include "skybox_material.h"
 #include "stereo_view_fixture.h"
+#include "support/qt_input.h"
 #include "support/window_capture.h"
 
 #include <QTemporaryDir>
@@ -94,3 +96,51 @@ INSTANTIATE_TEST_SUITE_P(
                    channelsToColor(std::pow(200 / 255.0 * 0.5, 1.2), std::pow(100 / 255.0 * 0.5, 1.2),
                                    std::pow(50 / 255.0 * 0.5, 1.2))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SkyboxShading, SkyTurnsWithTheCameraButNeverMovesWithIt) {
+    QTemporaryDir dir;
+    const QString sky = solidImage(dir, "sky.png", QColor(200, 200, 200));
+    const QColor expected =
+        channelsToColor(std::pow(200 / 255.0, 1.2), std::pow(200 / 255.0, 1.2), std::pow(200 / 255.0, 1.2));
+
+    all::StereoCamera camera;
+    camera.viewShearEnabled = false;
+    camera.eyeDisparity = 0.0f;
+    camera.aspectRatio = float(kWindowSize.width()) / float(kWindowSize.height());
+    camera.updateViewMatrices();
+    camera.updateProjectionMatrix();
+
+    StereoView view(kWindowSize, StereoOutput::LeftEye);
+    view.pushCamera(camera);
+    // A small patch of sky ahead, right of the centre (the identity camera
+    // looks along +Z with the viewer's right towards -X).
+    view.addSquare(QVector3D(-1, 0, 10), 1.0f,
+                   new all::SkyboxMaterial(all::MaterialTextures{u"", sky, u""}, all::GlossyParameters{}));
+
+    const auto skyAt = [&](QPoint p) {
+        return [p, expected](const QImage& image) { return colorNear(image.pixelColor(p), expected, 3); };
+    };
+    // One unit right at depth 10 lands at NDC P00 * 0.1.
+    const QPoint patch(int(kWindowSize.width() * (0.5 + 0.5 * camera.projectionMatrix[0][0] * 0.1)),
+                       kWindowSize.height() / 2);
+    QImage image = view.grabWhen(skyAt(patch));
+    EXPECT_TRUE(skyAt(patch)(image)) << image.pixelColor(patch).name().toStdString();
+    EXPECT_FALSE(skyAt(QPoint(kWindowSize.width() / 2 - 40, kWindowSize.height() / 2))(image));
+
+    // Moving the camera two units right would carry a scene object there past
+    // the centre; the sky stays where it was.
+    camera.transform[3] = glm::vec4(-2.0f, 0.0f, 0.0f, 1.0f);
+    camera.updateViewMatrices();
+    view.pushCamera(camera);
+    testing_support::processEventsFor(500);
+    image = view.grabWhen(skyAt(patch), 3000);
+    EXPECT_TRUE(skyAt(patch)(image)) << image.pixelColor(patch).name().toStdString();
+
+    // Turning the camera does move it: 45 degrees to the left puts the patch
+    // beyond the right edge.
+    camera.orientFromOffset(glm::vec3(-1.0f, 0.0f, -1.0f));
+    view.pushCamera(camera);
+    const auto gone = [&](const QImage& i) { return !skyAt(patch)(i); };
+    image = view.grabWhen(gone, 5000);
+    EXPECT_TRUE(gone(image));
+}

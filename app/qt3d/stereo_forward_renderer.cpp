@@ -9,6 +9,7 @@
 #include <Qt3DRender/QLayer>
 #include <Qt3DRender/QLayerFilter>
 #include <Qt3DRender/QNoDraw>
+#include <Qt3DRender/QNoPicking>
 #include <Qt3DRender/QRenderTarget>
 #include <Qt3DRender/QRenderTargetOutput>
 #include <Qt3DRender/QRenderTargetSelector>
@@ -52,6 +53,7 @@ QStereoForwardRenderer::QStereoForwardRenderer(Qt3DCore::QNode* parent)
     buildSceneBranch(surfaceSelector);
     buildImageBranch(surfaceSelector);
     buildOutputBranch(surfaceSelector);
+    buildPickingBranch(surfaceSelector);
 }
 
 QStereoForwardRenderer::~QStereoForwardRenderer() = default;
@@ -84,9 +86,12 @@ void QStereoForwardRenderer::buildSceneBranch(Qt3DCore::QNode* parent) {
     filter->addLayer(m_stereoImageLayer);
     filter->setFilterMode(Qt3DRender::QLayerFilter::DiscardAnyMatchingLayers);
 
+    // The eye passes render off screen; the mouse is matched against what the
+    // window shows by the picking branch instead.
+    auto* noPicking = new Qt3DRender::QNoPicking(filter);
     for (auto [target, cameraSelector] : {std::pair{m_leftEyeTarget, &m_leftCameraSelector},
                                           std::pair{m_rightEyeTarget, &m_rightCameraSelector}}) {
-        auto* clear = new Qt3DRender::QClearBuffers(createTargetSelector(target, filter));
+        auto* clear = new Qt3DRender::QClearBuffers(createTargetSelector(target, noPicking));
         clear->setBuffers(Qt3DRender::QClearBuffers::ColorDepthBuffer);
         auto* sort = new Qt3DRender::QSortPolicy(clear);
         sort->setSortTypes(QList<Qt3DRender::QSortPolicy::SortType>{Qt3DRender::QSortPolicy::BackToFront});
@@ -117,6 +122,41 @@ void QStereoForwardRenderer::buildOutputBranch(Qt3DCore::QNode* parent) {
     filter->addLayer(m_outputLayer);
 }
 
+void QStereoForwardRenderer::buildPickingBranch(Qt3DCore::QNode* parent) {
+    // Draws nothing (an enabled NoDraw); it tells picking where on the window
+    // each eye's image is shown, so that the point under the mouse is found in
+    // the eye image the mouse is over.
+    auto* noDraw = new Qt3DRender::QNoDraw(parent);
+    noDraw->setObjectName(QStringLiteral("Picking"));
+    auto* filter = new Qt3DRender::QLayerFilter(noDraw);
+    filter->addLayer(m_stereoImageLayer);
+    filter->setFilterMode(Qt3DRender::QLayerFilter::DiscardAnyMatchingLayers);
+    for (auto [viewport, camera, off] :
+         {std::tuple{&m_firstPickViewport, &m_firstPickCamera, &m_firstPickOff},
+          std::tuple{&m_secondPickViewport, &m_secondPickCamera, &m_secondPickOff}}) {
+        *viewport = new Qt3DRender::QViewport(filter);
+        *off = new Qt3DRender::QNoPicking(*viewport);
+        *camera = new Qt3DRender::QCameraSelector(*off);
+    }
+    updatePicking();
+}
+
+void QStereoForwardRenderer::updatePicking() {
+    // Side by side: each half of the window shows one eye's whole frame.
+    const bool sideBySide = m_output == StereoOutput::SideBySide;
+    m_firstPickViewport->setNormalizedRect(sideBySide ? QRectF(0, 0, 0.5, 1) : QRectF(0, 0, 1, 1));
+    m_secondPickViewport->setNormalizedRect(QRectF(0.5, 0, 0.5, 1));
+    m_firstPickOff->setEnabled(false);
+    m_secondPickOff->setEnabled(!sideBySide);
+    if (!m_camera)
+        return;
+    // A single image shows the right eye only in right-eye output; anaglyph and
+    // quad-buffered stereo are matched with the left eye, the eye the cursor follows.
+    m_firstPickCamera->setCamera(m_output == StereoOutput::RightEye ? m_camera->rightCamera
+                                                                    : m_camera->leftCamera);
+    m_secondPickCamera->setCamera(m_camera->rightCamera);
+}
+
 StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity* sceneRoot) {
     m_outputEntity = new StereoOutputEntity(sceneRoot);
     m_outputEntity->material = new StereoOutputMaterial(m_leftEyeColor, m_rightEyeColor, m_outputEntity);
@@ -136,6 +176,7 @@ void QStereoForwardRenderer::setStereoOutput(StereoOutput output) {
     m_outputSwitch->setEnabled(output == StereoOutput::QuadBuffer);
     if (m_outputEntity)
         m_outputEntity->material->setOutput(output);
+    updatePicking();
 }
 
 void QStereoForwardRenderer::setEyeTargetSize(QSize size) {
@@ -155,6 +196,7 @@ void QStereoForwardRenderer::setCamera(QStereoProxyCamera* camera) {
     if (m_camera) {
         m_leftCameraSelector->setCamera(m_camera->leftCamera);
         m_rightCameraSelector->setCamera(m_camera->rightCamera);
+        updatePicking();
     }
 }
 

@@ -13,6 +13,8 @@ class QCameraSelector;
 class QLayer;
 class QLayerFilter;
 class QNoDraw;
+class QNoPicking;
+class QViewport;
 class QRenderTarget;
 class QTexture2D;
 } // namespace Qt3DRender
@@ -78,6 +80,8 @@ private:
     void buildSceneBranch(Qt3DCore::QNode* parent);
     void buildImageBranch(Qt3DCore::QNode* parent);
     void buildOutputBranch(Qt3DCore::QNode* parent);
+    void buildPickingBranch(Qt3DCore::QNode* parent);
+    void updatePicking();
 
     Mode m_mode = Mode::Scene;
     Qt3DRender::QCameraSelector* m_leftCameraSelector = nullptr;
@@ -100,4 +104,10 @@ private:
     Qt3DRender::QRenderTarget* m_leftEyeTarget = nullptr;
     Qt3DRender::QRenderTarget* m_rightEyeTarget = nullptr;
     StereoOutputEntity* m_outputEntity = nullptr;
+    Qt3DRender::QViewport* m_firstPickViewport = nullptr;
+    Qt3DRender::QViewport* m_secondPickViewport = nullptr;
+    Qt3DRender::QCameraSelector* m_firstPickCamera = nullptr;
+    Qt3DRender::QCameraSelector* m_secondPickCamera = nullptr;
+    Qt3DRender::QNoPicking* m_firstPickOff = nullptr;
+    Qt3DRender::QNoPicking* m_secondPickOff = nullptr;
 };

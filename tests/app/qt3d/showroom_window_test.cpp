@@ -4,6 +4,7 @@
 #include "cursor_entity.h"
 #include "qt3d_impl.h"
 #include "stereo_forward_renderer.h"
+#include "stereo_proxy_camera.h"
 #include "stereo_view_fixture.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QCameraLens>
 #include <Qt3DRender/QSceneLoader>
 #include <gtest/gtest.h>
 
@@ -158,19 +160,36 @@ TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpac
     const QVector3D start = cursor->translation();
     EXPECT_EQ(start, QVector3D(-1, -1, -1));
 
-    // The camera looks from (0.2, 5, -10) down at the square's centre region.
-    const QPoint centre(kWindowSize.width() / 2, kWindowSize.height() / 2);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            sendMouseMove(window, centre, Qt::NoButton);
-            return cursor->translation() != start;
-        },
-        20000))
-        << "no pick arrived";
-    const QVector3D picked = cursor->translation();
-    EXPECT_NEAR(picked.z(), 0.0f, 1e-3f) << "the point lies on the square";
-    EXPECT_LT(std::abs(picked.x()), 3.0f);
-    EXPECT_LT(std::abs(picked.y()), 3.0f);
+    // Side by side, each half of the window shows one eye's whole frame: the
+    // middle of a half is the middle of that eye's view.
+    QStereoProxyCamera* eyes = viewer.impl.proxyCamera();
+    const auto eyeNdc = [&](Qt3DCore::QTransform* eye, Qt3DRender::QCameraLens* lens, QVector3D point) {
+        return lens->projectionMatrix().map(eye->matrix().inverted().map(point));
+    };
+    const struct {
+        QPoint mouse;
+        Qt3DCore::QTransform* eye;
+        Qt3DRender::QCameraLens* lens;
+    } halves[] = {{{200, 200}, eyes->leftTransform, eyes->leftLens},
+                  {{600, 200}, eyes->rightTransform, eyes->rightLens}};
+    QVector3D picked;
+    for (const auto& half : halves) {
+        const QVector3D before = cursor->translation();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                sendMouseMove(window, half.mouse, Qt::NoButton);
+                return cursor->translation() != before;
+            },
+            20000))
+            << "no pick arrived at " << half.mouse.x();
+        picked = cursor->translation();
+        EXPECT_NEAR(picked.z(), 0.0f, 1e-3f) << "the point lies on the square";
+        EXPECT_LT(std::abs(picked.x()), 3.0f);
+        EXPECT_LT(std::abs(picked.y()), 3.0f);
+        const QVector3D ndc = eyeNdc(half.eye, half.lens, picked);
+        EXPECT_NEAR(ndc.x(), 0.0f, 0.02f) << "mouse x " << half.mouse.x();
+        EXPECT_NEAR(ndc.y(), 0.0f, 0.02f) << "mouse x " << half.mouse.x();
+    }
     EXPECT_GT(cursor->scale(), 0.0f);
 
     // The top corner shows only sky: the cursor keeps its place.

@@ -11,6 +11,7 @@
 #include <Qt3DRender/QLayer>
 #include <Qt3DRender/QLayerFilter>
 #include <Qt3DRender/QNoDraw>
+#include <Qt3DRender/QNoPicking>
 #include <Qt3DRender/QRenderTarget>
 #include <Qt3DRender/QRenderTargetOutput>
 #include <Qt3DRender/QRenderTargetSelector>
@@ -77,10 +78,11 @@ TEST(QStereoForwardRenderer, BuildsTheEyePassesInOrderWithTheirSwitchesAndLayers
     EXPECT_EQ(surfaceSelector->surface(), nullptr);
 
     const auto branches = frameGraphChildren(surfaceSelector);
-    ASSERT_EQ(branches.size(), 3u);
+    ASSERT_EQ(branches.size(), 4u);
     EXPECT_EQ(branches[0], renderer.sceneSwitch());
     EXPECT_EQ(branches[1], renderer.stereoImageSwitch());
     EXPECT_EQ(branches[2], renderer.outputSwitch());
+    EXPECT_EQ(branches[3]->objectName(), QStringLiteral("Picking"));
 
     // Scene branch: drawn (its NoDraw disabled), the photograph's layer discarded.
     EXPECT_EQ(renderer.sceneSwitch()->objectName(), QStringLiteral("Scene"));
@@ -89,7 +91,10 @@ TEST(QStereoForwardRenderer, BuildsTheEyePassesInOrderWithTheirSwitchesAndLayers
     ASSERT_NE(sceneFilter, nullptr);
     EXPECT_EQ(sceneFilter->layers(), QList<QLayer*>{renderer.stereoImageLayer()});
     EXPECT_EQ(sceneFilter->filterMode(), QLayerFilter::DiscardAnyMatchingLayers);
-    const auto scenePasses = frameGraphChildren(sceneFilter);
+    // Picking goes through the picking branch, not through the off-screen passes.
+    auto* noPicking = onlyChild<QNoPicking>(sceneFilter);
+    ASSERT_NE(noPicking, nullptr);
+    const auto scenePasses = frameGraphChildren(noPicking);
     ASSERT_EQ(scenePasses.size(), 2u);
     EXPECT_EQ(checkScenePass(scenePasses[0], renderer.leftEyeTarget()), renderer.leftCameraSelector());
     EXPECT_EQ(checkScenePass(scenePasses[1], renderer.rightEyeTarget()), renderer.rightCameraSelector());

@@ -202,14 +202,18 @@ void Qt3DImpl::setCursorVisible(bool visible) {
 }
 
 bool Qt3DImpl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::PlatformSurface &&
+    // The filter sits on the 3D window alone, so `watched` is that window. It is
+    // not compared through m_window: the filter still sees events while the
+    // window is being destroyed, when the typed pointer is no longer valid.
+    if (event->type() == QEvent::PlatformSurface &&
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
             QPlatformSurfaceEvent::SurfaceCreated) {
-        qCDebug(lcQt3DViewer) << "3D view surface" << m_window->format();
+        const QSurfaceFormat format = static_cast<QWindow*>(watched)->format();
+        qCDebug(lcQt3DViewer) << "3D view surface" << format;
         // The frame graph composes both eyes into the window's one image; the
         // buffer presenter that would fill back-left and back-right is not
         // hooked to Qt 3D's context, so a stereo surface shows that image too.
-        if (m_window->format().stereo())
+        if (format.stereo())
             qCInfo(lcQt3DViewer)
                 << "The 3D view has stereo buffers; both eyes are shown composed in one image";
     }

@@ -2,7 +2,7 @@
 // from the screen. Its own program: Qt 3D draws nothing in a second
 // QApplication of one process, so this must be the first and only one.
 #include "app/common/spacemouse/fake_navlib_client.h"
-#include "qt3d_gui_application.h"
+#include "program_under_test.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
 
@@ -11,13 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ApplicationUnderTest {
-    int argc = 1;
-    char name[16] = "Duoscope_Qt3D";
-    char* argv[2] = {name, nullptr};
-    all::Qt3DGuiApplication app{argc, argv};
-};
 
 // Share of pixels whose colour differs clearly between two grabs of one size.
 double changedShare(const QImage& a, const QImage& b) {
@@ -34,7 +27,7 @@ double changedShare(const QImage& a, const QImage& b) {
 TEST(Qt3DGuiApplicationSpaceMouseTest, ViewWritesVisiblyMoveTheCameraInTheWindow) {
     const FakeNavlibHooks* driver = fakeNavlib();
     ASSERT_NE(driver, nullptr);
-    ApplicationUnderTest t;
+    ProgramUnderTest t;
     all::Qt3DGuiApplication& app = t.app;
     QWindow* view = app.window.renderWindow;
     ASSERT_TRUE(testing_support::waitUntil([&] { return view->isExposed(); }));

@@ -2,7 +2,7 @@
 // search path, as on a machine with a SpaceMouse driver.
 #include "app/common/spacemouse/fake_navlib_client.h"
 #include "common/camera_control.h"
-#include "qt3d_gui_application.h"
+#include "program_under_test.h"
 #include "support/qt_input.h"
 
 #include <QAction>
@@ -11,17 +11,10 @@
 
 namespace {
 
-struct ApplicationUnderTest {
-    int argc = 1;
-    char name[16] = "Duoscope_Qt3D";
-    char* argv[2] = {name, nullptr};
-    all::Qt3DGuiApplication app{argc, argv};
-};
-
 TEST(Qt3DGuiApplicationSpaceMouseTest, LoadModelIsOfferedAsACommand) {
     const FakeNavlibHooks* driver = fakeNavlib();
     ASSERT_NE(driver, nullptr) << "the test library was not loaded by name";
-    ApplicationUnderTest t;
+    ProgramUnderTest t;
     all::Qt3DGuiApplication& app = t.app;
 
     ASSERT_TRUE(app.navlib.isConnected());
@@ -41,7 +34,7 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, LoadModelIsOfferedAsACommand) {
 TEST(Qt3DGuiApplicationSpaceMouseTest, ScriptedViewWritesMoveTheCamera) {
     const FakeNavlibHooks* driver = fakeNavlib();
     ASSERT_NE(driver, nullptr);
-    ApplicationUnderTest t;
+    ProgramUnderTest t;
     all::Qt3DGuiApplication& app = t.app;
     ASSERT_TRUE(testing_support::waitUntil([&] { return app.window.isVisible(); }));
     QSignalSpy viewChanged(&app.camera, &all::StereoCamera::OnViewChanged);
@@ -74,7 +67,7 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, ScriptedViewWritesMoveTheCamera) {
 TEST(Qt3DGuiApplicationSpaceMouseTest, TheLoadModelCommandRunsTheAction) {
     const FakeNavlibHooks* driver = fakeNavlib();
     ASSERT_NE(driver, nullptr);
-    ApplicationUnderTest t;
+    ProgramUnderTest t;
     int dialogs = 0;
     t.app.openModelDialog = [&] {
         ++dialogs;

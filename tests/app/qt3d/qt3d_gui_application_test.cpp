@@ -1,7 +1,7 @@
 // The application object builds its own QApplication, so this program has no
 // shared Qt main: each test makes one application object from its own argc/argv.
 #include "common/camera_control.h"
-#include "qt3d_gui_application.h"
+#include "program_under_test.h"
 #include "support/qt_input.h"
 
 #include <QAction>
@@ -20,11 +20,7 @@ namespace {
 using namespace testing_support;
 
 // Owns argc/argv for as long as the QApplication inside the object refers to them.
-struct ApplicationUnderTest {
-    int argc = 1;
-    char name[16] = "Duoscope_Qt3D";
-    char* argv[2] = {name, nullptr};
-    all::Qt3DGuiApplication app{argc, argv};
+struct ApplicationUnderTest : ProgramUnderTest {
 
     bool waitForView() {
         return waitUntil([this] { return app.window.isVisible() && app.window.renderWindow->isExposed(); });

@@ -1,7 +1,7 @@
 // "Load Model" with a chosen file. A program of its own: Qt 3D's scene loader
 // never finished in a second QApplication of one process, and the wiring
 // tests make one per test.
-#include "qt3d_gui_application.h"
+#include "program_under_test.h"
 #include "qt3d_impl.h"
 #include "support/qt_input.h"
 #include "test_models.h"
@@ -16,13 +16,6 @@ using namespace testing_support;
 
 namespace {
 
-struct ApplicationUnderTest {
-    int argc = 1;
-    char name[16] = "Duoscope_Qt3D";
-    char* argv[2] = {name, nullptr};
-    all::Qt3DGuiApplication app{argc, argv};
-};
-
 } // namespace
 
 TEST(Qt3DLoadModel, ChosenFileIsLoadedByItsLocalPathWhateverItsCharacters) {
@@ -32,7 +25,7 @@ TEST(Qt3DLoadModel, ChosenFileIsLoadedByItsLocalPathWhateverItsCharacters) {
     const QString path = folder + "/square.gltf";
     qt3d_testing::writeSquaresGltf(path, {{"Square_Chrome", {0, 0, 0}}});
 
-    ApplicationUnderTest t;
+    ProgramUnderTest t;
     ASSERT_TRUE(waitUntil([&] { return t.app.window.renderWindow->isExposed(); }));
     t.app.openModelDialog = [&] { return path; };
     t.app.loadModelAction->trigger();

@@ -2,7 +2,7 @@
 // action and the camera reaching the 3D part.
 #include "common/camera_control.h"
 #include "cursor_entity.h"
-#include "qt3d_gui_application.h"
+#include "program_under_test.h"
 #include "qt3d_impl.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_proxy_camera.h"
@@ -24,11 +24,7 @@ using namespace testing_support;
 
 namespace {
 
-struct ApplicationUnderTest {
-    int argc = 1;
-    char name[16] = "Duoscope_Qt3D";
-    char* argv[2] = {name, nullptr};
-    all::Qt3DGuiApplication app{argc, argv};
+struct ApplicationUnderTest : ProgramUnderTest {
 
     QPushButton* button(const char* objectName) {
         return app.window.cameraControl->findChild<QPushButton*>(QString::fromLatin1(objectName));

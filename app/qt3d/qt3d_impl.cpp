@@ -201,6 +201,25 @@ void Qt3DImpl::setCursorVisible(bool visible) {
     m_picker->setEnabled(visible);
 }
 
+bool Qt3DImpl::showEyesInBackBuffers(bool requireStereo, StereoPresenterWindow::FunctionsDecorator decorate) {
+    if (m_stereoPresenter)
+        return true;
+    if (!m_window || !m_renderer)
+        return false;
+    auto* presenter = new StereoPresenterWindow(m_window, m_renderer, std::move(decorate));
+    if (!presenter->start(requireStereo)) {
+        qCWarning(lcQt3DViewer).noquote()
+            << QStringLiteral("Each eye cannot have its own back buffer (%1); both eyes are shown composed in one image")
+                   .arg(presenter->error());
+        delete presenter;
+        return false;
+    }
+    m_stereoPresenter = presenter;
+    m_renderer->setStereoOutput(StereoOutput::QuadBuffer);
+    qCInfo(lcQt3DViewer) << "Each eye is shown in its own back buffer of the 3D view";
+    return true;
+}
+
 bool Qt3DImpl::eventFilter(QObject* watched, QEvent* event) {
     // The filter sits on the 3D window alone, so `watched` is that window. It is
     // not compared through m_window: the filter still sees events while the
@@ -210,12 +229,10 @@ bool Qt3DImpl::eventFilter(QObject* watched, QEvent* event) {
             QPlatformSurfaceEvent::SurfaceCreated) {
         const QSurfaceFormat format = static_cast<QWindow*>(watched)->format();
         qCDebug(lcQt3DViewer) << "3D view surface" << format;
-        // The frame graph composes both eyes into the window's one image; the
-        // buffer presenter that would fill back-left and back-right is not
-        // hooked to Qt 3D's context, so a stereo surface shows that image too.
+        // The presenter is a child window; it is made once the view's own
+        // creation has finished.
         if (format.stereo())
-            qCInfo(lcQt3DViewer)
-                << "The 3D view has stereo buffers; both eyes are shown composed in one image";
+            QMetaObject::invokeMethod(this, [this] { showEyesInBackBuffers(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "stereo_presenter_window.h"
+
 namespace all {
 class StereoCamera;
 }
@@ -51,6 +53,15 @@ public:
 
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);
+
+    // Quad-buffered stereo: lays a presenter over the view that puts each eye in
+    // its own back buffer, and stops composing. Done by itself once the view's
+    // surface turns out to have stereo buffers (after initialize()). False, with
+    // a warning, when it cannot be done; the composed output then stays.
+    // `requireStereo` false lets tests run it on a surface without stereo buffers.
+    bool showEyesInBackBuffers(bool requireStereo = true,
+                               StereoPresenterWindow::FunctionsDecorator decorate = {});
+    StereoPresenterWindow* stereoPresenter() const { return m_stereoPresenter; }
 
     // Gives a loaded entity the showroom material named by the text after the
     // last "_" of its name, in place of its first material; entities without a
@@ -99,4 +110,6 @@ private:
     StereoImageMaterial* m_imageMaterial = nullptr;
     StereoImageMesh* m_leftImageMesh = nullptr;
     StereoImageMesh* m_rightImageMesh = nullptr;
+    // A child of the view window, which deletes it.
+    QPointer<StereoPresenterWindow> m_stereoPresenter;
 };

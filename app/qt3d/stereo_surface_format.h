@@ -11,3 +11,10 @@ QSurfaceFormat stereoSurfaceFormat(QSurfaceFormat format, const QByteArray& disa
 // Reads DISABLE_STEREO and makes the resulting format the process default.
 // Returns the format it installed.
 QSurfaceFormat applyStereoSurfaceFormat();
+
+// Call before the application object exists. Turns on context sharing
+// (Qt::AA_ShareOpenGLContexts), so that the window presenting quad-buffered
+// stereo can read the eye images Qt 3D renders, and makes the shared context
+// with the OpenGL version and profile the 3D view will ask for: contexts of one
+// share group should agree on them.
+void prepareSharedOpenGLContexts();

@@ -22,6 +22,8 @@
 #include <vector>
 
 using qt3d_testing::brightCentroidX;
+using qt3d_testing::predictedParallaxPixels;
+using qt3d_testing::setUpConvergingCamera;
 using qt3d_testing::StereoView;
 
 namespace {
@@ -72,16 +74,6 @@ StereoPresenterWindow::FunctionsDecorator recordInto(Recording& recording) {
     };
 }
 
-// A camera at the origin looking along +Z, converging in the projection.
-void setUpCamera(all::StereoCamera& camera, float eyeDisparity, float focusPlane) {
-    camera.viewShearEnabled = false;
-    camera.eyeDisparity = eyeDisparity;
-    camera.focusPlane = focusPlane;
-    camera.aspectRatio = float(kWindowSize.width()) / float(kWindowSize.height());
-    camera.updateViewMatrices();
-    camera.updateProjectionMatrix();
-}
-
 bool showsSquare(const QImage& image) {
     return !image.isNull() && brightCentroidX(image, 0, image.width()) >= 0;
 }
@@ -93,7 +85,7 @@ TEST(StereoBufferOutput, LeftEyeGoesToBackLeftAndRightEyeToBackRight) {
     const float focus = 10.0f;
     const float depth = 5.0f; // nearer than the focus plane: the eyes disagree
     all::StereoCamera camera;
-    setUpCamera(camera, disparity, focus);
+    setUpConvergingCamera(camera, kWindowSize, disparity, focus);
 
     StereoView view(kWindowSize, StereoOutput::QuadBuffer);
     view.pushCamera(camera);
@@ -118,12 +110,9 @@ TEST(StereoBufferOutput, LeftEyeGoesToBackLeftAndRightEyeToBackRight) {
     const std::vector<unsigned int> firstFrame(recording.drawBuffers.begin(), recording.drawBuffers.begin() + 3);
     EXPECT_EQ(firstFrame, (std::vector<unsigned int>{kBackLeft, kBackRight, StereoBufferPresenter::kBack}));
 
-    // Each eye fills the whole window. A point straight ahead at depth D lands at
-    // NDC x = +/- P00 * (d/2) * (1/D - 1/F), so the left eye's image shows it to
-    // the right of the right eye's by that times the window width.
+    // Each eye fills the whole window.
     EXPECT_EQ(recording.afterLeft.size(), kWindowSize);
-    const double p00 = camera.projectionMatrix[0][0];
-    const double predicted = p00 * (disparity / 2.0) * (1.0 / depth - 1.0 / focus) * kWindowSize.width();
+    const double predicted = predictedParallaxPixels(camera, depth, kWindowSize.width());
     const double left = brightCentroidX(recording.afterLeft, 0, kWindowSize.width());
     const double right = brightCentroidX(recording.afterRight, 0, kWindowSize.width());
     EXPECT_GT(predicted, 10.0);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 using qt3d_testing::brightCentroidX;
+using qt3d_testing::predictedParallaxPixels;
+using qt3d_testing::setUpConvergingCamera;
 using qt3d_testing::StereoView;
 using testing_support::colorNear;
 
@@ -22,17 +24,6 @@ constexpr QSize kWindowSize(800, 400);
 
 std::string describe(QColor c) {
     return c.name().toStdString();
-}
-
-// A camera at the origin looking along +Z, converging in the projection as
-// the Qt 3D viewer does.
-void setUpCamera(all::StereoCamera& camera, float eyeDisparity, float focusPlane) {
-    camera.viewShearEnabled = false;
-    camera.eyeDisparity = eyeDisparity;
-    camera.focusPlane = focusPlane;
-    camera.aspectRatio = float(kWindowSize.width()) / float(kWindowSize.height());
-    camera.updateViewMatrices();
-    camera.updateProjectionMatrix();
 }
 
 struct ParallaxCase {
@@ -49,7 +40,7 @@ TEST_P(SceneParallax, SideBySideHalvesAreOffsetAsDisparityAndFocusPredict) {
     const float focus = 10.0f;
     const float depth = GetParam().depth;
     all::StereoCamera camera;
-    setUpCamera(camera, disparity, focus);
+    setUpConvergingCamera(camera, kWindowSize, disparity, focus);
 
     StereoView view(kWindowSize, StereoOutput::SideBySide);
     view.pushCamera(camera);
@@ -62,11 +53,8 @@ TEST_P(SceneParallax, SideBySideHalvesAreOffsetAsDisparityAndFocusPredict) {
     const QImage image = view.grabWhen(bothHalvesShowIt);
     ASSERT_TRUE(bothHalvesShowIt(image)) << "the square is missing from one half";
 
-    // Each eye's frame is squeezed into its half. A point straight ahead at
-    // depth D lands at NDC x = +/- P00 * (d/2) * (1/D - 1/F) in the two eyes;
-    // in half-window pixels the two positions differ by that times half/2 * 2.
-    const double p00 = camera.projectionMatrix[0][0];
-    const double predicted = p00 * (disparity / 2.0) * (1.0 / depth - 1.0 / focus) * half;
+    // Each eye's frame is squeezed into its half.
+    const double predicted = predictedParallaxPixels(camera, depth, half);
     const double left = brightCentroidX(image, 0, half);
     const double right = brightCentroidX(image, half, 2 * half) - half;
     EXPECT_NEAR(left - right, predicted, 1.5) << "left centre " << left << ", right centre " << right;
@@ -201,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ComposedOutput,
 
 TEST(SceneOutput, WhatIsAboveTheLineOfSightIsShownAtTheTopOfBothHalves) {
     all::StereoCamera camera;
-    setUpCamera(camera, 0.06f, 10.0f);
+    setUpConvergingCamera(camera, kWindowSize, 0.06f, 10.0f);
     StereoView view(kWindowSize, StereoOutput::SideBySide);
     view.pushCamera(camera);
     view.addSquare(QVector3D(0, 2, 10), 1.0f, Qt::white);

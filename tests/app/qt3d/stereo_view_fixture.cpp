@@ -81,6 +81,20 @@ QImage StereoView::grabWhen(const std::function<bool(const QImage&)>& accept, in
     return testing_support::grabWindowWhen(&window, accept, timeoutMs);
 }
 
+void setUpConvergingCamera(all::StereoCamera& camera, QSize size, float eyeDisparity, float focusPlane) {
+    camera.viewShearEnabled = false;
+    camera.eyeDisparity = eyeDisparity;
+    camera.focusPlane = focusPlane;
+    camera.aspectRatio = float(size.width()) / float(size.height());
+    camera.updateViewMatrices();
+    camera.updateProjectionMatrix();
+}
+
+double predictedParallaxPixels(const all::StereoCamera& camera, float depth, int eyeWidth) {
+    const double p00 = camera.projectionMatrix[0][0];
+    return p00 * (camera.eyeDisparity / 2.0) * (1.0 / depth - 1.0 / camera.focusPlane) * eyeWidth;
+}
+
 double brightCentroidX(const QImage& image, int x0, int x1, int threshold) {
     double sum = 0.0;
     long count = 0;

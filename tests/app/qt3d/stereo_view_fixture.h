@@ -49,6 +49,16 @@ public:
     QStereoProxyCamera* proxyCamera = nullptr;
 };
 
+// A camera at the origin looking along +Z that converges in the projection,
+// as the Qt 3D viewer's does, for a window of `size`.
+void setUpConvergingCamera(all::StereoCamera& camera, QSize size, float eyeDisparity, float focusPlane);
+
+// How far, in pixels of an eye image `eyeWidth` wide, a point straight ahead at
+// `depth` lies further right in the left eye's image than in the right eye's:
+// the eyes put it at NDC x = +/- P00 * (d/2) * (1/D - 1/F). Zero on the focus
+// plane, positive nearer, negative farther.
+double predictedParallaxPixels(const all::StereoCamera& camera, float depth, int eyeWidth);
+
 // Mean x of the pixels in [x0, x1) whose brightest channel exceeds `threshold`;
 // -1 when there are none.
 double brightCentroidX(const QImage& image, int x0, int x1, int threshold = 128);

@@ -209,7 +209,8 @@ bool Qt3DImpl::showEyesInBackBuffers(bool requireStereo, StereoPresenterWindow::
     auto* presenter = new StereoPresenterWindow(m_window, m_renderer, std::move(decorate));
     if (!presenter->start(requireStereo)) {
         qCWarning(lcQt3DViewer).noquote()
-            << QStringLiteral("Each eye cannot have its own back buffer (%1); both eyes are shown composed in one image")
+            << QStringLiteral(
+                   "Each eye cannot have its own back buffer (%1); both eyes are shown composed in one image")
                    .arg(presenter->error());
         delete presenter;
         return false;
@@ -232,7 +233,8 @@ bool Qt3DImpl::eventFilter(QObject* watched, QEvent* event) {
         // The presenter is a child window; it is made once the view's own
         // creation has finished.
         if (format.stereo())
-            QMetaObject::invokeMethod(this, [this] { showEyesInBackBuffers(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { showEyesInBackBuffers(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "stereo_presenter_window.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-
-#include "stereo_presenter_window.h"
 
 namespace all {
 class StereoCamera;

@@ -55,7 +55,8 @@ StereoPresenterWindow::~StereoPresenterWindow() {
 bool StereoPresenterWindow::start(bool requireStereo) {
     QOpenGLContext* share = QOpenGLContext::globalShareContext();
     if (!share) {
-        m_error = QStringLiteral("no OpenGL context shares Qt 3D's textures (Qt::AA_ShareOpenGLContexts is not set)");
+        m_error = QStringLiteral(
+            "no OpenGL context shares Qt 3D's textures (Qt::AA_ShareOpenGLContexts is not set)");
         return false;
     }
     if (!m_view || !m_renderer) {
@@ -84,21 +85,24 @@ bool StereoPresenterWindow::start(bool requireStereo) {
     QOpenGLExtraFunctions* gl = m_context.extraFunctions();
     if (!drawBuffer || m_context.format().majorVersion() < 3) {
         m_context.doneCurrent();
-        m_error = QStringLiteral("the OpenGL context cannot copy between framebuffers (OpenGL 3.0 is needed)");
+        m_error =
+            QStringLiteral("the OpenGL context cannot copy between framebuffers (OpenGL 3.0 is needed)");
         return false;
     }
     gl->glGenFramebuffers(1, &m_readFramebuffer);
     m_context.doneCurrent();
 
     StereoGlFunctions functions;
-    functions.bindFramebuffer = [gl](GLenum target, GLuint framebuffer) { gl->glBindFramebuffer(target, framebuffer); };
-    functions.framebufferTexture2D = [gl](GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
-                                          GLint level) {
+    functions.bindFramebuffer = [gl](GLenum target, GLuint framebuffer) {
+        gl->glBindFramebuffer(target, framebuffer);
+    };
+    functions.framebufferTexture2D = [gl](GLenum target, GLenum attachment, GLenum textureTarget,
+                                          GLuint texture, GLint level) {
         gl->glFramebufferTexture2D(target, attachment, textureTarget, texture, level);
     };
     functions.drawBuffer = [drawBuffer](GLenum buffer) { drawBuffer(buffer); };
-    functions.blitFramebuffer = [gl](GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1,
-                                     GLint dy1, GLbitfield mask, GLenum filter) {
+    functions.blitFramebuffer = [gl](GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0,
+                                     GLint dx1, GLint dy1, GLbitfield mask, GLenum filter) {
         gl->glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
     };
     m_presenter.emplace(m_decorate ? m_decorate(std::move(functions)) : std::move(functions));

@@ -65,10 +65,12 @@ StereoPresenterWindow::FunctionsDecorator recordInto(Recording& recording) {
             real.drawBuffer(buffer == kBackRight ? kBackLeft : buffer);
         };
         recorded.blitFramebuffer = [&recording, real](int sx0, int sy0, int sx1, int sy1, int dx0, int dy0,
-                                                      int dx1, int dy1, unsigned int mask, unsigned int filter) {
+                                                      int dx1, int dy1, unsigned int mask,
+                                                      unsigned int filter) {
             real.blitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
             QImage shown = readBackBuffer(dx1 - dx0, dy1 - dy0);
-            (recording.currentBuffer == kBackRight ? recording.afterRight : recording.afterLeft) = std::move(shown);
+            (recording.currentBuffer == kBackRight ? recording.afterRight : recording.afterLeft) =
+                std::move(shown);
         };
         return recorded;
     };
@@ -99,7 +101,8 @@ TEST(StereoBufferOutput, LeftEyeGoesToBackLeftAndRightEyeToBackRight) {
 
     QElapsedTimer timer;
     timer.start();
-    while (!(showsSquare(recording.afterLeft) && showsSquare(recording.afterRight)) && timer.elapsed() < 20000)
+    while (!(showsSquare(recording.afterLeft) && showsSquare(recording.afterRight)) &&
+           timer.elapsed() < 20000)
         QTest::qWait(20);
     ASSERT_TRUE(showsSquare(recording.afterLeft)) << "nothing of the scene reached the back-left buffer";
     ASSERT_TRUE(showsSquare(recording.afterRight)) << "nothing of the scene reached the back-right buffer";
@@ -107,7 +110,8 @@ TEST(StereoBufferOutput, LeftEyeGoesToBackLeftAndRightEyeToBackRight) {
 
     // Every presentation: left, then right, then both back buffers again.
     ASSERT_GE(recording.drawBuffers.size(), 3u);
-    const std::vector<unsigned int> firstFrame(recording.drawBuffers.begin(), recording.drawBuffers.begin() + 3);
+    const std::vector<unsigned int> firstFrame(recording.drawBuffers.begin(),
+                                               recording.drawBuffers.begin() + 3);
     EXPECT_EQ(firstFrame, (std::vector<unsigned int>{kBackLeft, kBackRight, StereoBufferPresenter::kBack}));
 
     // Each eye fills the whole window.

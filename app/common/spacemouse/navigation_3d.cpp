@@ -214,6 +214,7 @@ CNavigation3D::CNavigation3D(bool multiThreaded, bool rowMajor)
 }
 
 CNavigation3D::~CNavigation3D() {
+    pump.reset();
     if (handle != 0)
         navlib::NlClose(handle);
 }
@@ -226,15 +227,18 @@ void CNavigation3D::EnableNavigation(bool enable) {
     if (enable == IsEnabled())
         return;
     if (!enable) {
+        pump.reset();
         navlib::NlClose(handle);
         handle = 0;
         return;
     }
+    navlib::NlSetLog(&forwardLibraryLog);
     NlHandle opened = 0;
     const NlResult result = navlib::NlCreate(&opened, profile.c_str(), table.data(), table.size(), options);
     if (result != NL_OK || opened == 0)
         throw NavlibError(result, "Cannot create a connection to the 3DMouse.");
     handle = opened;
+    pump = std::make_unique<NavlibPump>(handle);
 }
 
 void CNavigation3D::write(const char* property, const NlValue& value) {

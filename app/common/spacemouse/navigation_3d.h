@@ -2,8 +2,10 @@
 
 #include "common/spacemouse/command_tree.h"
 #include "common/spacemouse/navigation_interfaces.h"
+#include "common/spacemouse/navlib_pump.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -66,6 +68,7 @@ private:
     NlHandle handle = 0;
     std::vector<Accessor> accessors;
     std::vector<NlAccessor> table; // points into `accessors`, which never grows after construction
+    std::unique_ptr<NavlibPump> pump; // while open, for a library that reads on the GUI thread
 };
 
 } // namespace TDx::SpaceMouse::Navigation3D

@@ -19,6 +19,9 @@ struct Library {
     NlReadValueFunction read = nullptr;
     NlWriteValueFunction write = nullptr;
     NlGetTypeFunction getType = nullptr; // resolved only to prove the library complete; never called
+    NlGetDescriptorFunction getDescriptor = nullptr;
+    NlDispatchFunction dispatch = nullptr;
+    NlSetLogFunction setLog = nullptr;
 
     Library() {
         handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
@@ -36,7 +39,14 @@ struct Library {
             dlclose(handle);
             handle = nullptr;
             result = systemResult(ENOSYS);
+            return;
         }
+        // Both or neither: a descriptor is of no use without the call that reads it.
+        if (!resolve(getDescriptor, "NlGetDescriptor") || !resolve(dispatch, "NlDispatch")) {
+            getDescriptor = nullptr;
+            dispatch = nullptr;
+        }
+        resolve(setLog, "NlSetLog");
     }
 
     template <typename Function>
@@ -71,6 +81,25 @@ NlResult NlReadValue(NlHandle handle, const char* property, NlValue* value) {
 
 NlResult NlWriteValue(NlHandle handle, const char* property, const NlValue* value) {
     return library.write ? library.write(handle, property, value) : library.result;
+}
+
+// The optional entries: the load result when there is no library, else "not supported" when it lacks them.
+NlResult NlGetDescriptor(NlHandle handle, NlDescriptor* descriptor) {
+    if (library.getDescriptor)
+        return library.getDescriptor(handle, descriptor);
+    return library.result != NL_OK ? library.result : NL_E_FUNCTION_NOT_SUPPORTED;
+}
+
+NlResult NlDispatch(NlHandle handle) {
+    if (library.dispatch)
+        return library.dispatch(handle);
+    return library.result != NL_OK ? library.result : NL_E_FUNCTION_NOT_SUPPORTED;
+}
+
+NlResult NlSetLog(NlLogFunction log) {
+    if (library.setLog)
+        return library.setLog(log);
+    return library.result != NL_OK ? library.result : NL_E_FUNCTION_NOT_SUPPORTED;
 }
 
 } // namespace navlib

@@ -4,7 +4,9 @@
 // name, during static initialisation; its entries are resolved in a fixed
 // order and it is unloaded again at the first one missing. Every wrapper
 // returns the kept load result when its entry is not there, so a machine
-// without the driver sees one consistent error from every call.
+// without the driver sees one consistent error from every call. The optional
+// entries (NlGetDescriptor, NlDispatch, NlSetLog) may be missing from a
+// complete library; their wrappers then answer "not supported".
 
 #include "common/spacemouse/navlib_interface.h"
 
@@ -22,5 +24,8 @@ NlResult NlCreate(NlHandle* handle, const char* profile, const NlAccessor* acces
 NlResult NlClose(NlHandle handle);
 NlResult NlReadValue(NlHandle handle, const char* property, NlValue* value);
 NlResult NlWriteValue(NlHandle handle, const char* property, const NlValue* value);
+NlResult NlGetDescriptor(NlHandle handle, NlDescriptor* descriptor);
+NlResult NlDispatch(NlHandle handle);
+NlResult NlSetLog(NlLogFunction log);
 
 } // namespace navlib

@@ -11,6 +11,13 @@
 // property it answers. The library reads a property by calling the entry's
 // `get` with the property name, writes one with `set`; either may be null when
 // the application does not answer that direction.
+//
+// Three more entries are optional. A library that waits for its input on a
+// descriptor exports NlGetDescriptor and NlDispatch: the application watches
+// the descriptor from its GUI thread and calls NlDispatch when it is readable
+// or its timeout has passed, and the library calls accessors only from within
+// NlDispatch, never from a thread of its own. NlSetLog routes the library's
+// messages into the application's log.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -113,6 +120,22 @@ typedef NlResult (*NlCloseFunction)(NlHandle handle);
 typedef NlResult (*NlReadValueFunction)(NlHandle handle, const char* property, NlValue* value);
 typedef NlResult (*NlWriteValueFunction)(NlHandle handle, const char* property, const NlValue* value);
 typedef NlResult (*NlGetTypeFunction)(const char* property, NlType* type);
+
+// What the application waits for before it calls NlDispatch again.
+typedef struct NlDescriptor {
+    int descriptor;    // readable means: call NlDispatch; -1 when there is none to watch
+    int32_t timeoutMs; // call NlDispatch after this long at the latest; -1 for no timeout
+} NlDescriptor;
+
+typedef NlResult (*NlGetDescriptorFunction)(NlHandle handle, NlDescriptor* descriptor);
+// Reads what has arrived and calls the accessors for it, on the caller's thread.
+typedef NlResult (*NlDispatchFunction)(NlHandle handle);
+
+#define NL_LOG_INFO 1
+#define NL_LOG_WARNING 2
+typedef void (*NlLogFunction)(int level, const char* message);
+// A null function sends the messages to the library's own default, standard error.
+typedef NlResult (*NlSetLogFunction)(NlLogFunction log);
 
 #ifdef __cplusplus
 }

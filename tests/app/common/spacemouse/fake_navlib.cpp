@@ -1,6 +1,11 @@
 #include "fake_navlib.h"
 
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #define FAKE_NAVLIB_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -11,7 +16,20 @@ const NlAccessor* accessors = nullptr;
 size_t accessorCount = 0;
 NlResult nextCreateFailure = NL_OK;
 NlResult writeFailure = NL_OK;
+std::string refusedProperty;
+NlResult propertyFailure = NL_OK;
 constexpr NlHandle kHandle = 0x7d1;
+
+// Writes queued from any thread, carried out in NlDispatch; the eventfd is
+// readable while any are waiting.
+struct QueuedWrite {
+    std::string property;
+    NlValue value;
+    std::string text;
+};
+std::mutex queueMutex;
+std::deque<QueuedWrite> queued;
+int wakeup = -1;
 
 FakeNavlibState::Node copyNode(const NlCommandNode& node) {
     FakeNavlibState::Node copy{node.type,
@@ -53,11 +71,27 @@ const FakeNavlibHooks hooks{
         state.open = open;
         nextCreateFailure = NL_OK;
         writeFailure = NL_OK;
+        refusedProperty.clear();
+        propertyFailure = NL_OK;
     },
     driverRead,
     driverWrite,
     [](NlResult result) { nextCreateFailure = result; },
     [](NlResult result) { writeFailure = result; },
+    [](const char* property, NlResult result) {
+        refusedProperty = property ? property : "";
+        propertyFailure = result;
+    },
+    [](const char* property, const NlValue* value) {
+        QueuedWrite write{property, *value, {}};
+        if (value->type == NL_STRING)
+            write.text.assign(value->string.data, value->string.length);
+        std::lock_guard lock(queueMutex);
+        queued.push_back(std::move(write));
+        const uint64_t one = 1;
+        if (wakeup >= 0)
+            (void)!::write(wakeup, &one, sizeof one);
+    },
 };
 
 } // namespace
@@ -107,6 +141,8 @@ FAKE_NAVLIB_EXPORT NlResult NlWriteValue(NlHandle handle, const char* property, 
         return NL_E_FUNCTION_NOT_SUPPORTED;
     if (writeFailure != NL_OK)
         return writeFailure;
+    if (propertyFailure != NL_OK && refusedProperty == property)
+        return propertyFailure;
     state.writes.emplace_back(property);
     if (std::strcmp(property, "commands.tree") == 0 && value->type == NL_COMMAND_TREE && value->tree) {
         state.tree = copyNode(*value->tree);
@@ -120,6 +156,35 @@ FAKE_NAVLIB_EXPORT NlResult NlWriteValue(NlHandle handle, const char* property, 
                 {image.id, std::string(reinterpret_cast<const char*>(image.data), image.size), image.index});
         }
         state.imageWrites.push_back(std::move(images));
+    }
+    return NL_OK;
+}
+
+FAKE_NAVLIB_EXPORT NlResult NlGetDescriptor(NlHandle handle, NlDescriptor* descriptor) {
+    if (handle != kHandle || !state.open || !descriptor)
+        return NL_E_FUNCTION_NOT_SUPPORTED;
+    std::lock_guard lock(queueMutex);
+    if (wakeup < 0)
+        wakeup = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    *descriptor = {wakeup, -1};
+    return NL_OK;
+}
+
+FAKE_NAVLIB_EXPORT NlResult NlDispatch(NlHandle handle) {
+    if (handle != kHandle || !state.open)
+        return NL_E_FUNCTION_NOT_SUPPORTED;
+    ++state.dispatchCount;
+    std::deque<QueuedWrite> writes;
+    {
+        std::lock_guard lock(queueMutex);
+        uint64_t count = 0;
+        (void)!read(wakeup, &count, sizeof count);
+        writes.swap(queued);
+    }
+    for (QueuedWrite& write : writes) {
+        if (write.value.type == NL_STRING)
+            write.value.string = {write.text.data(), write.text.size()};
+        driverWrite(write.property.c_str(), &write.value);
     }
     return NL_OK;
 }

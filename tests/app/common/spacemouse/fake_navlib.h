@@ -25,6 +25,7 @@ struct FakeNavlibState {
     };
 
     int createCount = 0;
+    int dispatchCount = 0;
     int closeCount = 0;
     bool open = false;
     std::string profile;
@@ -45,6 +46,11 @@ struct FakeNavlibHooks {
     // Make the next NlCreate, or every later NlWriteValue, fail with `result` (0 = succeed again).
     void (*failNextCreate)(NlResult result);
     void (*failWrites)(NlResult result);
+    // Make every later NlWriteValue of one property fail with `result` (0 = succeed again).
+    void (*failWritesTo)(const char* property, NlResult result);
+    // From any thread: have the driver write a matrix or string property. The
+    // write happens in the application's next NlDispatch, on its thread.
+    void (*queueWrite)(const char* property, const NlValue* value);
 };
 
 extern "C" const FakeNavlibHooks* FakeNavlibGetHooks();

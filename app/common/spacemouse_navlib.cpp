@@ -41,32 +41,55 @@ void SpacemouseNavlib::onViewChanged() {
     model->GetViewAffine(matrix);
 }
 
-void SpacemouseNavlib::addAction(QAction* action) {
+bool SpacemouseNavlib::addAction(QAction* action) {
     if (!model) {
-        actions.append(action);
-        return;
+        remember(action);
+        return true;
     }
 
-    const QIcon icon = action->icon();
-    if (!icon.isNull()) {
-        qDebug() << "Adding icon";
-        const QPixmap pixmap = icon.pixmap(kCommandIconSize, kCommandIconSize, QIcon::Normal, QIcon::Off);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        pixmap.toImage().save(&buffer, "PNG");
-        model->AddImages({TDx::CImage{utf8(action->text()), png.toStdString(), 0}});
-    }
-
+    // The command goes into a copy; the set changes only once the library has accepted all of it.
+    TDx::SpaceMouse::CCommandSet extended = commandSet;
     TDx::SpaceMouse::CCategory category("FileMenu", "File");
     category.push_back(
         TDx::SpaceMouse::CCommand(utf8(action->text()), utf8(action->toolTip()), utf8(action->whatsThis())));
-    commandSet.push_back(std::move(category));
-    qDebug() << "command set" << QString::fromStdString(commandSet.GetId());
+    extended.push_back(std::move(category));
+    bool treeWritten = false;
+    try {
+        const QIcon icon = action->icon();
+        if (!icon.isNull()) {
+            qDebug() << "Adding icon";
+            const QPixmap pixmap = icon.pixmap(kCommandIconSize, kCommandIconSize, QIcon::Normal, QIcon::Off);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            pixmap.toImage().save(&buffer, "PNG");
+            model->AddImages({TDx::CImage{utf8(action->text()), png.toStdString(), 0}});
+        }
+        qDebug() << "command set" << QString::fromStdString(extended.GetId());
+        model->PutCommandSet(extended);
+        treeWritten = true;
+        model->PutActiveCommands(extended.GetId());
+    } catch (const TDx::SpaceMouse::Navigation3D::NavlibError& error) {
+        qCWarning(lcSpaceMouse).noquote() << error.what() << "The SpaceMouse command" << action->text()
+                                          << "is not available.";
+        if (treeWritten) {
+            // Take back the tree the library accepted; if it refuses that too, nothing more can be done.
+            try {
+                model->PutCommandSet(commandSet);
+            } catch (const TDx::SpaceMouse::Navigation3D::NavlibError&) {
+            }
+        }
+        return false;
+    }
+    commandSet = std::move(extended);
+    remember(action);
+    return true;
+}
 
-    model->PutCommandSet(commandSet);
-    model->PutActiveCommands(commandSet.GetId());
+void SpacemouseNavlib::remember(QAction* action) {
     actions.append(action);
+    // An action deleted while registered must not be triggered later.
+    connect(action, &QObject::destroyed, this, [this, action] { actions.removeAll(action); });
 }
 
 void SpacemouseNavlib::fireCommand(const QString& cmd) {

@@ -22,17 +22,21 @@ class SpacemouseNavlib : public Spacemouse {
 public:
     explicit SpacemouseNavlib(all::StereoCamera* camera);
 
-    // Offers the action as a SpaceMouse command (id = its text). Throws
-    // NavlibError when the library refuses the command tree or images.
-    void addAction(QAction* action);
+    // Offers the action as a SpaceMouse command (id = its text). All or
+    // nothing: when the library refuses a write, one warning is logged, the
+    // command set and the action list stay as they were, and false is returned.
+    bool addAction(QAction* action);
     bool isConnected() const { return model.has_value(); }
 
     TDx::SpaceMouse::CCommandSet commandSet;
-    QList<QAction*> actions;               // not owned, in registration order
+    QList<QAction*> actions;               // not owned, in registration order; dropped when destroyed
     std::optional<CNavigationModel> model; // empty when there is no library connection
 
 public slots:
     void onViewChanged() override;
     // Triggers the first registered action whose text is exactly `cmd`.
     void fireCommand(const QString& cmd);
+
+private:
+    void remember(QAction* action);
 };

@@ -1,13 +1,18 @@
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
 #include "fake_navlib_client.h"
+#include "message_capture.h"
+#include "support/qt_input.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -177,16 +182,75 @@ TEST_F(SpacemouseNavlibTest, CameraChangesAreNotPushedToTheLibrary) {
     EXPECT_TRUE(driver->state()->writes.empty());
 }
 
-TEST_F(SpacemouseNavlibTest, ARefusedWriteIsRaised) {
-    driver->failWrites(0x80004005L);
-    QAction action("Load Model");
-    try {
-        navlib->addAction(&action);
-        FAIL() << "expected an error";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(static_cast<unsigned long>(error.code().value()) & 0xFFFFFFFFul, 0x80004005ul);
+// A refused write leaves neither the bridge nor the driver with half a
+// command, logs one warning, and a later registration starts from a clean set.
+TEST_F(SpacemouseNavlibTest, ARefusedWriteRegistersNothingAndARetryDoesNotDuplicate) {
+    for (const char* refused : {"images", "commands.tree", "commands.activeSet"}) {
+        SCOPED_TRACE(refused);
+        driver->reset();
+        navlib.reset();
+        navlib.emplace(&camera);
+        driver->failWritesTo(refused, 0x80004005L);
+        QAction action(redIcon(), "Load Model");
+        {
+            MessageCapture log;
+            EXPECT_FALSE(navlib->addAction(&action));
+            ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+            EXPECT_TRUE(log.warnings()[0].contains("Load Model"));
+        }
+        EXPECT_TRUE(navlib->actions.isEmpty());
+        EXPECT_TRUE(navlib->commandSet.GetChildren().empty());
+        const FakeNavlibState& state = *driver->state();
+        if (state.tree) {
+            EXPECT_TRUE(state.tree->children.empty()) << "the library keeps no half-registered command";
+        }
+
+        QSignalSpy triggered(&action, &QAction::triggered);
+        runCommand("Load Model");
+        EXPECT_EQ(triggered.count(), 0);
+
+        driver->failWritesTo(refused, NL_OK);
+        EXPECT_TRUE(navlib->addAction(&action));
+        ASSERT_TRUE(state.tree.has_value());
+        EXPECT_EQ(state.tree->children.size(), 1u);
+        EXPECT_EQ(navlib->commandSet.GetChildren().size(), 1u);
+        EXPECT_EQ(navlib->actions, QList<QAction*>{&action});
+        runCommand("Load Model");
+        EXPECT_EQ(triggered.count(), 1);
     }
-    driver->failWrites(NL_OK);
+}
+
+TEST_F(SpacemouseNavlibTest, ADeletedActionIsDroppedAndNotFired) {
+    auto doomed = std::make_unique<QAction>("Load Model");
+    QAction survivor("Load Model");
+    navlib->addAction(doomed.get());
+    navlib->addAction(&survivor);
+    QSignalSpy triggered(&survivor, &QAction::triggered);
+    doomed.reset();
+    EXPECT_EQ(navlib->actions, QList<QAction*>{&survivor});
+    EXPECT_EQ(runCommand("Load Model"), NL_OK);
+    EXPECT_EQ(triggered.count(), 1) << "the next action with that text runs";
+}
+
+// A library that reads its input on a descriptor is run from the event loop:
+// whatever thread wakes it, the accessors run on the GUI thread.
+TEST_F(SpacemouseNavlibTest, TheLibraryIsDispatchedOnTheGuiThread) {
+    QThread* viewChangedOn = nullptr;
+    QObject::connect(&camera, &all::StereoCamera::OnViewChanged, navlib.operator->(),
+                     [&] { viewChangedOn = QThread::currentThread(); });
+    std::thread driverThread([this] {
+        NlValue value{};
+        value.type = NL_MATRIX;
+        const double frame[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
+        std::copy(std::begin(frame), std::end(frame), value.matrix);
+        driver->queueWrite("view.affine", &value);
+    });
+    driverThread.join();
+    EXPECT_EQ(viewChangedOn, nullptr) << "nothing happens before the event loop runs";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return viewChangedOn != nullptr; }));
+    EXPECT_EQ(viewChangedOn, QThread::currentThread());
+    EXPECT_EQ(camera.transform[3], glm::vec4(2, 3, 4, 1));
+    EXPECT_GE(driver->state()->dispatchCount, 1);
 }
 
 TEST(SpacemouseNavlibRefusedTest, ARefusedConnectionLeavesTheBridgeInert) {

@@ -14,6 +14,8 @@ find_package(ZLIB REQUIRED)
 find_package(assimp REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
+# The client library of spacenavd, under our libTDxNavLib.so for Linux.
+pkg_check_modules(SPNAV REQUIRED IMPORTED_TARGET spnav)
 
 # Debian ships stb as headers plus one library; only the headers are used.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

@@ -1,6 +1,7 @@
 // The application object with the test navigation library on the library
 // search path, as on a machine with a SpaceMouse driver.
 #include "app/common/spacemouse/fake_navlib_client.h"
+#include "app/common/spacemouse/message_capture.h"
 #include "common/camera_control.h"
 #include "program_under_test.h"
 #include "support/qt_input.h"
@@ -85,6 +86,25 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, TheLoadModelCommandRunsTheAction) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(runCommand("Load Model"), NL_OK);
     EXPECT_EQ(dialogs, 1);
+}
+
+// A driver that refuses the command costs the user that command, not the program.
+TEST(Qt3DGuiApplicationSpaceMouseTest, ARefusedCommandStillStartsTheProgram) {
+    const FakeNavlibHooks* driver = fakeNavlib();
+    ASSERT_NE(driver, nullptr);
+    driver->reset();
+    driver->failWritesTo("commands.tree", 0x80004005L);
+    MessageCapture log;
+    {
+        ProgramUnderTest t;
+        all::Qt3DGuiApplication& app = t.app;
+        EXPECT_TRUE(app.navlib.isConnected());
+        EXPECT_TRUE(app.navlib.actions.isEmpty());
+        EXPECT_TRUE(app.navlib.commandSet.GetChildren().empty());
+        EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return app.window.isVisible(); }));
+    }
+    driver->reset();
 }
 
 } // namespace

@@ -70,8 +70,8 @@ bool SpacemouseNavlib::addAction(QAction* action) {
         treeWritten = true;
         model->PutActiveCommands(extended.GetId());
     } catch (const TDx::SpaceMouse::Navigation3D::NavlibError& error) {
-        qCWarning(lcSpaceMouse).noquote() << error.what() << "The SpaceMouse command" << action->text()
-                                          << "is not available.";
+        qCWarning(lcSpaceMouse).noquote()
+            << error.what() << "The SpaceMouse command" << action->text() << "is not available.";
         if (treeWritten) {
             // Take back the tree the library accepted; if it refuses that too, nothing more can be done.
             try {

@@ -18,9 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     spacenav::MessageReader reader;
     std::size_t events = 0;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        for (const spacenav::Event& event : reader.append(bytes.subspan(at, std::min(piece, bytes.size() - at)))) {
+        for (const spacenav::Event& event :
+             reader.append(bytes.subspan(at, std::min(piece, bytes.size() - at)))) {
             ++events;
-            if (event.kind != spacenav::EventKind::Motion && (event.button < 0 || event.button > spacenav::kMaxButton))
+            if (event.kind != spacenav::EventKind::Motion &&
+                (event.button < 0 || event.button > spacenav::kMaxButton))
                 std::abort();
         }
         if (reader.pendingBytes() >= spacenav::kMessageSize)

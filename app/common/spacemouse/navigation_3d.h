@@ -67,7 +67,7 @@ private:
     std::uint32_t options = NL_OPTION_NONE;
     NlHandle handle = 0;
     std::vector<Accessor> accessors;
-    std::vector<NlAccessor> table; // points into `accessors`, which never grows after construction
+    std::vector<NlAccessor> table;    // points into `accessors`, which never grows after construction
     std::unique_ptr<NavlibPump> pump; // while open, for a library that reads on the GUI thread
 };
 

@@ -59,8 +59,8 @@ TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndThe
             const QImage shown = grabView(view);
             QImage black(shown.size(), QImage::Format_RGB32);
             black.fill(Qt::black);
-            const bool settled = changedShare(shown, black) > 0.2 && !before.isNull() &&
-                                 changedShare(before, shown) < 0.001;
+            const bool settled =
+                changedShare(shown, black) > 0.2 && !before.isNull() && changedShare(before, shown) < 0.001;
             before = shown;
             testing_support::processEventsFor(200);
             return settled;
@@ -83,7 +83,8 @@ TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndThe
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 4; ++row)
             EXPECT_NEAR(app.camera.transform[column][row], expected[column][row], 1e-4f);
-    EXPECT_TRUE(testing_support::waitUntil([&] { return changedShare(before, grabView(view)) > 0.02; }, 60000))
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return changedShare(before, grabView(view)) > 0.02; }, 60000))
         << "turning the camera should change what the view shows";
 
     // Button 0 runs the first command the program offers: "Load Model".

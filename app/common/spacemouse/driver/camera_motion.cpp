@@ -47,7 +47,8 @@ glm::dmat4 moveCamera(const glm::dmat4& camera, const glm::dvec3& pivot, const V
         const glm::dvec3 axis = glm::normalize(axes * motion.rotation);
         const double angle = glm::radians(kDegreesPerEvent) * amount;
         // The model turns by +angle about the pivot, so the camera turns by -angle.
-        const glm::dmat4 turn = glm::translate(glm::dmat4(1.0), pivot) * glm::rotate(glm::dmat4(1.0), -angle, axis) *
+        const glm::dmat4 turn = glm::translate(glm::dmat4(1.0), pivot) *
+                                glm::rotate(glm::dmat4(1.0), -angle, axis) *
                                 glm::translate(glm::dmat4(1.0), -pivot);
         moved = turn * moved;
     }

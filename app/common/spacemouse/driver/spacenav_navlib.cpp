@@ -9,11 +9,8 @@
 
 #include "button_map.h"
 #include "camera_motion.h"
-#include "spacenav_protocol.h"
-
 #include "common/spacemouse/navlib_interface.h"
-
-#include <spnav.h>
+#include "spacenav_protocol.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +20,7 @@
 #include <fstream>
 #include <glm/mat4x4.hpp>
 #include <set>
+#include <spnav.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -50,7 +48,8 @@ void log(int level, const std::string& message) {
     if (logSink)
         logSink(level, message.c_str());
     else
-        std::fprintf(stderr, "TDxNavLib: %s: %s\n", level == NL_LOG_WARNING ? "warning" : "info", message.c_str());
+        std::fprintf(stderr, "TDxNavLib: %s: %s\n", level == NL_LOG_WARNING ? "warning" : "info",
+                     message.c_str());
 }
 
 struct Connection {
@@ -135,13 +134,15 @@ struct Connection {
     }
 
     void press(int button) {
-        const std::optional<std::string> command = spacenav::commandForButton(buttons, button, exportedCommands);
+        const std::optional<std::string> command =
+            spacenav::commandForButton(buttons, button, exportedCommands);
         if (!command)
             return;
         if (std::find(exportedCommands.begin(), exportedCommands.end(), *command) == exportedCommands.end()) {
             if (warnedButtons.insert(button).second)
-                log(NL_LOG_WARNING, "SpaceMouse button " + std::to_string(button) + " is mapped to \"" + *command +
-                                        "\", which is not a command of this program; the button does nothing.");
+                log(NL_LOG_WARNING,
+                    "SpaceMouse button " + std::to_string(button) + " is mapped to \"" + *command +
+                        "\", which is not a command of this program; the button does nothing.");
             return;
         }
         NlValue value{};
@@ -247,8 +248,8 @@ spacenav::ButtonMap loadButtonMap() {
 
 } // namespace
 
-NAVLIB_EXPORT NlResult NlCreate(NlHandle* handle, const char*, const NlAccessor* accessors, size_t accessorCount,
-                                uint32_t) {
+NAVLIB_EXPORT NlResult NlCreate(NlHandle* handle, const char*, const NlAccessor* accessors,
+                                size_t accessorCount, uint32_t) {
     if (!handle || (!accessors && accessorCount > 0))
         return systemResult(EINVAL);
     // libspnav keeps one connection per process.
@@ -311,7 +312,8 @@ NAVLIB_EXPORT NlResult NlGetDescriptor(NlHandle handle, NlDescriptor* descriptor
     descriptor->descriptor = connection->socket;
     descriptor->timeoutMs = -1;
     if (connection->socket < 0) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(connection->nextAttempt - Clock::now());
+        const auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(connection->nextAttempt - Clock::now());
         descriptor->timeoutMs = static_cast<int32_t>(std::max<long long>(wait.count(), 0));
     }
     return NL_OK;

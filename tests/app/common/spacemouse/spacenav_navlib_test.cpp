@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(directory.isValid());
         qputenv("XDG_CONFIG_HOME", (directory.path() + "/config").toUtf8());
         daemon.emplace((directory.path() + "/spnav.sock").toStdString());
-        // Level, three units above the floor... looking down -Z at the pivot from 10 units.
+        // Level, ten units in front of the pivot, looking at it down -Z.
         camera.transform = glm::translate(glm::mat4(1.0f), kPivot + glm::vec3(0.0f, 0.0f, 10.0f));
     }
     void TearDown() override {
@@ -84,7 +84,8 @@ protected:
 void expectNear(const glm::mat4& actual, const glm::mat4& expected) {
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 4; ++row)
-            EXPECT_NEAR(actual[column][row], expected[column][row], 1e-4f) << "element " << column << "," << row;
+            EXPECT_NEAR(actual[column][row], expected[column][row], 1e-4f)
+                << "element " << column << "," << row;
 }
 
 TEST_F(SpacenavNavlibTest, TwistingTurnsTheCameraAboutThePivotAtNinetyDegreesPerSecond) {
@@ -141,7 +142,10 @@ TEST_F(SpacenavNavlibTest, ButtonsRunCommandsThroughTheMappingFile) {
         {"a mapped button", "1 = Load Model\n", {0, 1}, 2, 0},
         {"an unknown id is logged once and ignored", "0 = Reset View\n", {0, 0}, 0, 1},
         {"bad lines are warned about once each, the rest applies",
-         "# buttons\n\nfoo\n3 =\n-1 = Load Model\n999 = Load Model\n2=Load Model # left\n", {2}, 1, 4},
+         "# buttons\n\nfoo\n3 =\n-1 = Load Model\n999 = Load Model\n2=Load Model # left\n",
+         {2},
+         1,
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

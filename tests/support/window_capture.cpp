@@ -38,4 +38,16 @@ bool colorNear(QColor actual, QColor expected, int tolerance)
            std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    qint64 changed = 0;
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = 0; x < a.width(); x += 2)
+            if (!colorNear(a.pixelColor(x, y), b.pixelColor(x, y), 24))
+                ++changed;
+    return double(changed) / (double(a.width() / 2) * double(a.height() / 2));
+}
+
 } // namespace testing_support

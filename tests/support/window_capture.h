@@ -24,4 +24,8 @@ QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>&
 // True when each channel differs by at most `tolerance`.
 bool colorNear(QColor actual, QColor expected, int tolerance = 8);
 
+// Share of pixels (every second one in each direction) whose colour differs by
+// more than 24 in a channel between two images; 1 when their sizes differ.
+double changedShare(const QImage& a, const QImage& b);
+
 } // namespace testing_support

@@ -12,17 +12,7 @@
 
 namespace {
 
-// Share of pixels whose colour differs clearly between two grabs of one size.
-double changedShare(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    qint64 changed = 0;
-    for (int y = 0; y < a.height(); y += 2)
-        for (int x = 0; x < a.width(); x += 2)
-            if (!testing_support::colorNear(a.pixelColor(x, y), b.pixelColor(x, y), 24))
-                ++changed;
-    return double(changed) / (double(a.width() / 2) * double(a.height() / 2));
-}
+using testing_support::changedShare;
 
 TEST(Qt3DGuiApplicationSpaceMouseTest, ViewWritesVisiblyMoveTheCameraInTheWindow) {
     const FakeNavlibHooks* driver = fakeNavlib();

@@ -67,10 +67,10 @@ protected:
     void settle() {
         QSignalSpy changed(&camera, &all::StereoCamera::OnViewChanged);
         int seen = -1;
-        // Quiet for 200 ms: everything sent has been read.
+        // Quiet for 500 ms: everything sent has been read.
         while (seen != changed.count()) {
             seen = changed.count();
-            testing_support::processEventsFor(200);
+            testing_support::processEventsFor(500);
         }
     }
 

@@ -235,6 +235,26 @@ TEST_F(SpacenavNavlibTest, TheDaemonGoingAwayMidMotionWarnsOnceAndReconnectsCalm
     EXPECT_TRUE(log.infos().join('\n').contains("again"));
 }
 
+// A command may open a modal dialog from inside the library's dispatch; the
+// dialog's event loop must not call into the library again, and what arrived
+// meanwhile is handled once the command returns.
+TEST_F(SpacenavNavlibTest, ACommandWithItsOwnEventLoopDoesNotReenterTheLibrary) {
+    connect();
+    glm::mat4 duringDialog{0.0f};
+    QObject::connect(&loadModel, &QAction::triggered, [&] {
+        const glm::mat4 atStart = camera.transform;
+        ASSERT_TRUE(daemon->send(FakeSpacenavd::motion({350, 0, 0, 0, 0, 0})));
+        testing_support::processEventsFor(300);
+        duringDialog = camera.transform;
+        EXPECT_EQ(duringDialog, atStart) << "the library was entered again from the dialog's event loop";
+    });
+    const glm::mat4 start = camera.transform;
+    ASSERT_TRUE(daemon->send(FakeSpacenavd::press(0)));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return duringDialog != glm::mat4(0.0f); }));
+    settle();
+    expectNear(camera.transform, glm::translate(glm::mat4(1.0f), glm::vec3(-10.0f / 60.0f, 0, 0)) * start);
+}
+
 TEST(SpacenavNavlibWithoutDaemonTest, SupportIsOffAndTheBridgeRunsAsUsual) {
     QTemporaryDir directory;
     qputenv("SPNAV_SOCKET", (directory.path() + "/nobody-listens.sock").toUtf8());

@@ -8,12 +8,58 @@
 #include <optional>
 #include <thread>
 
+#if AUREL_TSAN_ANNOTATIONS
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace Aurel {
 
 namespace {
 
 // Which executor the calling thread is working for right now, if any.
 thread_local const TaskExecutor* t_currentExecutor = nullptr;
+
+// ThreadSanitizer cannot see the synchronisation inside oneTBB (the library
+// is not instrumented, and under TSAN this file is not either), so the two
+// orderings the executor guarantees are stated to it here: what the caller
+// did before handing work over happens before the work, and all the work
+// happens before the call returns. Work items among themselves stay
+// unordered, so races between them are still reported.
+class HandOver {
+public:
+    HandOver() { release(&m_submitted); }
+    ~HandOver() { acquire(&m_finished); }
+
+    // Brackets one piece of work on whichever thread runs it.
+    class Work {
+    public:
+        explicit Work(HandOver& handOver)
+            : m_handOver(handOver) {
+            acquire(&m_handOver.m_submitted);
+        }
+        ~Work() { release(&m_handOver.m_finished); }
+
+    private:
+        HandOver& m_handOver;
+    };
+
+private:
+#if AUREL_TSAN_ANNOTATIONS
+    static void acquire(void* address) {
+        __tsan_acquire(address);
+    }
+    static void release(void* address) {
+        __tsan_release(address);
+    }
+#else
+    static void acquire(void*) {}
+    static void release(void*) {}
+#endif
+
+    char m_submitted = 0;
+    char m_finished = 0;
+};
 
 } // namespace
 
@@ -68,13 +114,19 @@ unsigned TaskExecutor::workerCount() const noexcept {
 }
 
 void TaskExecutor::execute(FunctionRef<void()> work) {
-    m_impl->arena.execute([&work] { work(); });
+    HandOver handOver;
+    m_impl->arena.execute([&work, &handOver] {
+        HandOver::Work bracket(handOver);
+        work();
+    });
 }
 
 void TaskExecutor::parallelFor(std::size_t count, FunctionRef<void(std::size_t)> body) {
-    m_impl->arena.execute([count, &body] {
+    HandOver handOver;
+    m_impl->arena.execute([count, &body, &handOver] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
-                          [&body](const tbb::blocked_range<std::size_t>& range) {
+                          [&body, &handOver](const tbb::blocked_range<std::size_t>& range) {
+                              HandOver::Work bracket(handOver);
                               for (std::size_t i = range.begin(); i != range.end(); ++i) {
                                   body(i);
                               }

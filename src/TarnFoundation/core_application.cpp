@@ -62,6 +62,13 @@ void CoreApplication::sendEvent(EventReceiver* target, Event* event) {
     m_postman->deliver(target, event);
 }
 
+void CoreApplication::removePostedEvents(EventReceiver* target) {
+    std::lock_guard lock(m_queueMutex);
+    std::erase_if(m_queue, [target](const std::unique_ptr<PostedEvent>& posted) {
+        return posted->target() == target;
+    });
+}
+
 std::unique_ptr<PostedEvent> CoreApplication::takeFirstPosted() {
     std::lock_guard lock(m_queueMutex);
     if (m_queue.empty()) {

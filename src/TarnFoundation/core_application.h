@@ -36,6 +36,10 @@ public:
     void postEvent(EventReceiver* target, std::unique_ptr<Event> event);
     // Delivers at once, through the filters, on the caller's thread.
     void sendEvent(EventReceiver* target, Event* event);
+    // Drops every queued event aimed at `target`. A receiver that may still
+    // have events queued calls this before it goes, so that no later pass
+    // delivers to freed memory. Thread-safe.
+    void removePostedEvents(EventReceiver* target);
 
     // Delivers the events queued when the call starts (later ones wait for the
     // next call), then waits at most `timeoutMs` for one platform event.

@@ -143,6 +143,23 @@ TEST(CoreApplicationTest, DeliveredAndUndeliveredEventsAreDestroyed) {
     EXPECT_THAT(receiver.received, ElementsAre(1));
 }
 
+TEST(CoreApplicationTest, RemovingPostedEventsDropsOnlyThoseOfTheTarget) {
+    int destroyed = 0;
+    CoreApplication app;
+    Receiver kept;
+    auto gone = std::make_unique<Receiver>();
+    app.postEvent(gone.get(), std::make_unique<Numbered>(1, &destroyed));
+    app.postEvent(&kept, std::make_unique<Numbered>(2, &destroyed));
+    app.postEvent(gone.get(), std::make_unique<Numbered>(3, &destroyed));
+
+    app.removePostedEvents(gone.get());
+    gone.reset();
+    EXPECT_EQ(destroyed, 2);
+    app.processEvents(0);
+    EXPECT_THAT(kept.received, ElementsAre(2));
+    EXPECT_EQ(destroyed, 3);
+}
+
 TEST(CoreApplicationTest, PostedAndSentEventsPassTheFilters) {
     CoreApplication app;
     Receiver receiver;

@@ -1,0 +1,190 @@
+#include "Aurel/aspect.h"
+#include "Aurel/aspect_engine.h"
+#include "Aurel/entity.h"
+#include "Aurel/entity_tracker_base.h"
+#include "Aurel/frame_action.h"
+#include "Aurel/logic_aspect.h"
+#include "TarnFoundation/core_application.h"
+#include "counting_allocator.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One engine frame over a scene of 10,000 entities, with nothing changed and
+// with 100 entities changed, and the heap allocations such a frame makes once
+// warm. The engine runs the logic aspect (100 frame actions) and an aspect
+// that, like the spatial and render aspects, consumes an entity tracker's
+// changes every frame.
+
+namespace {
+
+constexpr int kGroups = 100;
+constexpr int kLeavesPerGroup = 99; // 100 groups of 1 + 99 entities below the root
+constexpr int kChangedPerFrame = 100;
+constexpr int kWarmUpFrames = 8;
+
+class ConsumingAspect;
+using ConsumingTracker = Aurel::EntityTrackerBase<ConsumingAspect>;
+
+// Reads every changed entity once per frame, then consumes the lists.
+class ConsumingAspect : public Aurel::Aspect {
+public:
+    void onEngineFrame() override {
+        if (hasChangesPending(tracker.bit())) {
+            for (Aurel::Entity* entity : tracker.changed()) {
+                sum += entity->layerMask.get();
+            }
+            tracker.clearChanges();
+        }
+    }
+    void onRootEntityChanging(Aurel::Entity*, Aurel::Entity*) override { tracker.clear(); }
+    void onRootEntityChanged(Aurel::Entity*, Aurel::Entity* root) override {
+        if (root) {
+            tracker.track(root);
+        }
+    }
+
+    ConsumingTracker tracker{this, 1};
+    std::uint64_t sum = 0;
+};
+
+struct Scene {
+    Scene() {
+        engine.registerAspect(std::make_unique<ConsumingAspect>());
+        engine.registerAspect(std::make_unique<Aurel::LogicAspect>());
+        auto root = std::make_unique<Aurel::Entity>();
+        for (int g = 0; g < kGroups; ++g) {
+            Aurel::Entity* group = root->addChildEntity(std::make_unique<Aurel::Entity>());
+            auto* action = group->addComponent(std::make_unique<Aurel::FrameAction>());
+            action->triggered.connect([this](Aurel::FrameAction*) { ++triggers; });
+            entities.push_back(group);
+            for (int l = 0; l < kLeavesPerGroup; ++l) {
+                entities.push_back(group->addChildEntity(std::make_unique<Aurel::Entity>()));
+            }
+        }
+        engine.setRootEntity(std::move(root));
+        // Spread the changed entities over the whole tree.
+        for (int i = 0; i < kChangedPerFrame; ++i) {
+            changing.push_back(entities[static_cast<std::size_t>(i) * entities.size() / kChangedPerFrame]);
+        }
+    }
+
+    void change() {
+        ++mask;
+        for (Aurel::Entity* entity : changing) {
+            entity->layerMask = mask;
+        }
+    }
+
+    Aurel::AspectEngine engine;
+    std::vector<Aurel::Entity*> entities;
+    std::vector<Aurel::Entity*> changing;
+    std::uint32_t mask = 0;
+    std::uint64_t triggers = 0;
+};
+
+// Allocations per frame of the last run of each case, for the summary.
+std::map<std::string, double> g_allocationsPerFrame;
+
+template <typename Frame>
+void measure(benchmark::State& state, const char* name, Frame&& frame) {
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        frame();
+    }
+    const std::uint64_t before = allocationCount();
+    for (auto _ : state) {
+        frame();
+    }
+    const double perFrame =
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = perFrame;
+    g_allocationsPerFrame[name] = perFrame;
+}
+
+void unchangedFrame(benchmark::State& state) {
+    Scene scene;
+    measure(state, "unchanged", [&] { scene.engine.processFrame(); });
+    if (g_allocationsPerFrame["unchanged"] != 0.0) {
+        state.SkipWithError("an unchanged frame allocated");
+    }
+    benchmark::DoNotOptimize(scene.triggers);
+}
+BENCHMARK(unchangedFrame)->Name("frame/unchanged")->Unit(benchmark::kMicrosecond);
+
+void changedFrame(benchmark::State& state) {
+    Scene scene;
+    measure(state, "changed", [&] {
+        scene.change();
+        scene.engine.processFrame();
+    });
+    if (g_allocationsPerFrame["changed"] != 0.0) {
+        state.SkipWithError("a frame with changes allocated once warm");
+    }
+}
+BENCHMARK(changedFrame)->Name("frame/100_changed")->Unit(benchmark::kMicrosecond);
+
+// The whole turn as the program runs it: the update event posted by the last
+// frame is delivered by one processing pass and runs the next frame. The
+// framework allocates each posted event and its queue entry.
+void updateCycle(benchmark::State& state) {
+    TarnFoundation::CoreApplication app;
+    Scene scene;
+    scene.engine.running = true;
+    measure(state, "update cycle", [&] { app.processEvents(0); });
+    scene.engine.running = false;
+}
+BENCHMARK(updateCycle)->Name("frame/unchanged_through_update_event")->Unit(benchmark::kMicrosecond);
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                // CPU time in nanoseconds per frame: on a shared, loaded
+                // machine the wall clock mostly measures the other processes.
+                m_nanoseconds[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto unchanged = m_nanoseconds.find("frame/unchanged");
+        const auto changed = m_nanoseconds.find("frame/100_changed");
+        std::printf("\nHeap allocations per warm frame:\n");
+        for (const auto& [name, count] : g_allocationsPerFrame) {
+            std::printf("  %-14s %.2f\n", name.c_str(), count);
+        }
+        if (unchanged == m_nanoseconds.end() || changed == m_nanoseconds.end() || unchanged->second <= 0.0) {
+            return;
+        }
+        const double perChanged = (changed->second - unchanged->second) / kChangedPerFrame;
+        std::printf("\nCPU time per frame over %d entities: unchanged %.2f us, with %d changed %.2f us\n",
+                    kGroups * (1 + kLeavesPerGroup), unchanged->second / 1e3, kChangedPerFrame,
+                    changed->second / 1e3);
+        std::printf("Cost per changed entity: %.1f ns = %.4f of an unchanged frame\n", perChanged,
+                    perChanged / unchanged->second);
+    }
+
+private:
+    std::map<std::string, double> m_nanoseconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

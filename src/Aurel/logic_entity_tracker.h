@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Aurel/entity_tracker_base.h"
+#include "Aurel/frame_action.h"
+#include "Aurel/scene_graph_tracker.h"
+
+namespace Aurel {
+
+class LogicAspect;
+
+namespace Logic {
+
+using FrameActionTracker = SceneGraphTracker<LogicAspect, FrameAction>;
+
+// Follows the scene for the logic aspect: every frame action on a tracked
+// entity goes to the frame-action tracker, also one added to the entity later.
+class EntityTracker : public EntityTrackerBase<LogicAspect> {
+public:
+    static constexpr std::uint32_t kBit = 1;
+
+    EntityTracker(LogicAspect* aspect, FrameActionTracker& frameActions);
+
+protected:
+    void registerComponents(Entity* entity) override;
+
+private:
+    void scan(Entity* entity);
+
+    FrameActionTracker& m_frameActions;
+};
+
+} // namespace Logic
+} // namespace Aurel

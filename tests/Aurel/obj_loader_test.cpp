@@ -124,6 +124,11 @@ TEST(ObjLoader, FileThatCannotBeOpenedThrows) {
     }
 }
 
+TEST(ObjLoader, AFolderIsNoModel) {
+    const auto folder = std::filesystem::temp_directory_path().string();
+    EXPECT_THROW(Aurel::loadObjFile(folder), std::runtime_error);
+}
+
 TEST(ObjLoader, LoadsFromAFile) {
     const auto path = std::filesystem::temp_directory_path() / "aurel_obj_loader_cube.obj";
     std::ofstream(path) << kCube;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <glm/geometric.hpp>
@@ -115,8 +116,10 @@ std::optional<MeshData> readObj(std::istream& stream) {
 } // namespace
 
 std::optional<MeshData> loadObjFile(const std::string& path) {
+    // A folder opens like a file here but reads as nothing; it is no model either.
+    std::error_code ec;
     std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
+    if (!file.is_open() || std::filesystem::is_directory(path, ec))
         throw std::runtime_error(fmt::format("Cannot open file [{}]\n", path));
     return readObj(file);
 }

@@ -1,0 +1,44 @@
+#include "image_writer.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-function"
+#else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_image_write.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#else
+#pragma GCC diagnostic pop
+#endif
+
+namespace aurel_test {
+
+namespace {
+
+void append(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+} // namespace
+
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(append, &out, width, height, 4, rgba.data(), width * 4);
+    return out;
+}
+
+std::vector<uint8_t> encodeJpeg(int width, int height, const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> out;
+    stbi_write_jpg_to_func(append, &out, width, height, 4, rgba.data(), 90);
+    return out;
+}
+
+} // namespace aurel_test

@@ -157,6 +157,31 @@ TEST(TriangleBvh, MatchesTheScanForRaysGrazingSharedEdgesAndCorners) {
     }
 }
 
+TEST(TriangleBvh, MatchesTheScanOnCollinearTrianglesHitFarAlongTheirLine) {
+    // Rounding leaves the normal of a triangle with collinear corners tiny but
+    // not zero, and the segment test then accepts some rays that cross the
+    // corners' line anywhere, also far beyond the triangle's own box. The
+    // hierarchy must report those hits just the same.
+    Random random(31337);
+    size_t hits = 0;
+    for (int group = 0; group < 40; ++group) {
+        std::vector<CachedTriangle> triangles = soup(random, 20, glm::vec3(0));
+        std::vector<Ray> rays;
+        for (int i = 0; i < 100; ++i) {
+            // Straight down, so that the segment's end is exact and the line
+            // through `crossing` meets it exactly.
+            const Ray ray{{random.uniform(-10, 10), random.uniform(-10, 10), 10.0f}, {0, 0, -1}, 20.0f};
+            const glm::vec3 crossing{ray.origin.x, ray.origin.y, random.uniform(-5, 5)};
+            const glm::vec3 direction = random.point(-1, 1);
+            const glm::vec3 a = crossing + direction * random.uniform(1.2f, 8.0f);
+            triangles.push_back({{0, 1, 2}, {a, a + direction, a + direction * 0.3f}});
+            rays.push_back(ray);
+        }
+        hits += expectSameHits(triangles, rays);
+    }
+    EXPECT_GT(hits, 0u);
+}
+
 TEST(TriangleBvh, AxisAlignedRaysAndFlatMeshes) {
     // A flat grid in y = 0, hit by rays along the axes (zero direction components).
     Random random(7);

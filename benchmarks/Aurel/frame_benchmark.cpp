@@ -186,5 +186,14 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // Allocation counts do not depend on the machine's load, so the smoke
+    // run in scripts/test holds the engine to them.
+    for (const char* name : {"unchanged", "changed"}) {
+        const auto it = g_allocationsPerFrame.find(name);
+        if (it != g_allocationsPerFrame.end() && it->second != 0.0) {
+            std::fprintf(stderr, "A warm %s frame allocated %.2f times\n", name, it->second);
+            return 1;
+        }
+    }
     return 0;
 }

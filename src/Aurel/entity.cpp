@@ -34,10 +34,13 @@ Entity* Entity::addChildEntity(std::unique_ptr<Entity> child) {
     return raw;
 }
 
+std::vector<std::unique_ptr<Entity>>::iterator Entity::findChild(Entity* child) {
+    return std::find_if(m_childEntities.begin(), m_childEntities.end(),
+                        [child](const std::unique_ptr<Entity>& owned) { return owned.get() == child; });
+}
+
 std::unique_ptr<Entity> Entity::takeChildEntity(Entity* child) {
-    const auto it =
-        std::find_if(m_childEntities.begin(), m_childEntities.end(),
-                     [child](const std::unique_ptr<Entity>& owned) { return owned.get() == child; });
+    const auto it = findChild(child);
     if (it == m_childEntities.end()) {
         return nullptr;
     }
@@ -49,9 +52,7 @@ std::unique_ptr<Entity> Entity::detachChildAt(std::size_t index) {
     child->m_parentEntity = nullptr;
     child->parentEntityChanged.emit(child, nullptr);
     // Looked up again: a slot of parentEntityChanged may have changed the list.
-    const auto it =
-        std::find_if(m_childEntities.begin(), m_childEntities.end(),
-                     [child](const std::unique_ptr<Entity>& owned) { return owned.get() == child; });
+    const auto it = findChild(child);
     if (it == m_childEntities.end()) {
         return nullptr;
     }

@@ -89,6 +89,7 @@ public:
 
 private:
     void updateDepth();
+    std::vector<std::unique_ptr<Entity>>::iterator findChild(Entity* child);
     std::unique_ptr<Entity> detachChildAt(std::size_t index);
 
     Entity* m_parentEntity = nullptr;

@@ -64,9 +64,8 @@ void CoreApplication::sendEvent(EventReceiver* target, Event* event) {
 
 void CoreApplication::removePostedEvents(EventReceiver* target) {
     std::lock_guard lock(m_queueMutex);
-    std::erase_if(m_queue, [target](const std::unique_ptr<PostedEvent>& posted) {
-        return posted->target() == target;
-    });
+    std::erase_if(
+        m_queue, [target](const std::unique_ptr<PostedEvent>& posted) { return posted->target() == target; });
 }
 
 std::unique_ptr<PostedEvent> CoreApplication::takeFirstPosted() {

@@ -257,21 +257,20 @@ void BM_Generated_BvhBuild(benchmark::State& state) {
     }
     state.counters["triangles"] = double(scene.triangles.size());
 }
-void BM_Terrain_Linear(benchmark::State& state) {
+template <typename Cast>
+void onTerrain(benchmark::State& state, Cast cast) {
     Scene* scene = terrainScene();
     if (!scene) {
         state.SkipWithError("scene/terrain.obj beside the program could not be read");
         return;
     }
-    perRay(state, *scene, [scene](const Ray& r) { return linear(*scene, r); });
+    perRay(state, *scene, [&](const Ray& r) { return cast(*scene, r); });
+}
+void BM_Terrain_Linear(benchmark::State& state) {
+    onTerrain(state, linear);
 }
 void BM_Terrain_Bvh(benchmark::State& state) {
-    Scene* scene = terrainScene();
-    if (!scene) {
-        state.SkipWithError("scene/terrain.obj beside the program could not be read");
-        return;
-    }
-    perRay(state, *scene, [scene](const Ray& r) { return bvh(*scene, r); });
+    onTerrain(state, bvh);
 }
 
 BENCHMARK(BM_Generated_Linear)->Unit(benchmark::kMicrosecond);
@@ -294,7 +293,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_ns[run.benchmark_name()] = nanoseconds(run);
+                m_ns[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = nanoseconds(run);
     }
 
     void Finalize() override {
@@ -305,8 +304,9 @@ public:
         if (has("BM_Generated_Bvh", "BM_Generated_Embree")) {
             const Scene& s = generatedScene();
             std::printf("  generated mesh, %zu triangles, %zu rays\n", s.triangles.size(), s.rays.size());
-            std::printf("    linear %10.1f us   bvh %8.2f us   embree %8.2f us\n",
-                        m_ns["BM_Generated_Linear"] / 1e3, m_ns["BM_Generated_Bvh"] / 1e3,
+            if (m_ns.count("BM_Generated_Linear"))
+                std::printf("    linear %10.1f us\n", m_ns["BM_Generated_Linear"] / 1e3);
+            std::printf("    bvh    %10.2f us\n    embree %10.2f us\n", m_ns["BM_Generated_Bvh"] / 1e3,
                         m_ns["BM_Generated_Embree"] / 1e3);
             std::printf("    bvh / embree: %.2fx (goal: within 2x)\n",
                         ratio("BM_Generated_Bvh", "BM_Generated_Embree"));

@@ -17,8 +17,9 @@ namespace Aurel {
 // Construction is binned SAH (surface area heuristic evaluated at the borders
 // of 16 equal bins of the triangle centroids per axis, as in Wald's "On fast
 // construction of SAH-based bounding volume hierarchies"), stored as one
-// flattened node array in depth-first order: a node's left child follows it,
-// and it records where its right child is.
+// flattened node array in depth-first order: each node holds the boxes of its
+// two children, a left inner child follows its parent, and leaves are runs of
+// one triangle array.
 //
 // rayHits() answers exactly what scanTriangleRayHits() answers for the same
 // triangles: the leaves run the same segment test on the same values, and the
@@ -43,12 +44,21 @@ public:
     size_t unboxedTriangleCount() const { return m_unboxed.size(); }
 
 private:
-    struct Node {
+    // A subtree as its parent sees it: its box, and either the node that
+    // splits it further or the run of triangles it holds.
+    struct Child {
         glm::vec3 min;
-        uint32_t rightOrFirst; // inner node: index of the right child; leaf: first triangle
+        uint32_t index; // inner: the node; leaf: the first triangle
         glm::vec3 max;
-        uint32_t count; // triangles in a leaf; 0 for an inner node
+        uint32_t count; // leaf: how many triangles; 0 for an inner node
     };
+    // Both children's boxes in one cache line: a step down the tree tests
+    // both without touching the children themselves.
+    struct alignas(64) Node {
+        Child children[2];
+    };
+    // Corners only: precomputing the test's edges and normal makes a leaf
+    // larger, and the traversal is bound by memory, not by arithmetic.
     struct Triangle {
         glm::vec3 p0, p1, p2;
         uint32_t index; // in the cache
@@ -57,6 +67,7 @@ private:
     static void testTriangles(std::span<const Triangle> triangles, const glm::vec3& p, const glm::vec3& q,
                               std::vector<TriangleRayHit>& hits);
 
+    Child m_root{};
     std::vector<Node> m_nodes;
     std::vector<Triangle> m_triangles; // boxed triangles, in leaf order
     std::vector<Triangle> m_unboxed;

@@ -81,10 +81,8 @@ TEST_F(ResourceManagerTest, RefusedCreationYieldsANullHandleAndTheErrorText) {
     EXPECT_FALSE(huge.isValid());
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "Error when creating buffer: -2"), 1u);
 
-    ComputePipeline noLayout = device.createComputePipeline(
-        {.shaderStage = {
-             .shaderModule = device.createShaderModule(gpu_test::loadSpirv("fill.comp")),
-         }});
+    ShaderModule module = device.createShaderModule(gpu_test::loadSpirv("fill.comp"));
+    ComputePipeline noLayout = device.createComputePipeline({.shaderStage = {.shaderModule = module}});
     EXPECT_FALSE(noLayout.isValid());
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "Invalid pipeline layout requested"), 1u);
     LogCapture::instance().take();

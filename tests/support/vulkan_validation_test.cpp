@@ -9,6 +9,25 @@
 
 using testing_support::VulkanTest;
 
+namespace {
+
+// Memory of the first type that suits `requirements`; null on failure.
+VkDeviceMemory allocate(VkDevice device, const VkMemoryRequirements& requirements)
+{
+    uint32_t type = 0;
+    while (!(requirements.memoryTypeBits & (1u << type)))
+        ++type;
+    VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    allocateInfo.allocationSize = requirements.size;
+    allocateInfo.memoryTypeIndex = type;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    if (vkAllocateMemory(device, &allocateInfo, nullptr, &memory) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    return memory;
+}
+
+} // namespace
+
 TEST_F(VulkanTest, RecordsAProvokedValidationError)
 {
     VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
@@ -42,16 +61,8 @@ TEST_F(VulkanTest, ACleanClearPassesWithoutMessages)
     ASSERT_EQ(vkCreateImage(device, &imageInfo, nullptr, &image), VK_SUCCESS);
     VkMemoryRequirements requirements;
     vkGetImageMemoryRequirements(device, image, &requirements);
-    VkPhysicalDeviceMemoryProperties memoryProperties;
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProperties);
-    uint32_t type = 0;
-    while (!(requirements.memoryTypeBits & (1u << type)))
-        ++type;
-    VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    allocateInfo.allocationSize = requirements.size;
-    allocateInfo.memoryTypeIndex = type;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    ASSERT_EQ(vkAllocateMemory(device, &allocateInfo, nullptr, &memory), VK_SUCCESS);
+    VkDeviceMemory memory = allocate(device, requirements);
+    ASSERT_NE(memory, VK_NULL_HANDLE);
     vkBindImageMemory(device, image, memory, 0);
 
     submitOnce([&](VkCommandBuffer cb) {
@@ -84,14 +95,8 @@ TEST_F(VulkanTest, ReportsAnUnorderedWriteAfterWrite)
     ASSERT_EQ(vkCreateBuffer(device, &info, nullptr, &buffer), VK_SUCCESS);
     VkMemoryRequirements requirements;
     vkGetBufferMemoryRequirements(device, buffer, &requirements);
-    uint32_t type = 0;
-    while (!(requirements.memoryTypeBits & (1u << type)))
-        ++type;
-    VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    allocateInfo.allocationSize = requirements.size;
-    allocateInfo.memoryTypeIndex = type;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    ASSERT_EQ(vkAllocateMemory(device, &allocateInfo, nullptr, &memory), VK_SUCCESS);
+    VkDeviceMemory memory = allocate(device, requirements);
+    ASSERT_NE(memory, VK_NULL_HANDLE);
     vkBindBufferMemory(device, buffer, memory, 0);
 
     // Two transfer writes with no barrier between them: harmless on a driver

@@ -21,19 +21,11 @@ constexpr SampleCountFlagBits kSamples = SampleCountFlagBits::Samples4Bit;
 constexpr Format kColorFormat = Format::R8G8B8A8_UNORM;
 constexpr Format kDepthFormat = Format::D32_SFLOAT;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgba& c) {
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
+using gpu_test::kBlue;
+using gpu_test::kGreen;
+using gpu_test::kRed;
+using gpu_test::kWhite;
+using gpu_test::Rgba;
 
 struct Vertex {
     float x, y, u, v;

@@ -14,18 +14,10 @@ namespace {
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 32;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgba& c) {
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
+using gpu_test::kBlue;
+using gpu_test::kGreen;
+using gpu_test::kRed;
+using gpu_test::Rgba;
 
 class RenderPassTest : public gpu_test::GpuTest {
 protected:

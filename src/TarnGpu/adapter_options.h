@@ -86,6 +86,14 @@ struct AdapterFeatures {
     bool shaderResourceResidency = false;
     bool shaderResourceMinLod = false;
     bool sparseBinding = false;
+    bool sparseResidencyBuffer = false;
+    bool sparseResidencyImage2D = false;
+    bool sparseResidencyImage3D = false;
+    bool sparseResidency2Samples = false;
+    bool sparseResidency4Samples = false;
+    bool sparseResidency8Samples = false;
+    bool sparseResidency16Samples = false;
+    bool sparseResidencyAliased = false;
     bool variableMultisampleRate = false;
     bool inheritedQueries = false;
 

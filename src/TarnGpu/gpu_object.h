@@ -106,7 +106,11 @@ public:
     }
 
     const Handle<Tag>& handle() const noexcept { return m_handle; }
-    operator Handle<Tag>() const noexcept { return m_handle; }
+    operator Handle<Tag>() const& noexcept { return m_handle; }
+    // A temporary would delete its object at the end of the full expression,
+    // leaving the handle it just gave away dangling (a command buffer freed
+    // while still pending, say). Keep the owner in a variable instead.
+    operator Handle<Tag>() const&& = delete;
     bool isValid() const noexcept { return m_handle.isValid(); }
 
 protected:

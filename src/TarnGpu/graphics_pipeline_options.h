@@ -94,7 +94,9 @@ struct PrimitiveOptions {
 
 struct MultisampleOptions {
     SampleCountFlagBits samples = SampleCountFlagBits::Samples1Bit;
-    std::vector<uint32_t> sampleMasks = {0xffffffff};
+    // One bit per sample, 32 samples a word: two words cover the 64 that
+    // Vulkan allows, so no sample is masked out by default.
+    std::vector<uint32_t> sampleMasks = {0xffffffff, 0xffffffff};
     bool alphaToCoverageEnabled = false;
 };
 

@@ -14,6 +14,11 @@ struct ColorClearValue {
     friend bool operator==(const ColorClearValue&, const ColorClearValue&) = default;
 };
 
+// With more than one sample per pixel the attachment is resolved into
+// `resolveView`, which has layouts of its own. The multisampled image is then
+// only a scratch surface: its contents are dropped at the end of the pass and
+// it stays colour-attachment-optimal, unless `keepMultisampled` asks for the
+// store operation and final layout given here.
 struct ColorAttachment {
     Handle<TextureView_t> view;
     Handle<TextureView_t> resolveView;
@@ -23,6 +28,9 @@ struct ColorAttachment {
     TextureLayout initialLayout = TextureLayout::Undefined;
     TextureLayout layout = TextureLayout::ColorAttachmentOptimal;
     TextureLayout finalLayout = TextureLayout::PresentSrc;
+    TextureLayout resolveInitialLayout = TextureLayout::Undefined;
+    TextureLayout resolveFinalLayout = TextureLayout::PresentSrc;
+    bool keepMultisampled = false;
 };
 
 struct DepthStencilAttachment {
@@ -37,6 +45,8 @@ struct DepthStencilAttachment {
     TextureLayout initialLayout = TextureLayout::Undefined;
     TextureLayout layout = TextureLayout::DepthStencilAttachmentOptimal;
     TextureLayout finalLayout = TextureLayout::DepthStencilAttachmentOptimal;
+    TextureLayout resolveInitialLayout = TextureLayout::Undefined;
+    TextureLayout resolveFinalLayout = TextureLayout::DepthStencilAttachmentOptimal;
     ResolveModeFlagBits depthResolveMode = ResolveModeFlagBits::None;
     ResolveModeFlagBits stencilResolveMode = ResolveModeFlagBits::None;
 };

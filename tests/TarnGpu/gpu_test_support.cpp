@@ -84,6 +84,10 @@ void expectNoValidationMessages() {
         ADD_FAILURE() << line.text;
 }
 
+std::ostream& operator<<(std::ostream& out, const Rgba& c) {
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
 std::vector<uint32_t> loadSpirv(const std::string& name) {
     std::ifstream file(std::string(TARNGPU_TEST_SHADER_DIR) + "/" + name + ".spv",
                        std::ios::binary | std::ios::ate);

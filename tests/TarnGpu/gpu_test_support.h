@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <spdlog/common.h>
 #include <string>
 #include <vector>
@@ -77,6 +78,18 @@ void GpuTest::submitAndWait(Record record) {
     queue.submit({.commandBuffers = {commands.handle()}, .signalFence = fence.handle()});
     fence.wait();
 }
+
+// One R8G8B8A8 pixel as read back from a render target.
+struct Rgba {
+    uint8_t r, g, b, a;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgba& c);
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
 
 // SPIR-V of a test shader compiled at build time ("multiview.vert", ...).
 std::vector<uint32_t> loadSpirv(const std::string& name);

@@ -1,10 +1,32 @@
 // The Vulkan fixture really sees validation errors: a buffer of size zero
-// breaks a valid-usage rule, and the fixture must have recorded it.
+// breaks a valid-usage rule, and two unordered writes to one buffer are a
+// synchronisation hazard; the fixture must have recorded both. The fixture
+// asks for nothing beyond the layer, so the hazard report shows that the
+// VULKAN test mode's environment turns synchronisation validation on.
 #include "support/vulkan_validation.h"
 
 #include <algorithm>
 
 using testing_support::VulkanTest;
+
+namespace {
+
+// Memory of the first type that suits `requirements`; null on failure.
+VkDeviceMemory allocate(VkDevice device, const VkMemoryRequirements& requirements)
+{
+    uint32_t type = 0;
+    while (!(requirements.memoryTypeBits & (1u << type)))
+        ++type;
+    VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    allocateInfo.allocationSize = requirements.size;
+    allocateInfo.memoryTypeIndex = type;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    if (vkAllocateMemory(device, &allocateInfo, nullptr, &memory) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    return memory;
+}
+
+} // namespace
 
 TEST_F(VulkanTest, RecordsAProvokedValidationError)
 {
@@ -39,16 +61,8 @@ TEST_F(VulkanTest, ACleanClearPassesWithoutMessages)
     ASSERT_EQ(vkCreateImage(device, &imageInfo, nullptr, &image), VK_SUCCESS);
     VkMemoryRequirements requirements;
     vkGetImageMemoryRequirements(device, image, &requirements);
-    VkPhysicalDeviceMemoryProperties memoryProperties;
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProperties);
-    uint32_t type = 0;
-    while (!(requirements.memoryTypeBits & (1u << type)))
-        ++type;
-    VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    allocateInfo.allocationSize = requirements.size;
-    allocateInfo.memoryTypeIndex = type;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    ASSERT_EQ(vkAllocateMemory(device, &allocateInfo, nullptr, &memory), VK_SUCCESS);
+    VkDeviceMemory memory = allocate(device, requirements);
+    ASSERT_NE(memory, VK_NULL_HANDLE);
     vkBindImageMemory(device, image, memory, 0);
 
     submitOnce([&](VkCommandBuffer cb) {
@@ -69,4 +83,33 @@ TEST_F(VulkanTest, ACleanClearPassesWithoutMessages)
 
     vkDestroyImage(device, image, nullptr);
     vkFreeMemory(device, memory, nullptr);
+}
+
+TEST_F(VulkanTest, ReportsAnUnorderedWriteAfterWrite)
+{
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = 256;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateBuffer(device, &info, nullptr, &buffer), VK_SUCCESS);
+    VkMemoryRequirements requirements;
+    vkGetBufferMemoryRequirements(device, buffer, &requirements);
+    VkDeviceMemory memory = allocate(device, requirements);
+    ASSERT_NE(memory, VK_NULL_HANDLE);
+    vkBindBufferMemory(device, buffer, memory, 0);
+
+    // Two transfer writes with no barrier between them: harmless on a driver
+    // that runs commands one after the other, a race on a real GPU.
+    submitOnce([&](VkCommandBuffer cb) {
+        vkCmdFillBuffer(cb, buffer, 0, VK_WHOLE_SIZE, 1u);
+        vkCmdFillBuffer(cb, buffer, 0, VK_WHOLE_SIZE, 2u);
+    });
+    vkDestroyBuffer(device, buffer, nullptr);
+    vkFreeMemory(device, memory, nullptr);
+
+    const auto messages = takeValidationMessages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find("SYNC-HAZARD-WRITE-AFTER-WRITE") != std::string::npos;
+    })) << "synchronisation validation is not on";
 }

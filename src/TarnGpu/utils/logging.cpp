@@ -1,17 +1,17 @@
 #include "TarnGpu/utils/logging.h"
 
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include "TarnFoundation/logging.h"
 
 namespace TarnGpu {
 
 std::shared_ptr<spdlog::logger> Logger::logger() {
     static std::shared_ptr<spdlog::logger> s_logger = [] {
         constexpr const char* kName = "TarnGpu";
-        if (auto existing = spdlog::get(kName))
-            return existing;
-        auto created = spdlog::stdout_color_mt(kName);
-        created->info("Hello from the TarnGpu Logger");
-        return created;
+        const bool existed = spdlog::get(kName) != nullptr;
+        auto logger = TarnFoundation::createLogger(kName);
+        if (!existed)
+            logger->info("Hello from the TarnGpu Logger");
+        return logger;
     }();
     return s_logger;
 }

@@ -5,9 +5,9 @@
 
 namespace TarnGpu {
 
-// The "TarnGpu" logger. It is looked up in spdlog's registry on first use, so
-// a program (or a test) that registers its own logger of that name first gets
-// every message of the layer; otherwise a colour console logger is made.
+// The "TarnGpu" logger, obtained once by the process-wide rule: the logger
+// factory hook when a program set one, else a logger of that name already in
+// spdlog's registry, else a new colour console logger.
 class Logger {
 public:
     static std::shared_ptr<spdlog::logger> logger();

@@ -1,14 +1,19 @@
 #include "TarnGpu/vulkan/block_suballocator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <limits>
 
 namespace TarnGpu {
 
 uint64_t alignUp(uint64_t value, uint64_t alignment) {
+    // Vulkan only reports powers of two; anything else is a caller's mistake
+    // that rounding would hide.
+    assert((alignment == 0 || std::has_single_bit(alignment)) && "alignment must be a power of two");
     if (alignment <= 1)
         return value;
-    const uint64_t remainder = value % alignment;
+    const uint64_t remainder = value & (alignment - 1);
     if (remainder == 0)
         return value;
     const uint64_t step = alignment - remainder;

@@ -277,6 +277,7 @@ void VulkanCommandRecorder::resolveTexture(const TextureResolveOptions& options)
 Handle<CommandBuffer_t> VulkanCommandRecorder::finish() {
     if (VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer))
         buffer->finish();
+    finished = true;
     return commandBuffer;
 }
 

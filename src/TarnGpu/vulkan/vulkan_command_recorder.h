@@ -34,6 +34,7 @@ public:
     VkCommandPool commandPool = VK_NULL_HANDLE;
     Handle<CommandBuffer_t> commandBuffer;
     Handle<Device_t> device;
+    bool finished = false; // the command buffer then belongs to its submitter
 
     VkCommandBuffer vkCommandBuffer() const;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace TarnGpu {
 
@@ -37,7 +38,8 @@ constexpr VkDescriptorPoolSize kDescriptorPoolSizes[] = {
 size_t FramebufferKeyHash::operator()(const FramebufferKey& key) const noexcept {
     size_t hash = std::hash<Handle<RenderPass_t>>()(key.renderPass);
     auto mix = [&hash](size_t value) { hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2); };
-    mix(key.attachmentsHash);
+    for (const auto& view : key.attachments)
+        mix(std::hash<Handle<TextureView_t>>()(view));
     mix(key.width);
     mix(key.height);
     mix(key.layers);
@@ -181,19 +183,121 @@ Handle<Device_t> VulkanResourceManager::createDevice(const Handle<Adapter_t>& ad
     return m_devices.emplace(std::move(device));
 }
 
+namespace {
+
+// Calls `release` for every live object of `pool` made on `device` and
+// returns how many there were.
+template <typename T, typename H, typename Release>
+size_t forEachChild(Pool<T, H>& pool, const Handle<Device_t>& device, Release release) {
+    size_t count = 0;
+    for (const auto& handle : pool.liveHandles()) {
+        T* object = pool.get(handle);
+        if (object->device != device)
+            continue;
+        release(*object);
+        ++count;
+    }
+    return count;
+}
+
+void warnAboutChildren(size_t count, std::string_view kind) {
+    if (count > 0)
+        Logger::logger()->warn("Deleting a device that still has {} live {}", count, kind);
+}
+
+} // namespace
+
+void VulkanResourceManager::releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device) {
+    const VkDevice vkDevice = device.device;
+    auto nothing = [](auto&) {};
+    warnAboutChildren(forEachChild(m_swapchains, handle,
+                                   [&](VulkanSwapchain& swapchain) {
+                                       for (const auto& texture : swapchain.textures)
+                                           m_textures.remove(texture);
+                                       swapchain.textures.clear();
+                                       vkDestroySwapchainKHR(vkDevice, swapchain.swapchain, nullptr);
+                                   }),
+                      "swapchain(s)");
+    size_t textures = 0;
+    forEachChild(m_textures, handle, [&](VulkanTexture& texture) {
+        if (texture.ownedBySwapchain)
+            return;
+        destroyTextureImage(texture);
+        ++textures;
+    });
+    warnAboutChildren(textures, "texture(s)");
+    warnAboutChildren(
+        forEachChild(m_textureViews, handle,
+                     [&](VulkanTextureView& view) { vkDestroyImageView(vkDevice, view.imageView, nullptr); }),
+        "texture view(s)");
+    warnAboutChildren(forEachChild(m_buffers, handle,
+                                   [&](VulkanBuffer& buffer) {
+                                       buffer.allocator->destroyBuffer(buffer.buffer, buffer.allocation);
+                                   }),
+                      "buffer(s)");
+    warnAboutChildren(forEachChild(m_shaderModules, handle,
+                                   [&](VulkanShaderModule& module) {
+                                       vkDestroyShaderModule(vkDevice, module.shaderModule, nullptr);
+                                   }),
+                      "shader module(s)");
+    warnAboutChildren(forEachChild(m_graphicsPipelines, handle,
+                                   [&](VulkanGraphicsPipeline& pipeline) {
+                                       vkDestroyPipeline(vkDevice, pipeline.pipeline, nullptr);
+                                       deleteRenderPass(pipeline.renderPass);
+                                   }),
+                      "graphics pipeline(s)");
+    warnAboutChildren(forEachChild(m_computePipelines, handle,
+                                   [&](VulkanComputePipeline& pipeline) {
+                                       vkDestroyPipeline(vkDevice, pipeline.pipeline, nullptr);
+                                   }),
+                      "compute pipeline(s)");
+    warnAboutChildren(forEachChild(m_pipelineLayouts, handle,
+                                   [&](VulkanPipelineLayout& layout) {
+                                       vkDestroyPipelineLayout(vkDevice, layout.pipelineLayout, nullptr);
+                                   }),
+                      "pipeline layout(s)");
+    // Descriptor sets and command buffers go with their pools below.
+    warnAboutChildren(forEachChild(m_bindGroups, handle, nothing), "bind group(s)");
+    warnAboutChildren(forEachChild(m_bindGroupLayouts, handle,
+                                   [&](VulkanBindGroupLayout& layout) {
+                                       vkDestroyDescriptorSetLayout(vkDevice, layout.descriptorSetLayout,
+                                                                    nullptr);
+                                   }),
+                      "bind group layout(s)");
+    warnAboutChildren(
+        forEachChild(m_samplers, handle,
+                     [&](VulkanSampler& sampler) { vkDestroySampler(vkDevice, sampler.sampler, nullptr); }),
+        "sampler(s)");
+    warnAboutChildren(
+        forEachChild(m_fences, handle,
+                     [&](VulkanFence& fence) { vkDestroyFence(vkDevice, fence.fence, nullptr); }),
+        "fence(s)");
+    warnAboutChildren(forEachChild(m_semaphores, handle,
+                                   [&](VulkanGpuSemaphore& semaphore) {
+                                       vkDestroySemaphore(vkDevice, semaphore.semaphore, nullptr);
+                                   }),
+                      "semaphore(s)");
+    warnAboutChildren(forEachChild(m_commandRecorders, handle, nothing), "command recorder(s)");
+    warnAboutChildren(forEachChild(m_commandBuffers, handle, nothing), "command buffer(s)");
+    warnAboutChildren(forEachChild(m_timestampRecorders, handle, nothing), "timestamp query recorder(s)");
+}
+
 void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
     VulkanDevice* device = m_devices.get(handle);
     if (!device)
         return;
+    releaseChildrenOf(handle, *device);
     for (const auto& [hash, renderPass] : device->renderPasses)
         deleteRenderPass(renderPass);
     device->renderPasses.clear();
     for (const auto& [key, framebuffer] : device->framebuffers)
         deleteFramebuffer(framebuffer);
     device->framebuffers.clear();
-    for (VkDescriptorPool pool : device->descriptorPools)
-        vkDestroyDescriptorPool(device->device, pool, nullptr);
-    device->descriptorPools.clear();
+    for (auto* pools : {&device->descriptorPools, &device->updateAfterBindDescriptorPools}) {
+        for (VkDescriptorPool pool : *pools)
+            vkDestroyDescriptorPool(device->device, pool, nullptr);
+        pools->clear();
+    }
     for (VkCommandPool pool : device->commandPools)
         if (pool != VK_NULL_HANDLE)
             vkDestroyCommandPool(device->device, pool, nullptr);
@@ -252,9 +356,11 @@ void VulkanDevice::setObjectName(VkObjectType type, uint64_t object, const std::
     vkSetDebugUtilsObjectNameEXT(device, &info);
 }
 
-VkDescriptorPool VulkanDevice::addDescriptorPool() {
+VkDescriptorPool VulkanDevice::addDescriptorPool(bool updateAfterBind) {
     VkDescriptorPoolCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
     info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+    if (updateAfterBind)
+        info.flags |= VK_DESCRIPTOR_POOL_CREATE_UPDATE_AFTER_BIND_BIT;
     info.maxSets = kMaxDescriptorSetsPerPool;
     info.poolSizeCount = uint32_t(std::size(kDescriptorPoolSizes));
     info.pPoolSizes = kDescriptorPoolSizes;
@@ -264,14 +370,15 @@ VkDescriptorPool VulkanDevice::addDescriptorPool() {
         Logger::logger()->error("Error when creating descriptor pool: {}", int(result));
         return VK_NULL_HANDLE;
     }
-    descriptorPools.push_back(pool);
+    (updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools).push_back(pool);
     return pool;
 }
 
-VkDescriptorPool VulkanDevice::currentDescriptorPool() {
-    if (descriptorPools.empty())
-        return addDescriptorPool();
-    return descriptorPools.back();
+VkDescriptorPool VulkanDevice::currentDescriptorPool(bool updateAfterBind) {
+    const auto& pools = updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools;
+    if (pools.empty())
+        return addDescriptorPool(updateAfterBind);
+    return pools.back();
 }
 
 VkCommandPool VulkanDevice::commandPool(uint32_t queueFamily) {
@@ -305,6 +412,26 @@ VkQueryPool VulkanDevice::timestampQueryPool() {
         queryPool = VK_NULL_HANDLE;
     }
     return queryPool;
+}
+
+std::optional<uint32_t> VulkanDevice::allocateTimestampRange(uint32_t count) {
+    if (count == 0 || count > kTimestampQueryCount)
+        return std::nullopt;
+    uint32_t gapStart = 0;
+    auto it = timestampRanges.begin();
+    for (; it != timestampRanges.end(); ++it) {
+        if (it->first - gapStart >= count)
+            break;
+        gapStart = it->first + it->count;
+    }
+    if (it == timestampRanges.end() && kTimestampQueryCount - gapStart < count)
+        return std::nullopt;
+    timestampRanges.insert(it, {gapStart, count});
+    return gapStart;
+}
+
+void VulkanDevice::releaseTimestampRange(uint32_t first) {
+    std::erase_if(timestampRanges, [first](const TimestampRange& range) { return range.first == first; });
 }
 
 } // namespace TarnGpu

@@ -2,8 +2,10 @@
 
 #include "TarnGpu/api/api_objects.h"
 #include "TarnGpu/vulkan/vulkan_memory_allocator.h"
+#include "TarnGpu/vulkan/vulkan_render_pass_description.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include <vulkan/vulkan.h>
@@ -12,9 +14,12 @@ namespace TarnGpu {
 
 class VulkanResourceManager;
 
+// A cached framebuffer is found by hash but matched on every field, the
+// attachment views included, so a hash collision cannot hand out a
+// framebuffer over other images.
 struct FramebufferKey {
     Handle<RenderPass_t> renderPass;
-    size_t attachmentsHash = 0;
+    std::vector<Handle<TextureView_t>> attachments; // in attachment order
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t layers = 1;
@@ -46,25 +51,32 @@ public:
 
     // Names a Vulkan object when the instance enabled debug utilities.
     void setObjectName(VkObjectType type, uint64_t object, const std::string& label) const;
-    // The newest descriptor pool, or a new one when there is none yet.
-    VkDescriptorPool currentDescriptorPool();
-    VkDescriptorPool addDescriptorPool();
+    // The newest descriptor pool, or a new one when there is none yet. Sets
+    // of update-after-bind layouts come from pools made with that flag, kept
+    // in a list of their own.
+    VkDescriptorPool currentDescriptorPool(bool updateAfterBind = false);
+    VkDescriptorPool addDescriptorPool(bool updateAfterBind = false);
     // The command pool of a queue family, made on first use.
     VkCommandPool commandPool(uint32_t queueFamily);
     // The timestamp query pool, made on first use.
     VkQueryPool timestampQueryPool();
+    // First fit over the ranges handed out so far: with one recorder per frame
+    // and a few frames in flight the same few ranges are used over and over.
+    std::optional<uint32_t> allocateTimestampRange(uint32_t count);
+    void releaseTimestampRange(uint32_t first);
 
     VulkanResourceManager* resourceManager = nullptr;
     VkDevice device = VK_NULL_HANDLE;
     Handle<Adapter_t> adapter;
     std::vector<VkCommandPool> commandPools; // one slot per queue family
-    std::unordered_map<size_t, Handle<RenderPass_t>> renderPasses;
+    std::unordered_map<RenderPassDescription, Handle<RenderPass_t>, RenderPassDescriptionHash> renderPasses;
     std::unordered_map<FramebufferKey, Handle<Framebuffer_t>, FramebufferKeyHash> framebuffers;
     std::vector<VkDescriptorPool> descriptorPools;
+    std::vector<VkDescriptorPool> updateAfterBindDescriptorPools;
     std::unique_ptr<VulkanMemoryAllocator> allocator;
     std::unique_ptr<VulkanMemoryAllocator> externalAllocator;
     VkQueryPool queryPool = VK_NULL_HANDLE;
-    std::vector<TimestampRange> timestampRanges;
+    std::vector<TimestampRange> timestampRanges; // sorted by first query
     std::vector<QueueDescription> queueDescriptions;
 
     PFN_vkSetDebugUtilsObjectNameEXT vkSetDebugUtilsObjectNameEXT = nullptr;

@@ -47,6 +47,14 @@
     X(shaderResourceResidency)                                                                               \
     X(shaderResourceMinLod)                                                                                  \
     X(sparseBinding)                                                                                         \
+    X(sparseResidencyBuffer)                                                                                 \
+    X(sparseResidencyImage2D)                                                                                \
+    X(sparseResidencyImage3D)                                                                                \
+    X(sparseResidency2Samples)                                                                               \
+    X(sparseResidency4Samples)                                                                               \
+    X(sparseResidency8Samples)                                                                               \
+    X(sparseResidency16Samples)                                                                              \
+    X(sparseResidencyAliased)                                                                                \
     X(variableMultisampleRate)                                                                               \
     X(inheritedQueries)
 

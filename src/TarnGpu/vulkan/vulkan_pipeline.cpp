@@ -199,7 +199,7 @@ void VulkanResourceManager::deleteGraphicsPipeline(const Handle<GraphicsPipeline
     VulkanGraphicsPipeline* pipeline = m_graphicsPipelines.get(handle);
     if (!pipeline)
         return;
-    if (const VulkanDevice* device = m_devices.get(pipeline->device))
+    if (const VulkanDevice* device = liveDeviceOf(pipeline->device, "graphics pipeline"))
         vkDestroyPipeline(device->device, pipeline->pipeline, nullptr);
     deleteRenderPass(pipeline->renderPass);
     m_graphicsPipelines.remove(handle);
@@ -248,7 +248,7 @@ void VulkanResourceManager::deleteComputePipeline(const Handle<ComputePipeline_t
     VulkanComputePipeline* pipeline = m_computePipelines.get(handle);
     if (!pipeline)
         return;
-    if (const VulkanDevice* device = m_devices.get(pipeline->device))
+    if (const VulkanDevice* device = liveDeviceOf(pipeline->device, "compute pipeline"))
         vkDestroyPipeline(device->device, pipeline->pipeline, nullptr);
     m_computePipelines.remove(handle);
 }

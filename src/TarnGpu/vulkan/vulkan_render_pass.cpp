@@ -3,6 +3,7 @@
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace TarnGpu {
@@ -15,6 +16,47 @@ void hashCombine(size_t& seed, uint64_t value) {
 
 bool isMultisampled(SampleCountFlagBits samples) {
     return uint32_t(samples) > 1;
+}
+
+// Without explicit dependencies Vulkan only orders a render pass against
+// nothing before it and bottom-of-pipe after it: the attachment loads, clears
+// and layout changes of one pass could then overlap the writes of the pass or
+// copy before it, and a barrier after the pass would not cover the final
+// layout change. These two dependencies order every pass against the
+// attachment and transfer work on either side; the attachment work inside a
+// pass runs in the colour-output and fragment-test stages.
+std::array<VkSubpassDependency2, 2> externalDependencies() {
+    constexpr VkPipelineStageFlags kAttachmentStages = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
+                                                       VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT |
+                                                       VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+    constexpr VkAccessFlags kAttachmentWrites =
+        VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    constexpr VkAccessFlags kAttachmentAccess =
+        kAttachmentWrites | VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT;
+
+    VkSubpassDependency2 in{VK_STRUCTURE_TYPE_SUBPASS_DEPENDENCY_2};
+    in.srcSubpass = VK_SUBPASS_EXTERNAL;
+    in.dstSubpass = 0;
+    // Earlier attachment writes, copies into the images, and reads of them
+    // (sampling, copies out) that must finish before they are overwritten.
+    in.srcStageMask =
+        kAttachmentStages | VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+    in.srcAccessMask = kAttachmentWrites | VK_ACCESS_TRANSFER_WRITE_BIT;
+    in.dstStageMask = kAttachmentStages;
+    in.dstAccessMask = kAttachmentAccess;
+
+    VkSubpassDependency2 out{VK_STRUCTURE_TYPE_SUBPASS_DEPENDENCY_2};
+    out.srcSubpass = 0;
+    out.dstSubpass = VK_SUBPASS_EXTERNAL;
+    out.srcStageMask = kAttachmentStages;
+    out.srcAccessMask = kAttachmentWrites;
+    // The next pass over the same attachments, copies and blits out of them,
+    // and shaders that sample the result.
+    out.dstStageMask =
+        kAttachmentStages | VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+    out.dstAccessMask = kAttachmentAccess | VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT |
+                        VK_ACCESS_SHADER_READ_BIT;
+    return {in, out};
 }
 
 } // namespace
@@ -30,6 +72,10 @@ size_t renderPassKey(const RenderPassDescription& d) {
         hashCombine(seed, uint64_t(color.layout));
         hashCombine(seed, uint64_t(color.finalLayout));
         hashCombine(seed, color.hasResolve);
+        if (color.hasResolve) {
+            hashCombine(seed, uint64_t(color.resolveInitialLayout));
+            hashCombine(seed, uint64_t(color.resolveFinalLayout));
+        }
     }
     hashCombine(seed, d.hasDepth);
     if (d.hasDepth) {
@@ -42,6 +88,8 @@ size_t renderPassKey(const RenderPassDescription& d) {
         hashCombine(seed, uint64_t(d.depthLayout));
         hashCombine(seed, uint64_t(d.depthFinalLayout));
         hashCombine(seed, d.hasDepthResolve);
+        hashCombine(seed, uint64_t(d.depthResolveInitialLayout));
+        hashCombine(seed, uint64_t(d.depthResolveFinalLayout));
         hashCombine(seed, uint64_t(d.depthResolveMode));
         hashCombine(seed, uint64_t(d.stencilResolveMode));
     }
@@ -98,8 +146,8 @@ Handle<RenderPass_t> VulkanResourceManager::createRenderPass(const Handle<Device
             const uint32_t resolveIndex = addAttachment(
                 static_cast<VkFormat>(color.format), VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
                 VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
-                VK_ATTACHMENT_STORE_OP_DONT_CARE, static_cast<VkImageLayout>(color.initialLayout),
-                static_cast<VkImageLayout>(color.finalLayout));
+                VK_ATTACHMENT_STORE_OP_DONT_CARE, static_cast<VkImageLayout>(color.resolveInitialLayout),
+                static_cast<VkImageLayout>(color.resolveFinalLayout));
             resolveRefs.push_back(
                 reference(resolveIndex, static_cast<VkImageLayout>(color.layout), VK_IMAGE_ASPECT_COLOR_BIT));
         }
@@ -127,8 +175,8 @@ Handle<RenderPass_t> VulkanResourceManager::createRenderPass(const Handle<Device
             const uint32_t resolveIndex = addAttachment(
                 static_cast<VkFormat>(d.depthFormat), VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
                 VK_ATTACHMENT_STORE_OP_STORE, VK_ATTACHMENT_LOAD_OP_DONT_CARE, VK_ATTACHMENT_STORE_OP_STORE,
-                static_cast<VkImageLayout>(d.depthInitialLayout),
-                static_cast<VkImageLayout>(d.depthFinalLayout));
+                static_cast<VkImageLayout>(d.depthResolveInitialLayout),
+                static_cast<VkImageLayout>(d.depthResolveFinalLayout));
             depthResolveRef = reference(resolveIndex, static_cast<VkImageLayout>(d.depthLayout), 0);
             depthResolve.depthResolveMode = static_cast<VkResolveModeFlagBits>(d.depthResolveMode);
             depthResolve.stencilResolveMode = static_cast<VkResolveModeFlagBits>(d.stencilResolveMode);
@@ -140,11 +188,14 @@ Handle<RenderPass_t> VulkanResourceManager::createRenderPass(const Handle<Device
     const uint32_t viewMask = d.viewCount > 1 ? (1u << d.viewCount) - 1 : 0;
     subpass.viewMask = viewMask;
 
+    const auto dependencies = externalDependencies();
     VkRenderPassCreateInfo2 info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO_2};
     info.attachmentCount = uint32_t(attachments.size());
     info.pAttachments = attachments.data();
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
+    info.dependencyCount = uint32_t(dependencies.size());
+    info.pDependencies = dependencies.data();
     if (viewMask != 0) {
         info.correlatedViewMaskCount = 1;
         info.pCorrelatedViewMasks = &viewMask;
@@ -233,7 +284,7 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
     description.viewCount = options.viewCount;
     std::vector<VkImageView> imageViews;
     std::vector<VkClearValue> clearValues;
-    size_t attachmentsHash = 0;
+    FramebufferKey framebufferKey;
     const VulkanTexture* firstTexture = nullptr;
     const VulkanTextureView* firstView = nullptr;
 
@@ -246,20 +297,35 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
             firstTexture = texture;
             firstView = view;
         }
-        description.colors.push_back({texture->format, color.loadOperation, color.storeOperation,
-                                      color.initialLayout, color.layout, color.finalLayout, multisampled});
+        RenderPassDescription::Color described{texture->format,
+                                               color.loadOperation,
+                                               color.storeOperation,
+                                               color.initialLayout,
+                                               color.layout,
+                                               color.finalLayout,
+                                               multisampled,
+                                               color.resolveInitialLayout,
+                                               color.resolveFinalLayout};
+        if (multisampled && !color.keepMultisampled) {
+            // The resolve target carries the result; the samples themselves
+            // are not needed after the pass, and the image stays ready for
+            // the next one.
+            described.store = AttachmentStoreOperation::DontCare;
+            described.finalLayout = TextureLayout::ColorAttachmentOptimal;
+        }
+        description.colors.push_back(described);
         VkClearValue clear{};
         std::memcpy(clear.color.uint32, color.clearValue.uint32.data(), sizeof(clear.color.uint32));
         imageViews.push_back(view->imageView);
         clearValues.push_back(clear);
-        hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(color.view));
+        framebufferKey.attachments.push_back(color.view);
         if (multisampled) {
             VulkanTextureView* resolveView = nullptr;
             if (!textureOf(color.resolveView, &resolveView))
                 return {};
             imageViews.push_back(resolveView->imageView);
             clearValues.push_back(clear);
-            hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(color.resolveView));
+            framebufferKey.attachments.push_back(color.resolveView);
         }
     }
 
@@ -288,15 +354,17 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         clear.depthStencil = {depth.depthClearValue, depth.stencilClearValue};
         imageViews.push_back(view->imageView);
         clearValues.push_back(clear);
-        hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(depth.view));
+        framebufferKey.attachments.push_back(depth.view);
         if (depth.resolveView.isValid()) {
             VulkanTextureView* resolveView = nullptr;
             if (!textureOf(depth.resolveView, &resolveView))
                 return {};
             description.hasDepthResolve = true;
+            description.depthResolveInitialLayout = depth.resolveInitialLayout;
+            description.depthResolveFinalLayout = depth.resolveFinalLayout;
             imageViews.push_back(resolveView->imageView);
             clearValues.push_back(clear);
-            hashCombine(attachmentsHash, std::hash<Handle<TextureView_t>>()(depth.resolveView));
+            framebufferKey.attachments.push_back(depth.resolveView);
         }
     }
     if (!firstTexture) {
@@ -304,9 +372,8 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         return {};
     }
 
-    const size_t key = renderPassKey(description);
     Handle<RenderPass_t> renderPass;
-    if (const auto it = device->renderPasses.find(key); it != device->renderPasses.end()) {
+    if (const auto it = device->renderPasses.find(description); it != device->renderPasses.end()) {
         renderPass = it->second;
     } else {
         renderPass = createRenderPass(deviceHandle, description);
@@ -314,12 +381,10 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
             Logger::logger()->error("Unable to find or create a render pass");
             return {};
         }
-        device->renderPasses.emplace(key, renderPass);
+        device->renderPasses.emplace(std::move(description), renderPass);
     }
 
-    FramebufferKey framebufferKey;
     framebufferKey.renderPass = renderPass;
-    framebufferKey.attachmentsHash = attachmentsHash;
     framebufferKey.width = firstTexture->extent.width;
     framebufferKey.height = firstTexture->extent.height;
     // With multiview the layers are addressed by the view mask. Without it the
@@ -327,6 +392,7 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
     // covers: a one-layer view of a layered texture gets a one-layer framebuffer.
     framebufferKey.layers =
         options.viewCount < 2 ? std::min(firstTexture->arrayLayers, firstView->layerCount) : 1;
+    const VkExtent2D renderArea{framebufferKey.width, framebufferKey.height};
     Handle<Framebuffer_t> framebuffer;
     if (const auto it = device->framebuffers.find(framebufferKey); it != device->framebuffers.end()) {
         framebuffer = it->second;
@@ -337,13 +403,13 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
             Logger::logger()->error("Could not create or find a framebuffer");
             return {};
         }
-        device->framebuffers.emplace(framebufferKey, framebuffer);
+        device->framebuffers.emplace(std::move(framebufferKey), framebuffer);
     }
 
     VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
     begin.renderPass = m_renderPasses.get(renderPass)->renderPass;
     begin.framebuffer = m_framebuffers.get(framebuffer)->framebuffer;
-    begin.renderArea = {{0, 0}, {framebufferKey.width, framebufferKey.height}};
+    begin.renderArea = {{0, 0}, renderArea};
     begin.clearValueCount = uint32_t(clearValues.size());
     begin.pClearValues = clearValues.data();
     const VkCommandBuffer commandBuffer = commandRecorder->vkCommandBuffer();

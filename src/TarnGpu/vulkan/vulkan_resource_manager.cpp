@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace TarnGpu {
@@ -32,6 +33,13 @@ void closeHandle(int& fd) {
 
 VulkanResourceManager::VulkanResourceManager() = default;
 VulkanResourceManager::~VulkanResourceManager() = default;
+
+VulkanDevice* VulkanResourceManager::liveDeviceOf(const Handle<Device_t>& device, std::string_view kind) {
+    VulkanDevice* vulkanDevice = m_devices.get(device);
+    if (!vulkanDevice)
+        Logger::logger()->warn("A {} was deleted after its device; only its handle is released", kind);
+    return vulkanDevice;
+}
 
 // --- Swapchain -------------------------------------------------------------
 
@@ -87,7 +95,7 @@ void VulkanResourceManager::deleteSwapchain(const Handle<Swapchain_t>& handle) {
     // The image wrappers die with their images; their own delete leaves them.
     for (const auto& texture : swapchain->textures)
         m_textures.remove(texture);
-    if (const VulkanDevice* device = m_devices.get(swapchain->device))
+    if (const VulkanDevice* device = liveDeviceOf(swapchain->device, "swapchain"))
         vkDestroySwapchainKHR(device->device, swapchain->swapchain, nullptr);
     m_swapchains.remove(handle);
 }
@@ -164,11 +172,17 @@ void VulkanResourceManager::deleteTexture(const Handle<Texture_t>& handle) {
     VulkanTexture* texture = m_textures.get(handle);
     if (!texture || texture->ownedBySwapchain)
         return;
-    if (texture->mapped)
-        texture->allocator->unmap(texture->allocation);
     closeHandle(texture->externalFd);
-    texture->allocator->destroyImage(texture->image, texture->allocation);
+    if (liveDeviceOf(texture->device, "texture"))
+        destroyTextureImage(*texture);
     m_textures.remove(handle);
+}
+
+void VulkanResourceManager::destroyTextureImage(VulkanTexture& texture) {
+    if (texture.mapped)
+        texture.allocator->unmap(texture.allocation);
+    texture.mapped = nullptr;
+    texture.allocator->destroyImage(texture.image, texture.allocation);
 }
 
 // --- Texture view ----------------------------------------------------------
@@ -219,8 +233,18 @@ void VulkanResourceManager::deleteTextureView(const Handle<TextureView_t>& handl
     VulkanTextureView* view = m_textureViews.get(handle);
     if (!view)
         return;
-    if (const VulkanDevice* device = m_devices.get(view->device))
+    if (VulkanDevice* device = liveDeviceOf(view->device, "texture view")) {
+        // A framebuffer over this view can never be asked for again (the
+        // handle does not come back), and it would keep the image view in use.
+        std::erase_if(device->framebuffers, [this, &handle](const auto& entry) {
+            const auto& attachments = entry.first.attachments;
+            if (std::find(attachments.begin(), attachments.end(), handle) == attachments.end())
+                return false;
+            deleteFramebuffer(entry.second);
+            return true;
+        });
         vkDestroyImageView(device->device, view->imageView, nullptr);
+    }
     m_textureViews.remove(handle);
 }
 
@@ -294,7 +318,8 @@ void VulkanResourceManager::deleteBuffer(const Handle<Buffer_t>& handle) {
     if (!buffer)
         return;
     closeHandle(buffer->externalFd);
-    buffer->allocator->destroyBuffer(buffer->buffer, buffer->allocation);
+    if (liveDeviceOf(buffer->device, "buffer"))
+        buffer->allocator->destroyBuffer(buffer->buffer, buffer->allocation);
     m_buffers.remove(handle);
 }
 
@@ -326,7 +351,7 @@ void VulkanResourceManager::deleteShaderModule(const Handle<ShaderModule_t>& han
     VulkanShaderModule* module = m_shaderModules.get(handle);
     if (!module)
         return;
-    if (const VulkanDevice* device = m_devices.get(module->device))
+    if (const VulkanDevice* device = liveDeviceOf(module->device, "shader module"))
         vkDestroyShaderModule(device->device, module->shaderModule, nullptr);
     m_shaderModules.remove(handle);
 }
@@ -344,7 +369,6 @@ VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandl
     }
     std::vector<VkDescriptorSetLayoutBinding> bindings;
     std::vector<VkDescriptorBindingFlags> bindingFlags;
-    bool anyFlags = false;
     for (const auto& binding : options.bindings) {
         VkDescriptorSetLayoutBinding b{};
         b.binding = binding.binding;
@@ -353,7 +377,6 @@ VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandl
         b.stageFlags = binding.shaderStages.toInt();
         bindings.push_back(b);
         bindingFlags.push_back(binding.flags.toInt());
-        anyFlags = anyFlags || bool(binding.flags);
     }
     VkDescriptorSetLayoutBindingFlagsCreateInfo flagsInfo{
         VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_BINDING_FLAGS_CREATE_INFO};
@@ -366,11 +389,12 @@ VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandl
     if (!bindingFlags.empty())
         info.pNext = &flagsInfo;
     // Update-after-bind bindings need a layout (and pool) made for them.
-    if (std::any_of(options.bindings.begin(), options.bindings.end(), [](const ResourceBindingLayout& b) {
+    const bool updateAfterBind =
+        std::any_of(options.bindings.begin(), options.bindings.end(), [](const ResourceBindingLayout& b) {
             return b.flags.testFlag(ResourceBindingFlagBits::UpdateAfterBindBit);
-        }))
+        });
+    if (updateAfterBind)
         info.flags |= VK_DESCRIPTOR_SET_LAYOUT_CREATE_UPDATE_AFTER_BIND_POOL_BIT;
-    (void)anyFlags;
 
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
     const VkResult result = vkCreateDescriptorSetLayout(device->device, &info, nullptr, &layout);
@@ -382,6 +406,7 @@ VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandl
     VulkanBindGroupLayout bindGroupLayout;
     bindGroupLayout.descriptorSetLayout = layout;
     bindGroupLayout.device = deviceHandle;
+    bindGroupLayout.updateAfterBind = updateAfterBind;
     return m_bindGroupLayouts.emplace(std::move(bindGroupLayout));
 }
 
@@ -389,7 +414,7 @@ void VulkanResourceManager::deleteBindGroupLayout(const Handle<BindGroupLayout_t
     VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(handle);
     if (!layout)
         return;
-    if (const VulkanDevice* device = m_devices.get(layout->device))
+    if (const VulkanDevice* device = liveDeviceOf(layout->device, "bind group layout"))
         vkDestroyDescriptorSetLayout(device->device, layout->descriptorSetLayout, nullptr);
     m_bindGroupLayouts.remove(handle);
 }
@@ -433,7 +458,7 @@ void VulkanResourceManager::deletePipelineLayout(const Handle<PipelineLayout_t>&
     VulkanPipelineLayout* layout = m_pipelineLayouts.get(handle);
     if (!layout)
         return;
-    if (const VulkanDevice* device = m_devices.get(layout->device))
+    if (const VulkanDevice* device = liveDeviceOf(layout->device, "pipeline layout"))
         vkDestroyPipelineLayout(device->device, layout->pipelineLayout, nullptr);
     m_pipelineLayouts.remove(handle);
 }
@@ -468,12 +493,12 @@ Handle<BindGroup_t> VulkanResourceManager::createBindGroup(const Handle<Device_t
     };
 
     VkDescriptorSet set = VK_NULL_HANDLE;
-    VkDescriptorPool pool = device->currentDescriptorPool();
+    VkDescriptorPool pool = device->currentDescriptorPool(layout->updateAfterBind);
     if (pool == VK_NULL_HANDLE)
         return {};
     VkResult result = allocate(pool, &set);
     if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
-        pool = device->addDescriptorPool();
+        pool = device->addDescriptorPool(layout->updateAfterBind);
         if (pool == VK_NULL_HANDLE)
             return {};
         result = allocate(pool, &set);
@@ -498,7 +523,7 @@ void VulkanResourceManager::deleteBindGroup(const Handle<BindGroup_t>& handle) {
     VulkanBindGroup* bindGroup = m_bindGroups.get(handle);
     if (!bindGroup)
         return;
-    if (const VulkanDevice* device = m_devices.get(bindGroup->device))
+    if (const VulkanDevice* device = liveDeviceOf(bindGroup->device, "bind group"))
         vkFreeDescriptorSets(device->device, bindGroup->descriptorPool, 1, &bindGroup->descriptorSet);
     m_bindGroups.remove(handle);
 }
@@ -549,7 +574,7 @@ void VulkanResourceManager::deleteSampler(const Handle<Sampler_t>& handle) {
     VulkanSampler* sampler = m_samplers.get(handle);
     if (!sampler)
         return;
-    if (const VulkanDevice* device = m_devices.get(sampler->device))
+    if (const VulkanDevice* device = liveDeviceOf(sampler->device, "sampler"))
         vkDestroySampler(device->device, sampler->sampler, nullptr);
     m_samplers.remove(handle);
 }
@@ -604,7 +629,8 @@ void VulkanResourceManager::deleteFence(const Handle<Fence_t>& handle) {
     if (!fence)
         return;
     closeHandle(fence->externalHandle);
-    vkDestroyFence(fence->vkDevice, fence->fence, nullptr);
+    if (liveDeviceOf(fence->device, "fence"))
+        vkDestroyFence(fence->vkDevice, fence->fence, nullptr);
     m_fences.remove(handle);
 }
 
@@ -652,7 +678,7 @@ void VulkanResourceManager::deleteGpuSemaphore(const Handle<GpuSemaphore_t>& han
     if (!semaphore)
         return;
     closeHandle(semaphore->externalHandle);
-    if (const VulkanDevice* device = m_devices.get(semaphore->device))
+    if (const VulkanDevice* device = liveDeviceOf(semaphore->device, "semaphore"))
         vkDestroySemaphore(device->device, semaphore->semaphore, nullptr);
     m_semaphores.remove(handle);
 }
@@ -708,7 +734,7 @@ void VulkanResourceManager::deleteCommandBuffer(const Handle<CommandBuffer_t>& h
     VulkanCommandBuffer* commandBuffer = m_commandBuffers.get(handle);
     if (!commandBuffer)
         return;
-    if (m_devices.get(commandBuffer->device))
+    if (liveDeviceOf(commandBuffer->device, "command buffer"))
         vkFreeCommandBuffers(commandBuffer->vkDevice, commandBuffer->commandPool, 1,
                              &commandBuffer->commandBuffer);
     m_commandBuffers.remove(handle);
@@ -734,7 +760,11 @@ VulkanResourceManager::createCommandRecorder(const Handle<Device_t>& deviceHandl
 }
 
 void VulkanResourceManager::deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) {
-    // The command buffer outlives its recorder: it is submitted after finish.
+    // After finish the command buffer belongs to whoever submits it. A
+    // recorder given up before that is the only owner of its buffer.
+    if (const VulkanCommandRecorder* recorder = m_commandRecorders.get(handle);
+        recorder && !recorder->finished)
+        deleteCommandBuffer(recorder->commandBuffer);
     m_commandRecorders.remove(handle);
 }
 
@@ -777,23 +807,22 @@ VulkanResourceManager::createTimestampQueryRecorder(const Handle<Device_t>& devi
     const VkQueryPool pool = device->timestampQueryPool();
     if (pool == VK_NULL_HANDLE)
         return {};
-    // Ranges are never compacted: a new one starts after the furthest in use.
-    uint32_t first = 0;
-    for (const auto& range : device->timestampRanges)
-        first = std::max(first, range.first + range.count);
-    if (queryCount == 0 || uint64_t(first) + queryCount > VulkanDevice::kTimestampQueryCount) {
-        Logger::logger()->error("Timestamp query pool exhausted: {} queries requested at {}", queryCount,
-                                first);
+    const std::optional<uint32_t> first = device->allocateTimestampRange(queryCount);
+    if (!first) {
+        Logger::logger()->error("Timestamp query pool exhausted: {} queries requested", queryCount);
         return {};
     }
-    device->timestampRanges.push_back({first, queryCount});
+    // The range may have served an earlier recorder; queries must be reset
+    // before they are written again, and a reset cannot happen inside a pass.
+    const VkCommandBuffer commandBuffer = commandRecorder->vkCommandBuffer();
+    vkCmdResetQueryPool(commandBuffer, pool, *first, queryCount);
 
     VulkanTimestampQueryRecorder recorder;
-    recorder.commandBuffer = commandRecorder->vkCommandBuffer();
+    recorder.commandBuffer = commandBuffer;
     recorder.queryPool = pool;
     recorder.vkDevice = device->device;
     recorder.device = deviceHandle;
-    recorder.firstQuery = first;
+    recorder.firstQuery = *first;
     recorder.queryCount = queryCount;
     if (const VulkanAdapter* adapter = m_adapters.get(device->adapter))
         recorder.period = adapter->properties().limits.timestampPeriod;
@@ -804,14 +833,8 @@ void VulkanResourceManager::deleteTimestampQueryRecorder(const Handle<TimestampQ
     VulkanTimestampQueryRecorder* recorder = m_timestampRecorders.get(handle);
     if (!recorder)
         return;
-    if (VulkanDevice* device = m_devices.get(recorder->device)) {
-        auto& ranges = device->timestampRanges;
-        const auto it = std::find_if(ranges.begin(), ranges.end(), [recorder](const TimestampRange& range) {
-            return range.first == recorder->firstQuery && range.count == recorder->queryCount;
-        });
-        if (it != ranges.end())
-            ranges.erase(it);
-    }
+    if (VulkanDevice* device = m_devices.get(recorder->device))
+        device->releaseTimestampRange(recorder->firstQuery);
     m_timestampRecorders.remove(handle);
 }
 

@@ -17,40 +17,9 @@
 #include "TarnGpu/vulkan/vulkan_texture.h"
 #include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
 
+#include <string_view>
+
 namespace TarnGpu {
-
-// What a render pass is made of. Formats come from the attachments' views
-// (render-pass recorders) or from the pipeline options (pipelines).
-struct RenderPassDescription {
-    struct Color {
-        Format format = Format::UNDEFINED;
-        AttachmentLoadOperation load = AttachmentLoadOperation::Clear;
-        AttachmentStoreOperation store = AttachmentStoreOperation::Store;
-        TextureLayout initialLayout = TextureLayout::Undefined;
-        TextureLayout layout = TextureLayout::ColorAttachmentOptimal;
-        TextureLayout finalLayout = TextureLayout::ColorAttachmentOptimal;
-        bool hasResolve = false;
-    };
-    std::vector<Color> colors;
-    bool hasDepth = false;
-    Format depthFormat = Format::UNDEFINED;
-    AttachmentLoadOperation depthLoad = AttachmentLoadOperation::Clear;
-    AttachmentStoreOperation depthStore = AttachmentStoreOperation::Store;
-    AttachmentLoadOperation stencilLoad = AttachmentLoadOperation::DontCare;
-    AttachmentStoreOperation stencilStore = AttachmentStoreOperation::DontCare;
-    TextureLayout depthInitialLayout = TextureLayout::Undefined;
-    TextureLayout depthLayout = TextureLayout::DepthStencilAttachmentOptimal;
-    TextureLayout depthFinalLayout = TextureLayout::DepthStencilAttachmentOptimal;
-    bool hasDepthResolve = false;
-    ResolveModeFlagBits depthResolveMode = ResolveModeFlagBits::None;
-    ResolveModeFlagBits stencilResolveMode = ResolveModeFlagBits::None;
-    SampleCountFlagBits samples = SampleCountFlagBits::Samples1Bit;
-    uint32_t viewCount = 1;
-};
-
-// The render-pass cache key: formats, operations, layouts, sample and view
-// count. Clear values are not part of it.
-size_t renderPassKey(const RenderPassDescription& description);
 
 class VulkanResourceManager final : public ResourceManager {
 public:
@@ -228,6 +197,14 @@ public:
     void deleteFramebuffer(const Handle<Framebuffer_t>& handle);
 
 private:
+    // The device a child is deleted on, or null (with a warning) when the
+    // device went first and the child's Vulkan object with it.
+    VulkanDevice* liveDeviceOf(const Handle<Device_t>& device, std::string_view kind);
+    void destroyTextureImage(VulkanTexture& texture);
+    // Destroys the Vulkan objects of everything still made on `device`, so
+    // that the device can go; their handles stay until they are deleted.
+    void releaseChildrenOf(const Handle<Device_t>& device, VulkanDevice& vulkanDevice);
+
     Pool<VulkanInstance, Instance_t> m_instances;
     Pool<VulkanAdapter, Adapter_t> m_adapters;
     Pool<VulkanDevice, Device_t> m_devices;

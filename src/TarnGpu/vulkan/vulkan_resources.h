@@ -46,6 +46,7 @@ struct VulkanPipelineLayout : public ApiPipelineLayout {
 struct VulkanBindGroupLayout : public ApiBindGroupLayout {
     VkDescriptorSetLayout descriptorSetLayout = VK_NULL_HANDLE;
     Handle<Device_t> device;
+    bool updateAfterBind = false; // its sets need an update-after-bind pool
 };
 
 struct VulkanGraphicsPipeline : public ApiGraphicsPipeline {

@@ -43,9 +43,14 @@ PresentResult VulkanSwapchain::getNextImageIndex(uint32_t& imageIndex,
         Logger::logger()->error("Could not find a valid device");
         return PresentResult::DeviceLost;
     }
-    VkSemaphore vkSemaphore = VK_NULL_HANDLE;
-    if (const VulkanGpuSemaphore* s = resourceManager->getGpuSemaphore(semaphore))
-        vkSemaphore = s->semaphore;
+    // Nothing else would tell when the image is free to be written: Vulkan
+    // requires a semaphore or a fence, and the acquire takes no fence.
+    const VulkanGpuSemaphore* acquired = resourceManager->getGpuSemaphore(semaphore);
+    if (!acquired) {
+        Logger::logger()->error("Cannot acquire a swapchain image without a valid semaphore to signal");
+        return PresentResult::DeviceLost;
+    }
+    const VkSemaphore vkSemaphore = acquired->semaphore;
     const VkResult result =
         vkAcquireNextImageKHR(vulkanDevice->device, swapchain, std::numeric_limits<uint64_t>::max(),
                               vkSemaphore, VK_NULL_HANDLE, &imageIndex);

@@ -42,6 +42,7 @@ std::vector<uint64_t> VulkanTimestampQueryRecorder::queryResults() {
 
 void VulkanTimestampQueryRecorder::reset() {
     vkCmdResetQueryPool(commandBuffer, queryPool, firstQuery, queryCount);
+    written = 0;
 }
 
 } // namespace TarnGpu

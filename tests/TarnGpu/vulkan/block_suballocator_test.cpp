@@ -13,10 +13,13 @@ TEST(BlockSuballocator, HonoursAlignment) {
     ASSERT_TRUE(aligned);
     EXPECT_EQ(*aligned % 256, 0u);
     EXPECT_EQ(*aligned, 256u);
-    // Non-power-of-two alignments come from element sizes (texel blocks of 12 bytes).
-    const auto odd = block.allocate(12, 12, true);
-    ASSERT_TRUE(odd);
-    EXPECT_EQ(*odd % 12, 0u);
+}
+
+TEST(BlockSuballocatorDeathTest, RefusesAnAlignmentThatIsNoPowerOfTwo) {
+    // Vulkan reports only powers of two; a 12 would be a caller's mix-up of a
+    // texel size with an alignment, and must not be quietly honoured.
+    BlockSuballocator block(4096, 1);
+    EXPECT_DEBUG_DEATH(block.allocate(12, 12, true), "power of two");
 }
 
 TEST(BlockSuballocator, ReusesFreedRangesFirstFit) {

@@ -75,6 +75,8 @@ TEST_F(CommandRecorderTest, UploadClearCopyAndBlitMoveThePixels) {
         recorder.copyBufferToTexture(
             {.srcBuffer = upload, .dstTexture = uploaded, .regions = {wholeTexture(4)}});
         transition(recorder, cleared, TextureLayout::TransferDstOptimal, TextureLayout::TransferSrcOptimal);
+        // The copy below writes over what the upload wrote: it must wait for it.
+        transition(recorder, uploaded, TextureLayout::TransferDstOptimal, TextureLayout::TransferDstOptimal);
         // The red bottom-right quarter of `cleared` over the green `uploaded`.
         recorder.copyTextureToTexture(
             {.srcTexture = cleared,
@@ -130,4 +132,22 @@ TEST_F(CommandRecorderTest, SecondaryCommandBuffersRunInsideThePrimary) {
     submitAndWait(
         [&](CommandRecorder& recorder) { recorder.executeSecondaryCommandBuffer(secondaryCommands); });
     EXPECT_EQ(read(buffer, 4)[3], 0x5EC0DA27u);
+}
+
+TEST_F(CommandRecorderTest, ARecorderGivenUpBeforeFinishFreesItsCommandBuffer) {
+    Handle<CommandBuffer_t> abandoned;
+    {
+        CommandRecorder recorder = device.createCommandRecorder();
+        abandoned = manager()->getCommandRecorder(recorder)->commandBuffer;
+        ASSERT_NE(manager()->getCommandBuffer(abandoned), nullptr);
+    }
+    EXPECT_EQ(manager()->getCommandBuffer(abandoned), nullptr);
+
+    // After finish the buffer belongs to its CommandBuffer, recorder or not.
+    CommandBuffer finished;
+    {
+        CommandRecorder recorder = device.createCommandRecorder();
+        finished = recorder.finish();
+    }
+    EXPECT_NE(manager()->getCommandBuffer(finished), nullptr);
 }

@@ -1,7 +1,10 @@
+#include "TarnGpu/graphics_pipeline_options.h"
 #include "TarnGpu/sampler_options.h"
 #include "TarnGpu/vulkan/vulkan_enums.h"
+#include "TarnGpu/vulkan/vulkan_features.h"
 #include "gpu_test_support.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace TarnGpu;
@@ -79,4 +82,23 @@ TEST(VulkanEnums, UnclampedSamplerLodBecomesVulkansNoClampValue) {
     EXPECT_EQ(samplerMaxLod(kUnclampedLod), 1000.0f);
     EXPECT_EQ(samplerMaxLod(4.0f), 4.0f);
     EXPECT_EQ(SamplerOptions{}.lodMaxClamp, kUnclampedLod);
+}
+
+TEST(VulkanFeatures, EveryCoreFeatureTravelsBothWays) {
+    // VkPhysicalDeviceFeatures is nothing but VkBool32 fields: switch each on
+    // alone and it must come back from a round trip, and alone.
+    constexpr size_t kCount = sizeof(VkPhysicalDeviceFeatures) / sizeof(VkBool32);
+    for (size_t i = 0; i < kCount; ++i) {
+        VkPhysicalDeviceFeatures vk{};
+        reinterpret_cast<VkBool32*>(&vk)[i] = VK_TRUE;
+        AdapterFeatures features;
+        readCoreFeatures(vk, features);
+        const VkPhysicalDeviceFeatures back = toVkCoreFeatures(features);
+        EXPECT_EQ(std::memcmp(&vk, &back, sizeof(vk)), 0) << "feature field " << i << " is not mapped";
+    }
+}
+
+TEST(GraphicsPipelineOptions, TheDefaultSampleMaskCoversSixtyFourSamples) {
+    const MultisampleOptions options;
+    EXPECT_EQ(options.sampleMasks, (std::vector<uint32_t>{0xffffffffu, 0xffffffffu}));
 }

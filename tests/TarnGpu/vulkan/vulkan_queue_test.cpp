@@ -1,6 +1,7 @@
 #include "TarnGpu/vulkan/vulkan_queue.h"
 #include "gpu_test_support.h"
 
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,12 @@ TEST_F(QueueTest, TimestampsOverwriteTheLastQueryPastTheCountAndComeBackInOrder)
     first.writeTimestamp(PipelineStageFlagBit::TopOfPipeBit);
     recorder.clearBuffer({.dstBuffer = buffer, .clearValue = 1});
     first.writeTimestamp(PipelineStageFlagBit::BottomOfPipeBit);
+    // The second fill overwrites the first: it must wait for it.
+    recorder.bufferMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
+                                  .srcMask = AccessFlagBit::TransferWriteBit,
+                                  .dstStages = PipelineStageFlagBit::TransferBit,
+                                  .dstMask = AccessFlagBit::TransferWriteBit,
+                                  .buffer = buffer});
     recorder.clearBuffer({.dstBuffer = buffer, .clearValue = 2});
     first.writeTimestamp(PipelineStageFlagBit::BottomOfPipeBit);
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::warn, "query count exceeded"), 0u);
@@ -134,11 +141,67 @@ TEST_F(QueueTest, TimestampsOverwriteTheLastQueryPastTheCountAndComeBackInOrder)
     EXPECT_GT(first.timestampPeriod(), 0.0f);
     EXPECT_TRUE(second.queryResults().empty()) << "nothing was written into the second range";
 
-    // A released range is not reused while a later one is still held.
+    // A released range is reused, first fit, even while a later one is held.
     first = {};
     auto again = device.createCommandRecorder();
     TimestampQueryRecorder third = again.beginTimestampRecording(1);
-    EXPECT_EQ(manager()->getTimestampQueryRecorder(third)->firstQuery, 5u);
+    EXPECT_EQ(manager()->getTimestampQueryRecorder(third)->firstQuery, 0u);
+    TimestampQueryRecorder fourth = again.beginTimestampRecording(3);
+    EXPECT_EQ(manager()->getTimestampQueryRecorder(fourth)->firstQuery, 5u)
+        << "the gap left at 1 is too small for three queries";
     again.finish();
     LogCapture::instance().take();
+}
+
+TEST_F(QueueTest, OneTimestampRecorderPerFrameNeverRunsThePoolDry) {
+    // The engine's pattern: every frame a new recorder, two frames in flight,
+    // each frame's recorder deleted once its results are read.
+    constexpr size_t kFramesInFlight = 2;
+    constexpr uint32_t kQueriesPerFrame = 8;
+    struct Frame {
+        CommandBuffer commands;
+        TimestampQueryRecorder timestamps;
+        Fence fence;
+        bool pending = false;
+    };
+    std::array<Frame, kFramesInFlight> frames;
+    for (auto& frame : frames)
+        frame.fence = device.createFence();
+    for (int i = 0; i < 200; ++i) {
+        Frame& frame = frames[i % kFramesInFlight];
+        if (frame.pending) {
+            frame.fence.wait();
+            frame.fence.reset();
+            EXPECT_EQ(frame.timestamps.queryResults().size(), 2u) << "frame " << i;
+            frame.timestamps = {};
+        }
+        auto recorder = device.createCommandRecorder();
+        frame.timestamps = recorder.beginTimestampRecording(kQueriesPerFrame);
+        ASSERT_TRUE(frame.timestamps.isValid()) << "frame " << i;
+        frame.timestamps.writeTimestamp(PipelineStageFlagBit::TopOfPipeBit);
+        frame.timestamps.writeTimestamp(PipelineStageFlagBit::BottomOfPipeBit);
+        frame.commands = recorder.finish();
+        queue.submit({.commandBuffers = {frame.commands}, .signalFence = frame.fence});
+        frame.pending = true;
+    }
+    for (auto& frame : frames)
+        frame.fence.wait();
+    EXPECT_LE(vulkanDevice()->timestampRanges.size(), kFramesInFlight);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "Timestamp query pool exhausted"), 0u);
+}
+
+TEST_F(QueueTest, ResetRewindsTheTimestampRecorder) {
+    auto recorder = device.createCommandRecorder();
+    TimestampQueryRecorder timestamps = recorder.beginTimestampRecording(2);
+    timestamps.writeTimestamp(PipelineStageFlagBit::TopOfPipeBit);
+    timestamps.writeTimestamp(PipelineStageFlagBit::BottomOfPipeBit);
+    timestamps.reset();
+    timestamps.writeTimestamp(PipelineStageFlagBit::TopOfPipeBit);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::warn, "query count exceeded"), 0u)
+        << "after a reset the range is free again";
+    CommandBuffer commands = recorder.finish();
+    Fence fence = device.createFence();
+    queue.submit({.commandBuffers = {commands}, .signalFence = fence});
+    fence.wait();
+    EXPECT_EQ(timestamps.queryResults().size(), 1u);
 }

@@ -1,8 +1,10 @@
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
 #include "gpu_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <unordered_map>
 
 using namespace TarnGpu;
 using gpu_test::LogCapture;
@@ -12,18 +14,10 @@ namespace {
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 32;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgba& c) {
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
+using gpu_test::kBlue;
+using gpu_test::kGreen;
+using gpu_test::kRed;
+using gpu_test::Rgba;
 
 class RenderPassTest : public gpu_test::GpuTest {
 protected:
@@ -232,4 +226,119 @@ TEST_F(RenderPassTest, InvalidViewIsReportedAndYieldsNoRecorder) {
         LogCapture::instance().count(spdlog::level::err, "Invalid texture view when creating render pass"),
         1u);
     LogCapture::instance().take();
+}
+
+TEST_F(RenderPassTest, TwoPassesOverOneDepthTargetAreOrderedAgainstEachOther) {
+    // Each pass clears and writes the same depth image; without the pass's
+    // own dependencies the second clear races the first pass's writes.
+    Texture target = createTarget(1);
+    TextureView view = target.createView();
+    Texture depth = device.createTexture({.format = Format::D32_SFLOAT,
+                                          .extent = {kWidth, kHeight, 1},
+                                          .usage = TextureUsageFlagBits::DepthStencilAttachmentBit});
+    TextureView depthView = depth.createView();
+    Buffer staging = createStaging(1);
+    submitAndWait([&](CommandRecorder& recorder) {
+        for (const Rgba clear : {kRed, kGreen}) {
+            auto options = passOptions(view, clear);
+            options.depthStencilAttachment = {.view = depthView,
+                                              .initialLayout = TextureLayout::Undefined,
+                                              .finalLayout = TextureLayout::DepthStencilAttachmentOptimal};
+            auto pass = recorder.beginRenderPass(options);
+            ASSERT_TRUE(pass.isValid());
+            pass.end();
+        }
+        readLayers(recorder, target, 1, staging);
+    });
+    EXPECT_EQ(at(pixels(staging, 1), 0, 3, 3), kGreen);
+}
+
+TEST_F(RenderPassTest, AResolvedAttachmentKeepsItsSamplesOnlyWhenAsked) {
+    Texture samples = device.createTexture(
+        {.format = Format::R8G8B8A8_UNORM,
+         .extent = {kWidth, kHeight, 1},
+         .samples = SampleCountFlagBits::Samples4Bit,
+         .usage = TextureUsageFlagBits::ColorAttachmentBit | TextureUsageFlagBits::TransferSrcBit});
+    TextureView samplesView = samples.createView();
+    Texture resolved = createTarget(1);
+    TextureView resolvedView = resolved.createView();
+    Buffer staging = createStaging(1);
+
+    struct Case {
+        bool keep;
+        AttachmentStoreOperation store;
+        TextureLayout finalLayout;
+    };
+    // Kept: the caller's store operation and final layout hold for the samples too.
+    const Case cases[] = {{false, AttachmentStoreOperation::DontCare, TextureLayout::ColorAttachmentOptimal},
+                          {true, AttachmentStoreOperation::Store, TextureLayout::TransferSrcOptimal}};
+    for (const Case& c : cases) {
+        submitAndWait([&](CommandRecorder& recorder) {
+            auto options = passOptions(samplesView, kBlue);
+            options.samples = SampleCountFlagBits::Samples4Bit;
+            options.colorAttachments[0].resolveView = resolvedView;
+            options.colorAttachments[0].resolveFinalLayout = TextureLayout::TransferSrcOptimal;
+            options.colorAttachments[0].keepMultisampled = c.keep;
+            auto pass = recorder.beginRenderPass(options);
+            ASSERT_TRUE(pass.isValid());
+            pass.end();
+            readLayers(recorder, resolved, 1, staging);
+        });
+        EXPECT_EQ(at(pixels(staging, 1), 0, 5, 5), kBlue) << "keep " << c.keep;
+        bool found = false;
+        for (const auto& [description, renderPass] : vulkanDevice()->renderPasses) {
+            if (description.colors.at(0).store != c.store)
+                continue;
+            found = true;
+            EXPECT_EQ(description.colors[0].finalLayout, c.finalLayout) << "keep " << c.keep;
+            EXPECT_EQ(description.colors[0].resolveFinalLayout, TextureLayout::TransferSrcOptimal);
+            EXPECT_EQ(description.colors[0].resolveInitialLayout, TextureLayout::Undefined);
+        }
+        EXPECT_TRUE(found) << "keep " << c.keep;
+    }
+}
+
+TEST_F(RenderPassTest, RecreatedTargetsLeaveNoFramebufferOverDeletedViews) {
+    // What a window resize does to the swapchain's images, fifty times over.
+    std::vector<Handle<TextureView_t>> deletedViews;
+    for (int i = 0; i < 50; ++i) {
+        Texture target = createTarget(1);
+        TextureView view = target.createView();
+        submitAndWait([&](CommandRecorder& recorder) {
+            auto pass = recorder.beginRenderPass(passOptions(view, kRed));
+            ASSERT_TRUE(pass.isValid());
+            pass.end();
+        });
+        deletedViews.push_back(view.handle());
+    }
+    EXPECT_TRUE(vulkanDevice()->framebuffers.empty());
+    for (const auto& [key, framebuffer] : vulkanDevice()->framebuffers)
+        for (const auto& view : deletedViews)
+            EXPECT_EQ(std::count(key.attachments.begin(), key.attachments.end(), view), 0);
+    EXPECT_EQ(vulkanDevice()->renderPasses.size(), 1u) << "render passes do not depend on the views";
+}
+
+TEST(RenderPassCacheKeys, KeysThatHashAlikeStillCompareByTheirContents) {
+    // The caches find entries by hash; equal hashes must not be enough.
+    struct Collide {
+        size_t operator()(const FramebufferKey&) const { return 1; }
+        size_t operator()(const RenderPassDescription&) const { return 1; }
+    };
+    Pool<int, TextureView_t> views;
+    const Handle<TextureView_t> first = views.emplace(1);
+    const Handle<TextureView_t> second = views.emplace(2);
+    std::unordered_map<FramebufferKey, int, Collide> framebuffers;
+    framebuffers[{.attachments = {first}, .width = 4, .height = 4}] = 1;
+    framebuffers[{.attachments = {second}, .width = 4, .height = 4}] = 2;
+    EXPECT_EQ(framebuffers.size(), 2u);
+
+    std::unordered_map<RenderPassDescription, int, Collide> renderPasses;
+    RenderPassDescription cleared;
+    cleared.colors.push_back({.format = Format::R8G8B8A8_UNORM});
+    RenderPassDescription loaded = cleared;
+    loaded.colors[0].load = AttachmentLoadOperation::Load;
+    renderPasses[cleared] = 1;
+    renderPasses[loaded] = 2;
+    EXPECT_EQ(renderPasses.size(), 2u);
+    EXPECT_EQ(renderPasses.at(cleared), 1);
 }

@@ -81,10 +81,8 @@ TEST_F(ResourceManagerTest, RefusedCreationYieldsANullHandleAndTheErrorText) {
     EXPECT_FALSE(huge.isValid());
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "Error when creating buffer: -2"), 1u);
 
-    ComputePipeline noLayout = device.createComputePipeline(
-        {.shaderStage = {
-             .shaderModule = device.createShaderModule(gpu_test::loadSpirv("fill.comp")),
-         }});
+    ShaderModule module = device.createShaderModule(gpu_test::loadSpirv("fill.comp"));
+    ComputePipeline noLayout = device.createComputePipeline({.shaderStage = {.shaderModule = module}});
     EXPECT_FALSE(noLayout.isValid());
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "Invalid pipeline layout requested"), 1u);
     LogCapture::instance().take();
@@ -219,6 +217,36 @@ TEST_F(ResourceManagerTest, ArrayBindingsTakeSamplersAtTheirElement) {
                                                .arrayElement = 2}},
                                 .maxVariableArrayLength = 4});
     EXPECT_TRUE(group.isValid());
+}
+
+TEST_F(ResourceManagerTest, UpdateAfterBindSetsComeFromTheirOwnPools) {
+    // The two kinds of pool are kept apart: a set of an update-after-bind
+    // layout may only come from a pool made with that flag.
+    VulkanDevice* backend = vulkanDevice();
+    const VkDescriptorPool ordinary = backend->currentDescriptorPool(false);
+    const VkDescriptorPool updateAfterBind = backend->currentDescriptorPool(true);
+    ASSERT_NE(ordinary, VK_NULL_HANDLE);
+    ASSERT_NE(updateAfterBind, VK_NULL_HANDLE);
+    EXPECT_NE(ordinary, updateAfterBind);
+    EXPECT_EQ(backend->descriptorPools.size(), 1u);
+    EXPECT_EQ(backend->updateAfterBindDescriptorPools.size(), 1u);
+
+    if (!adapter.features().descriptorBindingUniformBufferUpdateAfterBind)
+        GTEST_SKIP() << "the adapter cannot update uniform buffers after binding (lavapipe cannot)";
+    BindGroupLayout layout =
+        device.createBindGroupLayout({.bindings = {{.binding = 0,
+                                                    .resourceType = ResourceBindingType::UniformBuffer,
+                                                    .shaderStages = ShaderStageFlagBits::VertexBit,
+                                                    .flags = ResourceBindingFlagBits::UpdateAfterBindBit}}});
+    ASSERT_TRUE(layout.isValid());
+    Buffer uniforms = device.createBuffer(
+        {.size = 256, .usage = BufferUsageFlagBits::UniformBufferBit, .memoryUsage = MemoryUsage::CpuToGpu});
+    BindGroup group = device.createBindGroup(
+        {.layout = layout,
+         .resources = {
+             {.binding = 0, .resource = {.type = ResourceBindingType::UniformBuffer, .buffer = uniforms}}}});
+    ASSERT_TRUE(group.isValid());
+    EXPECT_EQ(manager()->getBindGroup(group)->descriptorPool, updateAfterBind);
 }
 
 TEST_F(ResourceManagerTest, SynchronisationObjects) {

@@ -192,3 +192,21 @@ TEST_F(SwapchainTest, SwapchainTexturesBelongToTheSwapchain) {
     EXPECT_EQ(manager->getTexture(first), nullptr) << "deleting the swapchain frees its textures";
     EXPECT_EQ(manager->getTexture(second), nullptr);
 }
+
+TEST_F(SwapchainTest, AcquiringWithNothingToSignalIsRefused) {
+    createSwapchain();
+    GpuSemaphore deleted = device.createGpuSemaphore();
+    const Handle<GpuSemaphore_t> stale = deleted;
+    deleted = {};
+    for (const Handle<GpuSemaphore_t>& semaphore : {Handle<GpuSemaphore_t>{}, stale}) {
+        uint32_t index = 1234;
+        EXPECT_NE(swapchain.getNextImageIndex(index, semaphore), PresentResult::Success);
+        EXPECT_EQ(index, 1234u) << "no image was acquired";
+    }
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err,
+                                           "Cannot acquire a swapchain image without a valid semaphore"),
+              2u);
+    LogCapture::instance().take();
+    // The swapchain is still usable the proper way.
+    EXPECT_EQ(frame(0, 1, 0).acquire, PresentResult::Success);
+}

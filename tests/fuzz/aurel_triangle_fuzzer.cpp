@@ -14,13 +14,12 @@
 #include "Aurel/triangle_ray_hits.h"
 #include "Aurel/triangle_visitor.h"
 
-#include <glm/common.hpp>
-#include <glm/geometric.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <vector>
 
 namespace {
@@ -28,12 +27,12 @@ namespace {
 constexpr uint32_t kFormats[] = {27, 28, 88, 89, 104, 105, 106, 103};
 constexpr uint32_t kTopologies[] = {3, 4, 5, 8, 1};
 
-bool sameHits(const std::vector<Aurel::TriangleRayHit>& a, const std::vector<Aurel::TriangleRayHit>& b)
-{
+bool sameHits(const std::vector<Aurel::TriangleRayHit>& a, const std::vector<Aurel::TriangleRayHit>& b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].triangle != b[i].triangle || std::memcmp(&a[i].distance, &b[i].distance, sizeof(float)) != 0 ||
+        if (a[i].triangle != b[i].triangle ||
+            std::memcmp(&a[i].distance, &b[i].distance, sizeof(float)) != 0 ||
             std::memcmp(&a[i].localPoint, &b[i].localPoint, sizeof(glm::vec3)) != 0)
             return false;
     return true;
@@ -41,8 +40,7 @@ bool sameHits(const std::vector<Aurel::TriangleRayHit>& a, const std::vector<Aur
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7)
         return 0;
     const auto format = TarnGpu::Format(kFormats[data[0] % std::size(kFormats)]);
@@ -57,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::byte> indices(reinterpret_cast<const std::byte*>(data + 7 + split),
                                          reinterpret_cast<const std::byte*>(data + size));
 
-    Aurel::TriangleSource source{Aurel::VertexPositions(vertices, format, offset, stride), std::nullopt, topology};
+    Aurel::TriangleSource source{Aurel::VertexPositions(vertices, format, offset, stride), std::nullopt,
+                                 topology};
     if (indexed)
         source.indices = Aurel::VertexIndices(indices);
     Aurel::CachedTriangleVisitor visitor(data[2] & 2);

@@ -14,6 +14,9 @@ find_package(ZLIB REQUIRED)
 find_package(assimp REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
+# SPIRV-Tools' validator checks SPIR-V read from disk before SPIRV-Cross sees it
+# (Debian's spirv-tools ships it as a static library: SPIRV-Tools-static).
+find_package(SPIRV-Tools REQUIRED)
 
 # Debian ships stb as headers plus one library; only the headers are used.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

@@ -16,6 +16,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
 # The client library of spacenavd, under our libTDxNavLib.so for Linux.
 pkg_check_modules(SPNAV REQUIRED IMPORTED_TARGET spnav)
+# SPIRV-Tools' validator checks SPIR-V read from disk before SPIRV-Cross sees it
+# (Debian's spirv-tools ships it as a static library: SPIRV-Tools-static).
+find_package(SPIRV-Tools REQUIRED)
 
 # Debian ships stb as headers plus one library; only the headers are used.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

@@ -159,6 +159,11 @@ void writeSpirvFiles(const fs::path& shaders, const fs::path& broken, const fs::
     auto length = vertex;
     length[22] = length[23] = 0xff; // first instruction claims 65535 words
     write(broken / "spv_long_instruction.spv", length);
+    // One operand changed from 0 to 7: found by the fuzzer, it made the SPIR-V
+    // parser read far outside its tables.
+    auto operand = vertex;
+    operand[1743] = 7;
+    write(broken / "spv_bad_operand.spv", operand);
 }
 
 } // namespace

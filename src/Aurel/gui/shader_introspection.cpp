@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <spdlog/spdlog.h>
+#include <spirv-tools/libspirv.hpp>
 #include <spirv_cross_c.h>
 
 namespace Aurel {
@@ -279,6 +280,20 @@ std::optional<ShaderModuleInfo> introspect(std::span<const uint32_t> code, bool 
     // The parser expects at least a header and SPIR-V's magic number.
     if (code.size() < 5 || code[0] != kSpirvMagic || code[3] > kMaxIdBound)
         return failed(SPVC_ERROR_INVALID_SPIRV);
+    // SPIRV-Cross trusts its input and reads out of bounds on malformed
+    // modules, so a module from disk passes SPIRV-Tools' validator first (core
+    // rules of any SPIR-V version, no environment's extra rules).
+    std::string invalid;
+    spvtools::SpirvTools validator(SPV_ENV_UNIVERSAL_1_6);
+    validator.SetMessageConsumer(
+        [&invalid](spv_message_level_t, const char*, const spv_position_t&, const char* message) {
+            if (invalid.empty() && message)
+                invalid = message;
+        });
+    if (!validator.Validate(code.data(), code.size())) {
+        log->info("Invalid SPIR-V: {}", invalid);
+        return failed(SPVC_ERROR_INVALID_SPIRV);
+    }
 
     spvc_context context = nullptr;
     if (spvc_result r = spvc_context_create(&context); r != SPVC_SUCCESS)

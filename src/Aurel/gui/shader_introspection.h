@@ -67,7 +67,7 @@ struct ShaderModuleInfo {
 // Reads one SPIR-V module. The stage is the one its entry point declares.
 // Input variables are read only with `withInputVariables`; built-in inputs
 // (gl_VertexIndex and the like) are no vertex attributes and are left out.
-// Code that is not SPIR-V or that the parser rejects logs the warning
+// Code that is not valid SPIR-V or that the parser rejects logs the warning
 // "Shader Module Introspection Failed: {}" on the "shader program" logger and
 // gives nothing; a part that cannot be read logs a critical line and stays
 // empty. Never throws.

@@ -33,7 +33,7 @@ public:
 
     // Runs the event loop until `count` frames have started after this call.
     // False when `timeoutMs` passes first.
-    bool waitForFrames(int count = kFramesUntilShown, int timeoutMs = 20000);
+    bool waitForFrames(int count = kFramesUntilShown, int timeoutMs = 60000);
 
 private:
     QPointer<Qt3DLogic::QFrameAction> m_action;

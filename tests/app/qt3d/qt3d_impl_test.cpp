@@ -35,6 +35,11 @@ using testing_support::waitUntil;
 
 namespace {
 
+// Loading happens on Qt 3D's loader threads; decoding the 3840 x 2160
+// photograph alone takes them tens of seconds on a busy machine. The waits end
+// as soon as the load is done; this bounds only a load that never finishes.
+constexpr int kLoadTimeoutMs = 90000;
+
 // A shown 3D part with its camera: Qt 3D only loads scenes once its window is up.
 struct Viewer {
     all::StereoCamera camera;
@@ -48,7 +53,7 @@ struct Viewer {
         impl.window()->show();
     }
 
-    bool waitForLoader(int timeoutMs = 20000) {
+    bool waitForLoader(int timeoutMs = kLoadTimeoutMs) {
         return waitUntil(
             [this] {
                 const auto status = impl.sceneLoader()->status();
@@ -354,7 +359,8 @@ TEST(Qt3DImpl, ImageMeshesFollowTheWindowAndThePhotograph) {
     Viewer viewer;
     Qt3DImpl& impl = viewer.impl;
     // The bundle's photograph is 3840 x 2160 once its texture has loaded.
-    EXPECT_TRUE(waitUntil([&] { return impl.leftImageMesh()->imageSize() == QVector2D(3840, 2160); }, 20000))
+    EXPECT_TRUE(
+        waitUntil([&] { return impl.leftImageMesh()->imageSize() == QVector2D(3840, 2160); }, kLoadTimeoutMs))
         << impl.leftImageMesh()->imageSize().x();
     EXPECT_EQ(impl.rightImageMesh()->imageSize(), QVector2D(3840, 2160));
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr const char* kProfileName = "Concord";
 
 QString matrixText(const navlib::matrix& matrix) {
@@ -74,7 +73,7 @@ long CNavigationModel::SetViewExtents(const navlib::box&) {
 }
 
 long CNavigationModel::GetViewFov(double& fov) const {
-    fov = camera->fieldOfView * kDegreesToRadians;
+    fov = camera->fieldOfView * all::kDegreesToRadians;
     qCDebug(lcSpaceMouse).noquote() << "GetViewFoV " + QString::number(fov);
     return NL_OK;
 }
@@ -86,7 +85,7 @@ long CNavigationModel::SetViewFov(double) {
 }
 
 long CNavigationModel::GetViewFrustum(navlib::frustum& frustum) const {
-    const float t = std::tan(camera->fieldOfView * kDegreesToRadians * 0.5f);
+    const float t = std::tan(camera->fieldOfView * all::kDegreesToRadians * 0.5f);
     const float h = std::atan(t * camera->aspectRatio);
     const float top = t * camera->nearPlane;
     const float left = std::tan(h) * -camera->nearPlane;

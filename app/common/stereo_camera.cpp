@@ -9,8 +9,6 @@ namespace all {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-
 // Eye-space shear x' = x + k * z: shifts what lies on the focus plane onto the eye's axis.
 glm::mat4 shear(float k) {
     glm::mat4 s(1.0f);

@@ -6,6 +6,9 @@
 
 namespace all {
 
+// The camera's field of view is given in degrees; the maths wants radians.
+inline constexpr float kDegreesToRadians = 0.017453292f;
+
 // The one camera of the viewer: a camera frame plus the stereo parameters,
 // from which it derives a left, right and centre view and one projection.
 // Callers change a member and then call the matching update; the camera never

@@ -2,7 +2,7 @@
 
 #include "common/stereo_camera.h"
 #include "cursor_entity.h"
-#include "matrix_conversion.h"
+#include "gltf_node_graph_check.h"
 #include "picker.h"
 #include "qt3d_logging.h"
 #include "showroom_materials.h"
@@ -12,21 +12,45 @@
 #include "stereo_output.h"
 #include "stereo_proxy_camera.h"
 #include "stereo_surface_format.h"
+#include "stereo_view_wiring.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QPlatformSurfaceEvent>
 #include <Qt3DCore/QEntity>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QLayer>
 #include <Qt3DRender/QMaterial>
-#include <Qt3DRender/QPickingSettings>
-#include <Qt3DRender/QRenderSettings>
 #include <Qt3DRender/QSceneLoader>
 
 namespace {
 
 constexpr char kDefaultModel[] = "scene/fbx/showroom2303.fbx";
 constexpr char kStereoPhotograph[] = ":/13_3840x2160_sbs.jpg";
+
+QString displayName(const QUrl& url) {
+    return url.toDisplayString(QUrl::PreferLocalFile);
+}
+
+// Why the model file at `url` must not reach the scene loader; empty when it
+// may. Only glTF and GLB files are read ahead: Qt 3D's own reader for them
+// trusts their node graph. A file that cannot be read here is left to the
+// loader, which reports it.
+QString modelFileProblem(const QUrl& url) {
+    const QString path = url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path()
+                         : url.isLocalFile()                  ? url.toLocalFile()
+                                                              : QString();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (path.isEmpty() || (suffix != QLatin1String("gltf") && suffix != QLatin1String("glb")))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (const uchar* mapped = file.map(0, file.size()))
+        return gltfNodeGraphProblem(QByteArrayView(mapped, file.size()));
+    return gltfNodeGraphProblem(file.readAll());
+}
 
 } // namespace
 
@@ -60,21 +84,9 @@ void Qt3DImpl::initialize(all::StereoCamera* camera) {
     delete m_root.data();
     m_root = new Qt3DCore::QEntity;
 
-    m_renderer = new QStereoForwardRenderer;
-    m_window->setActiveFrameGraph(m_renderer);
-    m_window->renderSettings()->pickingSettings()->setPickMethod(
-        Qt3DRender::QPickingSettings::TrianglePicking);
-    m_renderer->createOutputEntity(m_root);
-    m_renderer->setStereoOutput(composedStereoOutputFromEnvironment());
-    const auto followWindowSize = [this] {
-        m_renderer->setEyeTargetSize(m_window->size() * m_window->devicePixelRatio());
-    };
-    connect(m_window, &QWindow::widthChanged, m_renderer, followWindowSize);
-    connect(m_window, &QWindow::heightChanged, m_renderer, followWindowSize);
-    followWindowSize();
-
-    m_proxyCamera = new QStereoProxyCamera(m_root);
-    m_renderer->setCamera(m_proxyCamera);
+    const StereoViewWiring wiring = wireStereoView(*m_window, m_root, composedStereoOutputFromEnvironment());
+    m_renderer = wiring.renderer;
+    m_proxyCamera = wiring.proxyCamera;
 
     camera->transform[3] = glm::vec4(0.2f, 5.0f, -10.0f, 1.0f);
     camera->updateViewMatrices();
@@ -94,16 +106,26 @@ void Qt3DImpl::initialize(all::StereoCamera* camera) {
 }
 
 void Qt3DImpl::pushViewMatrices() {
-    m_proxyCamera->setViewMatrices(toQMatrix4x4(m_camera->leftViewMatrix),
-                                   toQMatrix4x4(m_camera->rightViewMatrix));
-    pushProjection();
+    pushStereoCamera(*m_proxyCamera, *m_camera);
 }
 
 void Qt3DImpl::pushProjection() {
-    m_proxyCamera->setProjection(toQMatrix4x4(m_camera->projectionMatrix), m_camera->focusShift());
+    pushStereoProjection(*m_proxyCamera, *m_camera);
 }
 
-void Qt3DImpl::loadModel(const QUrl& url) {
+bool Qt3DImpl::loadModel(const QUrl& url) {
+    // The photograph and the materials look the same for every model: made
+    // once, whether or not this model loads.
+    if (!m_imageMaterial)
+        createStereoImage();
+    if (m_materials.isEmpty())
+        createMaterials();
+
+    if (const QString problem = modelFileProblem(url); !problem.isEmpty()) {
+        qCWarning(lcQt3DViewer).noquote()
+            << QStringLiteral("Could not load the model \"%1\": %2").arg(displayName(url), problem);
+        return false;
+    }
     auto* loader = new Qt3DRender::QSceneLoader(m_modelParent);
     loader->setObjectName(QStringLiteral("Model Scene"));
     loader->setSource(url);
@@ -117,12 +139,7 @@ void Qt3DImpl::loadModel(const QUrl& url) {
     m_sceneLoader = loader;
     m_modelEntity = new Qt3DCore::QEntity(m_modelParent);
     m_modelEntity->addComponent(loader);
-
-    // The photograph and the materials look the same for every model: made once.
-    if (!m_imageMaterial)
-        createStereoImage();
-    if (m_materials.isEmpty())
-        createMaterials();
+    return true;
 }
 
 void Qt3DImpl::createStereoImage() {
@@ -166,7 +183,7 @@ void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
         // The model entity stays empty; the viewer goes on with nothing shown.
         qCWarning(lcQt3DViewer).noquote()
             << QStringLiteral("Could not load the model \"%1\": scene loader status %2")
-                   .arg(loader->source().toDisplayString(QUrl::PreferLocalFile),
+                   .arg(displayName(loader->source()),
                         QString::fromLatin1(
                             QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status))));
         return;

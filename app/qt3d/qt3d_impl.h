@@ -48,8 +48,10 @@ public:
     void initialize(all::StereoCamera* camera);
 
     // Replaces the model with the one at `url`. The photograph and the showroom
-    // materials are made on the first call and kept afterwards.
-    void loadModel(const QUrl& url);
+    // materials are made on the first call and kept afterwards. A glTF or GLB
+    // file whose node graph Qt 3D's reader cannot survive is refused with a
+    // warning before anything changes: false, and the current model stays.
+    bool loadModel(const QUrl& url);
 
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);

@@ -16,10 +16,15 @@ constexpr unsigned int kNearest = 0x2600;
 StereoBufferPresenter::StereoBufferPresenter(StereoGlFunctions functions)
     : m_gl(std::move(functions)) {}
 
-void StereoBufferPresenter::present(unsigned int readFramebuffer, unsigned int windowFramebuffer,
-                                    unsigned int leftTexture, unsigned int rightTexture, QSize size) const {
-    const int w = size.width();
-    const int h = size.height();
+bool StereoBufferPresenter::present(unsigned int readFramebuffer, unsigned int windowFramebuffer,
+                                    unsigned int leftTexture, unsigned int rightTexture,
+                                    QSize windowSize) const {
+    if (!leftTexture || !rightTexture || windowSize.isEmpty())
+        return false;
+    if (m_gl.textureSize(leftTexture) != windowSize || m_gl.textureSize(rightTexture) != windowSize)
+        return false;
+    const int w = windowSize.width();
+    const int h = windowSize.height();
     m_gl.bindFramebuffer(kDrawFramebuffer, windowFramebuffer);
     for (auto [texture, backBuffer] :
          {std::pair{leftTexture, kBackLeft}, std::pair{rightTexture, kBackRight}}) {
@@ -31,4 +36,5 @@ void StereoBufferPresenter::present(unsigned int readFramebuffer, unsigned int w
     }
     // Whoever draws next into the window expects both back buffers.
     m_gl.drawBuffer(kBack);
+    return true;
 }

@@ -14,6 +14,9 @@ struct StereoGlFunctions {
     std::function<void(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1, int dstY1,
                        unsigned int mask, Enum filter)>
         blitFramebuffer;
+    // The size of level 0 of a 2D texture as GL has it now; empty when the
+    // name names no texture (any more).
+    std::function<QSize(unsigned int texture)> textureSize;
 };
 
 // Quad-buffered stereo: copies each eye's colour texture into its own back
@@ -28,9 +31,15 @@ public:
     explicit StereoBufferPresenter(StereoGlFunctions functions);
 
     // `readFramebuffer` is a framebuffer object the presenter may attach the eye
-    // textures to; `windowFramebuffer` is the window's default framebuffer.
-    void present(unsigned int readFramebuffer, unsigned int windowFramebuffer, unsigned int leftTexture,
-                 unsigned int rightTexture, QSize size) const;
+    // textures to; `windowFramebuffer` is the window's default framebuffer of
+    // `windowSize` device pixels. The texture names are the ones Qt 3D has now.
+    // Copies only when both textures exist and are the window's size, as GL
+    // reports them at this moment: while Qt 3D remakes its targets after a
+    // resize, a name or size read earlier may be stale, and a copy would read
+    // past a texture or show a stretched, half-old frame. False when it copied
+    // nothing; the caller then shows something neutral.
+    bool present(unsigned int readFramebuffer, unsigned int windowFramebuffer, unsigned int leftTexture,
+                 unsigned int rightTexture, QSize windowSize) const;
 
 private:
     StereoGlFunctions m_gl;

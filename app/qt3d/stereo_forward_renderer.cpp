@@ -1,7 +1,9 @@
 #include "stereo_forward_renderer.h"
 
+#include "stereo_output_branch.h"
 #include "stereo_output_entity.h"
 #include "stereo_output_material.h"
+#include "stereo_picking_branch.h"
 #include "stereo_proxy_camera.h"
 
 #include <Qt3DRender/QCameraSelector>
@@ -40,40 +42,40 @@ Qt3DRender::QRenderTargetSelector* createTargetSelector(Qt3DRender::QRenderTarge
 } // namespace
 
 QStereoForwardRenderer::QStereoForwardRenderer(Qt3DCore::QNode* parent)
-    : Qt3DRender::QRenderSurfaceSelector(parent)
-    , m_leftImageLayer(new Qt3DRender::QLayer(this))
-    , m_rightImageLayer(new Qt3DRender::QLayer(this))
-    , m_stereoImageLayer(new Qt3DRender::QLayer(this))
-    , m_outputLayer(new Qt3DRender::QLayer(this)) {
-    m_leftEyeTarget = createEyeTarget(m_leftEyeColor, m_leftEyeDepth);
-    m_rightEyeTarget = createEyeTarget(m_rightEyeColor, m_rightEyeDepth);
+    : Qt3DRender::QRenderSurfaceSelector(parent) {
+    for (Eye& eye : m_eyes)
+        eye.imageLayer = new Qt3DRender::QLayer(this);
+    m_stereoImageLayer = new Qt3DRender::QLayer(this);
+    m_outputLayer = new Qt3DRender::QLayer(this);
+    for (Eye& eye : m_eyes)
+        createEyeTarget(eye);
 
     auto* viewport = new Qt3DRender::QViewport(this);
     auto* surfaceSelector = new Qt3DRender::QRenderSurfaceSelector(viewport);
     buildSceneBranch(surfaceSelector);
     buildImageBranch(surfaceSelector);
-    buildOutputBranch(surfaceSelector);
-    buildPickingBranch(surfaceSelector);
+    m_outputBranch = new StereoOutputBranch(m_outputLayer, surfaceSelector);
+    m_pickingBranch = new StereoPickingBranch(m_stereoImageLayer, surfaceSelector);
+    updatePicking();
 }
 
 QStereoForwardRenderer::~QStereoForwardRenderer() = default;
 
-Qt3DRender::QRenderTarget* QStereoForwardRenderer::createEyeTarget(Qt3DRender::QTexture2D*& color,
-                                                                   Qt3DRender::QTexture2D*& depth) {
-    auto* target = new Qt3DRender::QRenderTarget(this);
-    color = createEyeTexture(Qt3DRender::QAbstractTexture::RGBA8_UNorm, m_eyeTargetSize, target);
-    depth = createEyeTexture(Qt3DRender::QAbstractTexture::D24, m_eyeTargetSize, target);
+Qt3DRender::QNoDraw* QStereoForwardRenderer::outputSwitch() const {
+    return m_outputBranch;
+}
 
-    auto* colorOutput = new Qt3DRender::QRenderTargetOutput(target);
-    colorOutput->setAttachmentPoint(Qt3DRender::QRenderTargetOutput::Color0);
-    colorOutput->setTexture(color);
-    target->addOutput(colorOutput);
-
-    auto* depthOutput = new Qt3DRender::QRenderTargetOutput(target);
-    depthOutput->setAttachmentPoint(Qt3DRender::QRenderTargetOutput::Depth);
-    depthOutput->setTexture(depth);
-    target->addOutput(depthOutput);
-    return target;
+void QStereoForwardRenderer::createEyeTarget(Eye& eye) {
+    eye.target = new Qt3DRender::QRenderTarget(this);
+    eye.color = createEyeTexture(Qt3DRender::QAbstractTexture::RGBA8_UNorm, m_eyeTargetSize, eye.target);
+    eye.depth = createEyeTexture(Qt3DRender::QAbstractTexture::D24, m_eyeTargetSize, eye.target);
+    for (auto [attachment, texture] : {std::pair{Qt3DRender::QRenderTargetOutput::Color0, eye.color},
+                                       std::pair{Qt3DRender::QRenderTargetOutput::Depth, eye.depth}}) {
+        auto* output = new Qt3DRender::QRenderTargetOutput(eye.target);
+        output->setAttachmentPoint(attachment);
+        output->setTexture(texture);
+        eye.target->addOutput(output);
+    }
 }
 
 void QStereoForwardRenderer::buildSceneBranch(Qt3DCore::QNode* parent) {
@@ -89,13 +91,12 @@ void QStereoForwardRenderer::buildSceneBranch(Qt3DCore::QNode* parent) {
     // The eye passes render off screen; the mouse is matched against what the
     // window shows by the picking branch instead.
     auto* noPicking = new Qt3DRender::QNoPicking(filter);
-    for (auto [target, cameraSelector] : {std::pair{m_leftEyeTarget, &m_leftCameraSelector},
-                                          std::pair{m_rightEyeTarget, &m_rightCameraSelector}}) {
-        auto* clear = new Qt3DRender::QClearBuffers(createTargetSelector(target, noPicking));
+    for (Eye& eye : m_eyes) {
+        auto* clear = new Qt3DRender::QClearBuffers(createTargetSelector(eye.target, noPicking));
         clear->setBuffers(Qt3DRender::QClearBuffers::ColorDepthBuffer);
         auto* sort = new Qt3DRender::QSortPolicy(clear);
         sort->setSortTypes(QList<Qt3DRender::QSortPolicy::SortType>{Qt3DRender::QSortPolicy::BackToFront});
-        *cameraSelector = new Qt3DRender::QCameraSelector(sort);
+        eye.cameraSelector = new Qt3DRender::QCameraSelector(sort);
     }
 }
 
@@ -104,62 +105,20 @@ void QStereoForwardRenderer::buildImageBranch(Qt3DCore::QNode* parent) {
     // No camera: the photograph quads live in clip space.
     m_stereoImageSwitch = new Qt3DRender::QNoDraw(parent);
     m_stereoImageSwitch->setObjectName(QStringLiteral("Stereo Image"));
-    for (auto [target, layer] :
-         {std::pair{m_leftEyeTarget, m_leftImageLayer}, std::pair{m_rightEyeTarget, m_rightImageLayer}}) {
-        auto* filter = new Qt3DRender::QLayerFilter(createTargetSelector(target, m_stereoImageSwitch));
-        filter->addLayer(layer);
+    for (const Eye& eye : m_eyes) {
+        auto* filter = new Qt3DRender::QLayerFilter(createTargetSelector(eye.target, m_stereoImageSwitch));
+        filter->addLayer(eye.imageLayer);
     }
-}
-
-void QStereoForwardRenderer::buildOutputBranch(Qt3DCore::QNode* parent) {
-    // Draws into the window itself: no target selector.
-    m_outputSwitch = new Qt3DRender::QNoDraw(parent);
-    m_outputSwitch->setObjectName(QStringLiteral("Output"));
-    m_outputSwitch->setEnabled(false);
-    auto* clear = new Qt3DRender::QClearBuffers(m_outputSwitch);
-    clear->setBuffers(Qt3DRender::QClearBuffers::ColorDepthBuffer);
-    auto* filter = new Qt3DRender::QLayerFilter(clear);
-    filter->addLayer(m_outputLayer);
-}
-
-void QStereoForwardRenderer::buildPickingBranch(Qt3DCore::QNode* parent) {
-    // Draws nothing (an enabled NoDraw); it tells picking where on the window
-    // each eye's image is shown, so that the point under the mouse is found in
-    // the eye image the mouse is over.
-    auto* noDraw = new Qt3DRender::QNoDraw(parent);
-    noDraw->setObjectName(QStringLiteral("Picking"));
-    auto* filter = new Qt3DRender::QLayerFilter(noDraw);
-    filter->addLayer(m_stereoImageLayer);
-    filter->setFilterMode(Qt3DRender::QLayerFilter::DiscardAnyMatchingLayers);
-    for (auto [viewport, camera, off] :
-         {std::tuple{&m_firstPickViewport, &m_firstPickCamera, &m_firstPickOff},
-          std::tuple{&m_secondPickViewport, &m_secondPickCamera, &m_secondPickOff}}) {
-        *viewport = new Qt3DRender::QViewport(filter);
-        *off = new Qt3DRender::QNoPicking(*viewport);
-        *camera = new Qt3DRender::QCameraSelector(*off);
-    }
-    updatePicking();
 }
 
 void QStereoForwardRenderer::updatePicking() {
-    // Side by side: each half of the window shows one eye's whole frame.
-    const bool sideBySide = m_output == StereoOutput::SideBySide;
-    m_firstPickViewport->setNormalizedRect(sideBySide ? QRectF(0, 0, 0.5, 1) : QRectF(0, 0, 1, 1));
-    m_secondPickViewport->setNormalizedRect(QRectF(0.5, 0, 0.5, 1));
-    m_firstPickOff->setEnabled(false);
-    m_secondPickOff->setEnabled(!sideBySide);
-    if (!m_camera)
-        return;
-    // A single image shows the right eye only in right-eye output; anaglyph and
-    // quad-buffered stereo are matched with the left eye, the eye the cursor follows.
-    m_firstPickCamera->setCamera(m_output == StereoOutput::RightEye ? m_camera->rightCamera
-                                                                    : m_camera->leftCamera);
-    m_secondPickCamera->setCamera(m_camera->rightCamera);
+    m_pickingBranch->update(m_output, m_camera);
 }
 
 StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity* sceneRoot) {
     m_outputEntity = new StereoOutputEntity(sceneRoot);
-    m_outputEntity->material = new StereoOutputMaterial(m_leftEyeColor, m_rightEyeColor, m_outputEntity);
+    m_outputEntity->material =
+        new StereoOutputMaterial(m_eyes[kLeft].color, m_eyes[kRight].color, m_outputEntity);
     m_outputEntity->material->setOutput(m_output);
     m_outputEntity->addComponent(m_outputEntity->material);
     m_outputEntity->addComponent(m_outputLayer);
@@ -173,7 +132,7 @@ void QStereoForwardRenderer::setStereoOutput(StereoOutput output) {
     m_output = output;
     // With stereo buffers the presenter fills the window; the composed quad
     // would only be overwritten.
-    m_outputSwitch->setEnabled(output == StereoOutput::QuadBuffer);
+    m_outputBranch->setComposing(output != StereoOutput::QuadBuffer);
     if (m_outputEntity)
         m_outputEntity->material->setOutput(output);
     updatePicking();
@@ -184,8 +143,9 @@ void QStereoForwardRenderer::setEyeTargetSize(QSize size) {
     if (size == m_eyeTargetSize)
         return;
     m_eyeTargetSize = size;
-    for (Qt3DRender::QTexture2D* texture : {m_leftEyeColor, m_leftEyeDepth, m_rightEyeColor, m_rightEyeDepth})
-        texture->setSize(size.width(), size.height());
+    for (const Eye& eye : m_eyes)
+        for (Qt3DRender::QTexture2D* texture : {eye.color, eye.depth})
+            texture->setSize(size.width(), size.height());
 }
 
 void QStereoForwardRenderer::setCamera(QStereoProxyCamera* camera) {
@@ -194,8 +154,8 @@ void QStereoForwardRenderer::setCamera(QStereoProxyCamera* camera) {
     m_camera = camera;
     emit cameraChanged();
     if (m_camera) {
-        m_leftCameraSelector->setCamera(m_camera->leftCamera);
-        m_rightCameraSelector->setCamera(m_camera->rightCamera);
+        m_eyes[kLeft].cameraSelector->setCamera(m_camera->leftCamera);
+        m_eyes[kRight].cameraSelector->setCamera(m_camera->rightCamera);
         updatePicking();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <Qt3DRender/QRenderSurfaceSelector>
+#include <array>
 
 namespace Qt3DCore {
 class QEntity;
@@ -13,14 +14,14 @@ class QCameraSelector;
 class QLayer;
 class QLayerFilter;
 class QNoDraw;
-class QNoPicking;
-class QViewport;
 class QRenderTarget;
 class QTexture2D;
 } // namespace Qt3DRender
 
 class QStereoProxyCamera;
+class StereoOutputBranch;
 class StereoOutputEntity;
+class StereoPickingBranch;
 
 // The frame graph of the Qt 3D viewer. Every frame is rendered once per eye,
 // either the model scene (through the proxy camera) or the two halves of the
@@ -43,8 +44,8 @@ public:
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
 
-    Qt3DRender::QLayer* leftImageLayer() const { return m_leftImageLayer; }
-    Qt3DRender::QLayer* rightImageLayer() const { return m_rightImageLayer; }
+    Qt3DRender::QLayer* leftImageLayer() const { return m_eyes[kLeft].imageLayer; }
+    Qt3DRender::QLayer* rightImageLayer() const { return m_eyes[kRight].imageLayer; }
     Qt3DRender::QLayer* stereoImageLayer() const { return m_stereoImageLayer; }
 
     // Creates, under the scene root, the quad that shows the composed output.
@@ -58,36 +59,42 @@ public:
     void setEyeTargetSize(QSize size);
     QSize eyeTargetSize() const { return m_eyeTargetSize; }
 
-    Qt3DRender::QTexture2D* leftEyeTexture() const { return m_leftEyeColor; }
-    Qt3DRender::QTexture2D* rightEyeTexture() const { return m_rightEyeColor; }
+    Qt3DRender::QTexture2D* leftEyeTexture() const { return m_eyes[kLeft].color; }
+    Qt3DRender::QTexture2D* rightEyeTexture() const { return m_eyes[kRight].color; }
 
     // Frame-graph nodes, for whoever inspects or drives the graph.
-    Qt3DRender::QCameraSelector* leftCameraSelector() const { return m_leftCameraSelector; }
-    Qt3DRender::QCameraSelector* rightCameraSelector() const { return m_rightCameraSelector; }
+    Qt3DRender::QCameraSelector* leftCameraSelector() const { return m_eyes[kLeft].cameraSelector; }
+    Qt3DRender::QCameraSelector* rightCameraSelector() const { return m_eyes[kRight].cameraSelector; }
     Qt3DRender::QNoDraw* sceneSwitch() const { return m_sceneSwitch; }
     Qt3DRender::QNoDraw* stereoImageSwitch() const { return m_stereoImageSwitch; }
-    Qt3DRender::QNoDraw* outputSwitch() const { return m_outputSwitch; }
-    Qt3DRender::QRenderTarget* leftEyeTarget() const { return m_leftEyeTarget; }
-    Qt3DRender::QRenderTarget* rightEyeTarget() const { return m_rightEyeTarget; }
+    Qt3DRender::QNoDraw* outputSwitch() const;
+    Qt3DRender::QRenderTarget* leftEyeTarget() const { return m_eyes[kLeft].target; }
+    Qt3DRender::QRenderTarget* rightEyeTarget() const { return m_eyes[kRight].target; }
     Qt3DRender::QLayer* outputLayer() const { return m_outputLayer; }
 
 signals:
     void cameraChanged();
 
 private:
-    Qt3DRender::QRenderTarget* createEyeTarget(Qt3DRender::QTexture2D*& color,
-                                               Qt3DRender::QTexture2D*& depth);
+    // What each eye has of its own: its target (colour and depth), the camera
+    // selector of its scene pass and the layer of its photograph half.
+    struct Eye {
+        Qt3DRender::QTexture2D* color = nullptr;
+        Qt3DRender::QTexture2D* depth = nullptr;
+        Qt3DRender::QRenderTarget* target = nullptr;
+        Qt3DRender::QCameraSelector* cameraSelector = nullptr;
+        Qt3DRender::QLayer* imageLayer = nullptr;
+    };
+    static constexpr std::size_t kLeft = 0;
+    static constexpr std::size_t kRight = 1;
+
+    void createEyeTarget(Eye& eye);
     void buildSceneBranch(Qt3DCore::QNode* parent);
     void buildImageBranch(Qt3DCore::QNode* parent);
-    void buildOutputBranch(Qt3DCore::QNode* parent);
-    void buildPickingBranch(Qt3DCore::QNode* parent);
     void updatePicking();
 
     Mode m_mode = Mode::Scene;
-    Qt3DRender::QCameraSelector* m_leftCameraSelector = nullptr;
-    Qt3DRender::QCameraSelector* m_rightCameraSelector = nullptr;
-    Qt3DRender::QLayer* m_leftImageLayer = nullptr;
-    Qt3DRender::QLayer* m_rightImageLayer = nullptr;
+    std::array<Eye, 2> m_eyes;
     Qt3DRender::QLayer* m_stereoImageLayer = nullptr;
     Qt3DRender::QNoDraw* m_sceneSwitch = nullptr;
     Qt3DRender::QNoDraw* m_stereoImageSwitch = nullptr;
@@ -96,18 +103,7 @@ private:
     StereoOutput m_output = StereoOutput::SideBySide;
     QSize m_eyeTargetSize{16, 16};
     Qt3DRender::QLayer* m_outputLayer = nullptr;
-    Qt3DRender::QNoDraw* m_outputSwitch = nullptr;
-    Qt3DRender::QTexture2D* m_leftEyeColor = nullptr;
-    Qt3DRender::QTexture2D* m_leftEyeDepth = nullptr;
-    Qt3DRender::QTexture2D* m_rightEyeColor = nullptr;
-    Qt3DRender::QTexture2D* m_rightEyeDepth = nullptr;
-    Qt3DRender::QRenderTarget* m_leftEyeTarget = nullptr;
-    Qt3DRender::QRenderTarget* m_rightEyeTarget = nullptr;
+    StereoOutputBranch* m_outputBranch = nullptr;
+    StereoPickingBranch* m_pickingBranch = nullptr;
     StereoOutputEntity* m_outputEntity = nullptr;
-    Qt3DRender::QViewport* m_firstPickViewport = nullptr;
-    Qt3DRender::QViewport* m_secondPickViewport = nullptr;
-    Qt3DRender::QCameraSelector* m_firstPickCamera = nullptr;
-    Qt3DRender::QCameraSelector* m_secondPickCamera = nullptr;
-    Qt3DRender::QNoPicking* m_firstPickOff = nullptr;
-    Qt3DRender::QNoPicking* m_secondPickOff = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "stereo_image_geometry.h"
 
+#include "clip_space_quad_bounds.h"
+
 #include <QByteArray>
 #include <Qt3DCore/QAttribute>
 #include <Qt3DCore/QBuffer>
@@ -38,6 +40,7 @@ StereoImageGeometry::StereoImageGeometry(StereoImageMesh::Side side, Qt3DCore::Q
     rebuild();
     addAttribute(m_positionAttribute);
     addAttribute(m_texCoordAttribute);
+    addClipSpaceQuadBounds(this);
 }
 
 StereoImageGeometry::~StereoImageGeometry() = default;

@@ -1,5 +1,6 @@
 #include "stereo_output_entity.h"
 
+#include "clip_space_quad_bounds.h"
 #include "stereo_output_material.h"
 
 #include <Qt3DCore/QAttribute>
@@ -28,6 +29,7 @@ StereoOutputEntity::StereoOutputEntity(Qt3DCore::QNode* parent)
 
     mesh->setGeometry(geometry);
     mesh->setPrimitiveType(Qt3DRender::QGeometryRenderer::TriangleStrip);
+    addClipSpaceQuadBounds(geometry);
     addComponent(mesh);
 }
 

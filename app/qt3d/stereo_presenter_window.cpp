@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QOpenGLExtraFunctions>
+#include <QScreen>
 #include <Qt3DRender/QTexture>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -43,6 +46,14 @@ StereoPresenterWindow::StereoPresenterWindow(QWindow* view, QStereoForwardRender
     // Input is the view's: the pointer passes through where the window system
     // allows it, and what still arrives here is handed on (see event()).
     setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &StereoPresenterWindow::present);
+}
+
+int StereoPresenterWindow::presentationIntervalMs(qreal refreshRate) {
+    constexpr qreal kFallbackRate = 60.0;
+    const qreal rate = std::isfinite(refreshRate) && refreshRate >= 1.0 ? refreshRate : kFallbackRate;
+    return std::max(1, int(std::lround(1000.0 / rate)));
 }
 
 StereoPresenterWindow::~StereoPresenterWindow() {
@@ -105,13 +116,33 @@ bool StereoPresenterWindow::start(bool requireStereo) {
                                      GLint dx1, GLint dy1, GLbitfield mask, GLenum filter) {
         gl->glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
     };
+    functions.textureSize = [gl](GLuint texture) {
+        // Qt 3D deletes and remakes its textures on its own thread: the name
+        // may already be gone.
+        if (!gl->glIsTexture(texture))
+            return QSize();
+        GLint width = 0;
+        GLint height = 0;
+        gl->glBindTexture(GL_TEXTURE_2D, texture);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        return QSize(width, height);
+    };
     m_presenter.emplace(m_decorate ? m_decorate(std::move(functions)) : std::move(functions));
 
     connect(m_view, &QWindow::widthChanged, this, &StereoPresenterWindow::followView);
     connect(m_view, &QWindow::heightChanged, this, &StereoPresenterWindow::followView);
+    connect(this, &QWindow::screenChanged, this, &StereoPresenterWindow::followScreen);
     followView();
+    followScreen();
     show();
     return true;
+}
+
+void StereoPresenterWindow::followScreen() {
+    QScreen* display = screen();
+    m_frameTimer.setInterval(presentationIntervalMs(display ? display->refreshRate() : 0.0));
 }
 
 void StereoPresenterWindow::followView() {
@@ -120,15 +151,14 @@ void StereoPresenterWindow::followView() {
 }
 
 void StereoPresenterWindow::exposeEvent(QExposeEvent*) {
-    if (isExposed())
-        requestUpdate();
+    // Nothing to show while hidden or minimised.
+    if (isExposed() && m_presenter)
+        m_frameTimer.start();
+    else
+        m_frameTimer.stop();
 }
 
 bool StereoPresenterWindow::event(QEvent* event) {
-    if (event->type() == QEvent::UpdateRequest) {
-        present();
-        return true;
-    }
     if (isPointerInput(event->type()) && m_view) {
         // Both windows share their origin, so positions need no mapping.
         const std::unique_ptr<QEvent> copy(event->clone());
@@ -142,12 +172,12 @@ bool StereoPresenterWindow::event(QEvent* event) {
 void StereoPresenterWindow::present() {
     if (!m_presenter || !isExposed() || !m_renderer || !m_context.makeCurrent(this))
         return;
+    // Names read now, at each copy: Qt 3D gives its textures new names when it remakes them.
     const unsigned int left = glTextureName(m_renderer->leftEyeTexture());
     const unsigned int right = glTextureName(m_renderer->rightEyeTexture());
-    if (left && right) {
-        // The eye targets follow the view's size in device pixels, as this window does.
-        m_presenter->present(m_readFramebuffer, m_context.defaultFramebufferObject(), left, right,
-                             m_renderer->eyeTargetSize());
+    // The eye targets follow the view's size in device pixels, as this window does.
+    const QSize size = this->size() * devicePixelRatio();
+    if (m_presenter->present(m_readFramebuffer, m_context.defaultFramebufferObject(), left, right, size)) {
         ++m_framesPresented;
     } else {
         // Qt 3D has not made (or is remaking) the eye targets: black, not old contents.
@@ -156,7 +186,5 @@ void StereoPresenterWindow::present() {
         gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT);
     }
-    // With a swap interval of one this waits for the display, which paces the loop.
     m_context.swapBuffers(this);
-    requestUpdate();
 }

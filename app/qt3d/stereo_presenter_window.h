@@ -4,6 +4,7 @@
 
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <optional>
@@ -40,6 +41,11 @@ public:
     // Presentations that copied both eyes.
     int framesPresented() const { return m_framesPresented; }
 
+    // How often to present on a screen of `refreshRate` Hz, in milliseconds: one
+    // presentation per refresh, never a busy loop (60 Hz when the screen does
+    // not say).
+    static int presentationIntervalMs(qreal refreshRate);
+
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
@@ -47,12 +53,17 @@ protected:
 private:
     void present();
     void followView();
+    void followScreen();
 
     QPointer<QWindow> m_view;
     QPointer<QStereoForwardRenderer> m_renderer;
     FunctionsDecorator m_decorate;
     QOpenGLContext m_context;
     std::optional<StereoBufferPresenter> m_presenter;
+    // Paces presenting to the screen's refresh. A swap returns at once when the
+    // driver does not wait for the display (swap interval 0); asking for the
+    // next update right after it spun the GUI thread.
+    QTimer m_frameTimer;
     unsigned int m_readFramebuffer = 0;
     int m_framesPresented = 0;
     QString m_error;

@@ -3,24 +3,22 @@
 #include "support/qt_input.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-
 #include <cstdlib>
 
 namespace testing_support {
 
-QImage grabWindow(QWindow* window)
-{
+QImage grabWindow(QWindow* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return {};
     return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>& accept, int timeoutMs)
-{
+QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>& accept, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     QImage image;
     for (;;) {
@@ -31,8 +29,13 @@ QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>&
     }
 }
 
-bool colorNear(QColor actual, QColor expected, int tolerance)
-{
+QString saveForInspection(const QImage& image, const QString& fileName) {
+    const QString path = QDir::temp().filePath(fileName);
+    image.save(path);
+    return path;
+}
+
+bool colorNear(QColor actual, QColor expected, int tolerance) {
     return std::abs(actual.red() - expected.red()) <= tolerance &&
            std::abs(actual.green() - expected.green()) <= tolerance &&
            std::abs(actual.blue() - expected.blue()) <= tolerance;

@@ -6,7 +6,7 @@
 
 #include <QColor>
 #include <QImage>
-
+#include <QString>
 #include <functional>
 
 class QWindow;
@@ -19,7 +19,13 @@ QImage grabWindow(QWindow* window);
 // Grabs repeatedly, running the event loop in between, until `accept` is true
 // for a grab or `timeoutMs` passes. Returns the last grab either way; software
 // renderers need a few frames before the first image lands.
-QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>& accept, int timeoutMs = 15000);
+QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>& accept,
+                      int timeoutMs = 15000);
+
+// Saves `image` as `fileName` in the test's temporary folder (TMPDIR, which the
+// test runner points at a folder of the build), for a person to look at after
+// a run; never into the working directory. Returns the path.
+QString saveForInspection(const QImage& image, const QString& fileName);
 
 // True when each channel differs by at most `tolerance`.
 bool colorNear(QColor actual, QColor expected, int tolerance = 8);

@@ -2,6 +2,7 @@
 // replacement of the model's materials by name.
 #include "common/stereo_camera.h"
 #include "cursor_entity.h"
+#include "frame_counter.h"
 #include "glossy_material.h"
 #include "matrix_conversion.h"
 #include "picker.h"
@@ -11,6 +12,7 @@
 #include "stereo_image_material.h"
 #include "stereo_image_mesh.h"
 #include "stereo_proxy_camera.h"
+#include "support/message_capture.h"
 #include "support/qt_input.h"
 #include "test_models.h"
 
@@ -33,6 +35,11 @@ using testing_support::waitUntil;
 
 namespace {
 
+// Loading happens on Qt 3D's loader threads; decoding the 3840 x 2160
+// photograph alone takes them tens of seconds on a busy machine. The waits end
+// as soon as the load is done; this bounds only a load that never finishes.
+constexpr int kLoadTimeoutMs = 90000;
+
 // A shown 3D part with its camera: Qt 3D only loads scenes once its window is up.
 struct Viewer {
     all::StereoCamera camera;
@@ -46,7 +53,7 @@ struct Viewer {
         impl.window()->show();
     }
 
-    bool waitForLoader(int timeoutMs = 20000) {
+    bool waitForLoader(int timeoutMs = kLoadTimeoutMs) {
         return waitUntil(
             [this] {
                 const auto status = impl.sceneLoader()->status();
@@ -55,12 +62,6 @@ struct Viewer {
             timeoutMs);
     }
 };
-
-QStringList warnings;
-void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtWarningMsg)
-        warnings << message;
-}
 
 std::vector<Qt3DRender::QMaterial*> materialsOf(Qt3DCore::QEntity* entity) {
     const auto list = entity->componentsOfType<Qt3DRender::QMaterial>();
@@ -244,14 +245,11 @@ TEST(Qt3DImpl, AModelThatFailsToLoadLeavesTheModelEmptyAndWarnsWithFileAndStatus
 
     Viewer viewer;
     ASSERT_TRUE(viewer.waitForLoader());
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    testing_support::MessageCapture capture;
     viewer.impl.loadModel(QUrl::fromLocalFile(path));
-    const bool finished = viewer.waitForLoader();
-    testing_support::processEventsFor(100);
-    qInstallMessageHandler(previous);
+    ASSERT_TRUE(viewer.waitForLoader());
+    const QStringList warnings = capture.warnings();
 
-    ASSERT_TRUE(finished);
     EXPECT_EQ(viewer.impl.sceneLoader()->status(), QSceneLoader::Error);
     EXPECT_TRUE(viewer.impl.sceneLoader()->entityNames().isEmpty());
     const QStringList ours = warnings.filter("Could not load the model");
@@ -260,11 +258,109 @@ TEST(Qt3DImpl, AModelThatFailsToLoadLeavesTheModelEmptyAndWarnsWithFileAndStatus
     EXPECT_TRUE(ours.front().contains("Error")) << ours.front().toStdString();
 }
 
+// The photograph quads and the output quad carry two-component positions,
+// from which Qt 3D cannot compute a bounding volume; it used to warn about
+// each of them from its job threads at every start.
+TEST(Qt3DImpl, StartsWithoutBoundingVolumeWarnings) {
+    testing_support::MessageCapture capture;
+    Viewer viewer;
+    qt3d_testing::FrameCounter frames(viewer.impl.root());
+    ASSERT_TRUE(viewer.waitForLoader());
+    ASSERT_TRUE(frames.waitForFrames(10));
+    viewer.impl.renderer()->setMode(QStereoForwardRenderer::Mode::StereoImage);
+    ASSERT_TRUE(frames.waitForFrames(10));
+    const QStringList warnings = capture.warnings();
+    EXPECT_TRUE(warnings.filter("bounding volume").isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// Qt 3D's glTF reader recurses through the node graph: a cycle overflowed the
+// stack and killed the viewer. Such files are refused before the reader sees
+// them, and the model on show stays.
+TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
+    using qt3d_testing::GltfNode;
+    const struct {
+        const char* file;
+        std::vector<GltfNode> nodes;
+        bool binary;
+        const char* reason;
+    } cases[] = {
+        {"cycle.gltf", {{"A_Chrome", {0, 0, 5}, 1, {1}}, {"B_Chrome", {1, 0, 5}, 1, {0}}}, false, "cycle"},
+        {"cycle.glb", {{"A_Chrome", {0, 0, 5}, 1, {1}}, {"B_Chrome", {1, 0, 5}, 1, {0}}}, true, "cycle"},
+        {"out-of-range.gltf", {{"A_Chrome", {0, 0, 5}, 1, {7}}}, false, "not one of its 1 nodes"},
+        {"shared.gltf",
+         {{"A_Chrome", {0, 0, 5}, 1, {2}}, {"B_Chrome", {1, 0, 5}, 1, {2}}, {"C_Chrome", {2, 0, 5}}},
+         false,
+         "child of both"},
+    };
+    QTemporaryDir dir;
+    Viewer viewer;
+    qt3d_testing::FrameCounter frames(viewer.impl.root());
+    ASSERT_TRUE(viewer.waitForLoader());
+    QSceneLoader* shown = viewer.impl.sceneLoader();
+    ASSERT_EQ(shown->status(), QSceneLoader::Ready);
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        qt3d_testing::writeSquaresGltf(path, c.nodes, {.binary = c.binary});
+        testing_support::MessageCapture capture;
+        EXPECT_FALSE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
+        EXPECT_EQ(viewer.impl.sceneLoader(), shown) << c.file;
+        const QStringList refused = capture.warnings().filter("Could not load the model");
+        ASSERT_EQ(refused.size(), 1) << c.file << ": " << capture.warnings().join("\n").toStdString();
+        EXPECT_TRUE(refused.front().contains(path)) << refused.front().toStdString();
+        EXPECT_TRUE(refused.front().contains(QLatin1String(c.reason))) << refused.front().toStdString();
+    }
+    // Still rendering, still showing the model it had.
+    EXPECT_TRUE(frames.waitForFrames());
+    EXPECT_EQ(shown->status(), QSceneLoader::Ready);
+    EXPECT_FALSE(shown->entityNames().isEmpty());
+}
+
+// Sound files pass the check and go to Qt 3D's own glTF reader. Whether they
+// should go to the assimp importer instead (which gives the OBJ and FBX models
+// pickable, lit geometry) was decided here: Qt 3D 6.4's assimp scene importer
+// takes neither .gltf nor .glb, and Qt 3D has no reader for GLB at all, so
+// glTF stays with Qt 3D's reader, behind the node-graph check. A GLB file ends
+// in the failed-load warning, and the viewer goes on.
+TEST(Qt3DImpl, SoundGltfFilesPassTheCheckAndReachQt3DsReader) {
+    const struct {
+        const char* file;
+        qt3d_testing::GltfOptions options;
+        QSceneLoader::Status status;
+    } cases[] = {
+        {"textured.gltf", {.textured = true}, QSceneLoader::Ready},
+        {"data-uri.gltf", {.dataUri = true}, QSceneLoader::Ready},
+        {"box.glb", {.textured = true, .binary = true}, QSceneLoader::Error},
+    };
+    QTemporaryDir dir;
+    Viewer viewer;
+    ASSERT_TRUE(viewer.waitForLoader());
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        qt3d_testing::writeSquaresGltf(path, {{"Box_Plate", {0, 0, 5}, 1, {1}}, {"Lid_Chrome", {0, 1, 5}}},
+                                       c.options);
+        testing_support::MessageCapture capture;
+        ASSERT_TRUE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
+        ASSERT_TRUE(viewer.waitForLoader()) << c.file;
+        QSceneLoader* loader = viewer.impl.sceneLoader();
+        EXPECT_EQ(loader->status(), c.status) << c.file;
+        if (c.status == QSceneLoader::Ready) {
+            EXPECT_NE(loader->entity("Box_Plate"), nullptr) << c.file;
+            EXPECT_NE(loader->entity("Lid_Chrome"), nullptr) << c.file;
+            EXPECT_EQ(materialsOf(loader->entity("Lid_Chrome")),
+                      std::vector{viewer.impl.materials().value("Chrome")})
+                << c.file;
+        } else {
+            EXPECT_EQ(capture.warnings().filter("Could not load the model").size(), 1) << c.file;
+        }
+    }
+}
+
 TEST(Qt3DImpl, ImageMeshesFollowTheWindowAndThePhotograph) {
     Viewer viewer;
     Qt3DImpl& impl = viewer.impl;
     // The bundle's photograph is 3840 x 2160 once its texture has loaded.
-    EXPECT_TRUE(waitUntil([&] { return impl.leftImageMesh()->imageSize() == QVector2D(3840, 2160); }, 20000))
+    EXPECT_TRUE(
+        waitUntil([&] { return impl.leftImageMesh()->imageSize() == QVector2D(3840, 2160); }, kLoadTimeoutMs))
         << impl.leftImageMesh()->imageSize().x();
     EXPECT_EQ(impl.rightImageMesh()->imageSize(), QVector2D(3840, 2160));
 

@@ -12,7 +12,10 @@
 #include <Qt3DRender/QTechnique>
 #include <Qt3DRender/QTexture>
 #include <Qt3DRender/QTextureImage>
+#include <array>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace Qt3DRender;
 
@@ -58,28 +61,98 @@ void expectSingleCorePass(QMaterial& material) {
 
 } // namespace
 
-TEST(ShowroomMaterials, TableHoldsTheNineInstancesInOrder) {
-    const char* names[] = {"CarPaint", "DarkGlass", "DarkGloss",   "Dark",  "Chrome",
-                           "Plate",    "Tire",      "ShadowPlane", "Skybox"};
-    ASSERT_EQ(all::kShowroomMaterials.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(all::kShowroomMaterials[i].name, QLatin1String(names[i]));
-        EXPECT_EQ(all::kShowroomMaterials[i].kind,
-                  i == 8 ? all::ShowroomMaterialKind::Skybox : all::ShowroomMaterialKind::Glossy);
+namespace {
+
+// The showroom's look written out once more, independently of the program's
+// table, so that a typo there fails here.
+struct ExpectedInstance {
+    const char* name;
+    bool skybox;
+    const char* semMap;
+    const char* diffuseMap;
+    const char* normalMap;
+    // normalScaling, semInner, semOuter, semGain, difInner, difOuter, difGain, postVertexColor
+    std::array<float, 18> parameters;
+};
+
+const ExpectedInstance kExpected[] = {
+    {"CarPaint",
+     false,
+     ":/gltf/venice1-env-2k.png",
+     ":/white.png",
+     ":/normal.png",
+     {-1, 1, 1.5f, 0.1f, 0.1f, 0.1f, 1, 1, 1, 2.5f, 1, 0.5f, 0.7f, 0, 0, 0, 0, 1}},
+    {"DarkGlass",
+     false,
+     ":/white.png",
+     ":/white.png",
+     ":/normal.png",
+     {-1, 1, 1.5f, 0.08f, 0.08f, 0.08f, 1, 1, 1, 1.5f, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"DarkGloss",
+     false,
+     ":/gltf/venice1-env-2k.png",
+     ":/white.png",
+     ":/normal.png",
+     {1, 1, 1, 0, 0, 0, 0.7f, 0.7f, 0.7f, 1, 0, 0, 0, 0, 0, 0, 0, 1}},
+    {"Dark",
+     false,
+     ":/gltf/venice1-env-spec0_05-512.png",
+     ":/white.png",
+     ":/normal.png",
+     {1, 1, 1.5f, 0, 0, 0, 1, 1, 1, 0.3f, 0, 0, 0, 0, 0, 0, 0, 1}},
+    {"Chrome",
+     false,
+     ":/gltf/venice1-env-spec0_05-512.png",
+     ":/white.png",
+     ":/normal.png",
+     {1, 1, 0.5f, 1, 1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.8f}},
+    {"Plate",
+     false,
+     ":/white.png",
+     ":/gltf/plate-halden.png",
+     ":/gltf/plate-halden-normal.png",
+     {1, 1, 1, 0.25f, 0.25f, 0.25f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+    {"Tire",
+     false,
+     ":/gltf/venice1-env-spec0_05-512.png",
+     ":/white.png",
+     ":/gltf/tire-normal.png",
+     {1, 1, 1, 0, 0, 0, 1, 1, 1, 0.5f, 0, 0, 0, 1, 1, 1, 0.1f, 0.09f}},
+    {"ShadowPlane",
+     false,
+     ":/white.png",
+     ":/gltf/shadow-car-2-opaque.png",
+     ":/normal.png",
+     {1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0.37f, 0.37f, 0.42f, 0.37f, 0.37f, 0.42f, 1, 0}},
+    {"Skybox", true, ":/white.png", ":/gltf/venice1-env-spec0_05-512.png", ":/normal.png", {}},
+};
+
+std::array<float, 18> flatten(const all::GlossyParameters& p) {
+    std::array<float, 18> values{};
+    static_assert(sizeof(p) == sizeof(values));
+    std::memcpy(values.data(), &p, sizeof(values));
+    return values;
+}
+
+} // namespace
+
+TEST(ShowroomMaterials, TableHoldsTheNineInstancesWithTheirTexturesAndValuesInOrder) {
+    ASSERT_EQ(all::kShowroomMaterials.size(), std::size(kExpected));
+    for (size_t i = 0; i < std::size(kExpected); ++i) {
+        const ExpectedInstance& expected = kExpected[i];
+        const all::ShowroomMaterial& entry = all::kShowroomMaterials[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(entry.name, QLatin1String(expected.name));
+        EXPECT_EQ(entry.kind,
+                  expected.skybox ? all::ShowroomMaterialKind::Skybox : all::ShowroomMaterialKind::Glossy);
+        EXPECT_EQ(entry.textures.semMap, QLatin1String(expected.semMap));
+        EXPECT_EQ(entry.textures.diffuseMap, QLatin1String(expected.diffuseMap));
+        EXPECT_EQ(entry.textures.normalMap, QLatin1String(expected.normalMap));
+        if (!expected.skybox) {
+            // Exact: each value is the float nearest to the written number.
+            EXPECT_EQ(flatten(entry.parameters), expected.parameters);
+        }
     }
-    const all::ShowroomMaterial& carPaint = all::kShowroomMaterials[0];
-    EXPECT_EQ(carPaint.textures.semMap, u":/gltf/venice1-env-2k.png");
-    EXPECT_EQ(v(carPaint.parameters.normalScaling), QVector3D(-1, 1, 1.5f));
-    EXPECT_EQ(carPaint.parameters.semGain, 2.5f);
-    EXPECT_EQ(v(carPaint.parameters.difInner), QVector3D(1, 0.5f, 0.7f));
-    const all::ShowroomMaterial& tire = all::kShowroomMaterials[6];
-    EXPECT_EQ(tire.textures.normalMap, u":/gltf/tire-normal.png");
-    EXPECT_EQ(tire.parameters.difGain, 0.1f);
-    EXPECT_EQ(tire.parameters.postVertexColor, 0.09f);
-    const all::ShowroomMaterial& shadow = all::kShowroomMaterials[7];
-    EXPECT_EQ(shadow.textures.diffuseMap, u":/gltf/shadow-car-2-opaque.png");
-    EXPECT_EQ(v(shadow.parameters.difOuter), QVector3D(0.37f, 0.37f, 0.42f));
-    EXPECT_EQ(all::kShowroomMaterials[8].textures.diffuseMap, u":/gltf/venice1-env-spec0_05-512.png");
 }
 
 TEST(ShowroomMaterials, EveryGlossyInstanceCarriesItsValuesAsUniformsInOrder) {

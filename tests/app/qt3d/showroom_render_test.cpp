@@ -132,8 +132,7 @@ TEST(SkyboxShading, SkyTurnsWithTheCameraButNeverMovesWithIt) {
     camera.transform[3] = glm::vec4(-2.0f, 0.0f, 0.0f, 1.0f);
     camera.updateViewMatrices();
     view.pushCamera(camera);
-    testing_support::processEventsFor(500);
-    image = view.grabWhen(skyAt(patch), 3000);
+    image = view.grabFresh();
     EXPECT_TRUE(skyAt(patch)(image)) << image.pixelColor(patch).name().toStdString();
 
     // Turning the camera does move it: 45 degrees to the left puts the patch

@@ -2,6 +2,7 @@
 // photograph, and the cursor following the mouse over the model.
 #include "common/stereo_camera.h"
 #include "cursor_entity.h"
+#include "frame_counter.h"
 #include "qt3d_impl.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_proxy_camera.h"
@@ -94,7 +95,7 @@ TEST(ShowroomWindow, TheCarIsInBothHalvesOffsetByParallax) {
     };
     const QImage image = grabWindowWhen(viewer.impl.window(), bothHalves, 30000);
     ASSERT_TRUE(bothHalves(image)) << "no car paint in one of the halves";
-    image.save("qt3d_showroom_side-by-side.png");
+    saveForInspection(image, "qt3d_showroom_side-by-side.png");
 
     // Beyond the focus plane the left eye sees the car further left.
     const double left = paintCentroidX(image, 0, half);
@@ -140,7 +141,7 @@ TEST(ShowroomWindow, PhotographModeShowsEachHalfOfThePhotograph) {
     const QImage image = grabWindowWhen(
         viewer.impl.window(), [&](const QImage& i) { return compare(i, false); }, 30000);
     compare(image, true);
-    image.save("qt3d_showroom_photograph.png");
+    saveForInspection(image, "qt3d_showroom_photograph.png");
 }
 
 TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpace) {
@@ -150,11 +151,13 @@ TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpac
     qt3d_testing::writeSquaresObj(path, {{"Wall_Dark", {0, 0, 0}, 3.0f}});
 
     Viewer viewer;
+    qt3d_testing::FrameCounter frames(viewer.impl.root());
     viewer.impl.loadModel(QUrl::fromLocalFile(path));
     ASSERT_TRUE(viewer.waitForModel());
     Qt3DExtras::Qt3DWindow* window = viewer.impl.window();
     ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
-    processEventsFor(500);
+    // Picking works on what the renderer has: the wall must have been rendered.
+    ASSERT_TRUE(frames.waitForFrames());
 
     Qt3DCore::QTransform* cursor = viewer.impl.cursor()->transform();
     const QVector3D start = cursor->translation();
@@ -192,10 +195,9 @@ TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpac
     }
     EXPECT_GT(cursor->scale(), 0.0f);
 
-    // The top corner shows only sky: the cursor keeps its place.
-    for (int i = 0; i < 20; ++i) {
-        sendMouseMove(window, QPoint(5, 5), Qt::NoButton);
-        processEventsFor(50);
-    }
+    // The top corner shows only sky: the cursor keeps its place, also once
+    // frames after the move have had every chance to pick.
+    sendMouseMove(window, QPoint(5, 5), Qt::NoButton);
+    ASSERT_TRUE(frames.waitForFrames(2 * qt3d_testing::FrameCounter::kFramesUntilShown));
     EXPECT_EQ(cursor->translation(), picked);
 }

@@ -1,7 +1,10 @@
 // Quad-buffered stereo: each eye's image goes to its own back buffer.
 #include "stereo_buffer_presenter.h"
+#include "stereo_presenter_window.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,9 +13,10 @@ namespace {
 constexpr unsigned int kReadFramebuffer = 0x8CA8;
 constexpr unsigned int kDrawFramebuffer = 0x8CA9;
 
-// Records the calls in a compact text form.
+// Records the calls in a compact text form; GL knows the textures in `sizes`.
 struct GlRecorder {
     std::vector<std::string> calls;
+    std::map<unsigned int, QSize> sizes;
 
     StereoGlFunctions functions() {
         StereoGlFunctions gl;
@@ -41,6 +45,10 @@ struct GlRecorder {
                             "," + std::to_string(dy0) + "," + std::to_string(dx1) + "," +
                             std::to_string(dy1) + (mask == 0x4000 ? " colour" : " ?"));
         };
+        gl.textureSize = [this](unsigned int texture) {
+            const auto found = sizes.find(texture);
+            return found == sizes.end() ? QSize() : found->second;
+        };
         return gl;
     }
 };
@@ -49,9 +57,10 @@ struct GlRecorder {
 
 TEST(StereoBufferPresenter, CopiesLeftIntoBackLeftThenRightIntoBackRight) {
     GlRecorder recorder;
+    recorder.sizes = {{11, QSize(640, 360)}, {12, QSize(640, 360)}};
     StereoBufferPresenter presenter(recorder.functions());
-    presenter.present(/*readFramebuffer=*/7, /*windowFramebuffer=*/0, /*leftTexture=*/11, /*rightTexture=*/12,
-                      QSize(640, 360));
+    EXPECT_TRUE(presenter.present(/*readFramebuffer=*/7, /*windowFramebuffer=*/0, /*leftTexture=*/11,
+                                  /*rightTexture=*/12, QSize(640, 360)));
 
     const std::vector<std::string> expected{
         "draw fbo 0",
@@ -66,4 +75,41 @@ TEST(StereoBufferPresenter, CopiesLeftIntoBackLeftThenRightIntoBackRight) {
         "draw buffer back",
     };
     EXPECT_EQ(recorder.calls, expected);
+}
+
+// While Qt 3D remakes its eye targets after a resize, the names and sizes the
+// presenter sees can be stale or half-updated: it copies nothing then, rather
+// than read past a texture or show a stretched half-old frame.
+TEST(StereoBufferPresenter, CopiesNothingWhileTheEyeTexturesDoNotMatchTheWindow) {
+    const QSize window(640, 360);
+    const struct {
+        const char* name;
+        unsigned int left;
+        unsigned int right;
+        std::map<unsigned int, QSize> sizes;
+        QSize window;
+    } cases[] = {
+        {"left not made yet", 0, 12, {{12, window}}, window},
+        {"right not made yet", 11, 0, {{11, window}}, window},
+        {"left name already deleted", 11, 12, {{12, window}}, window},
+        {"both still the size before the resize", 11, 12, {{11, {500, 300}}, {12, {500, 300}}}, window},
+        {"only the left remade", 11, 12, {{11, window}, {12, {500, 300}}}, window},
+        {"window of no size", 11, 12, {{11, {}}, {12, {}}}, QSize(0, 360)},
+    };
+    for (const auto& c : cases) {
+        GlRecorder recorder;
+        recorder.sizes = c.sizes;
+        StereoBufferPresenter presenter(recorder.functions());
+        EXPECT_FALSE(presenter.present(7, 0, c.left, c.right, c.window)) << c.name;
+        EXPECT_TRUE(recorder.calls.empty()) << c.name << ": " << recorder.calls.front();
+    }
+}
+
+TEST(StereoPresenterWindow, PresentsOncePerScreenRefresh) {
+    EXPECT_EQ(StereoPresenterWindow::presentationIntervalMs(60.0), 17);
+    EXPECT_EQ(StereoPresenterWindow::presentationIntervalMs(144.0), 7);
+    EXPECT_EQ(StereoPresenterWindow::presentationIntervalMs(2000.0), 1);
+    // A screen that gives no rate is taken as 60 Hz, not as "as fast as possible".
+    EXPECT_EQ(StereoPresenterWindow::presentationIntervalMs(0.0), 17);
+    EXPECT_EQ(StereoPresenterWindow::presentationIntervalMs(std::nan("")), 17);
 }

@@ -144,7 +144,7 @@ TEST(StereoImageOutput, EachHalfOfTheWindowShowsItsHalfOfThePictureCropped) {
         EXPECT_TRUE(colorNear(pixel(image, probe.x, probe.y), probe.expected))
             << "at (" << probe.x << ", " << probe.y << "): " << describe(pixel(image, probe.x, probe.y))
             << ", expected " << describe(probe.expected);
-    image.save(QStringLiteral("qt3d_output_side-by-side.png"));
+    testing_support::saveForInspection(image, QStringLiteral("qt3d_output_side-by-side.png"));
 }
 
 namespace {
@@ -177,7 +177,7 @@ TEST_P(ComposedOutput, EveryPixelMixesTheEyesAsTheOutputSays) {
             EXPECT_TRUE(colorNear(pixel(image, x, y), expected, 3))
                 << "at (" << x << ", " << y << "): " << describe(pixel(image, x, y)) << ", expected "
                 << describe(expected);
-    image.save(QStringLiteral("qt3d_output_%1.png").arg(GetParam().name));
+    testing_support::saveForInspection(image, QStringLiteral("qt3d_output_%1.png").arg(GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ComposedOutput,

@@ -1,6 +1,7 @@
 // DISABLE_STEREO and DUOSCOPE_STEREO_OUTPUT as the viewer reads them.
 #include "stereo_output.h"
 #include "stereo_surface_format.h"
+#include "support/message_capture.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -24,12 +25,6 @@ protected:
     }
     QSurfaceFormat saved;
 };
-
-QString lastWarning;
-void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtWarningMsg)
-        lastWarning = message;
-}
 
 } // namespace
 
@@ -74,10 +69,10 @@ TEST(StereoOutputChoice, KnownValuesSelectTheirOutput) {
 }
 
 TEST(StereoOutputChoice, UnknownValueWarnsWithTheAcceptedOnesAndKeepsSideBySide) {
-    lastWarning.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    testing_support::MessageCapture capture;
     const StereoOutput output = parseComposedStereoOutput("Anaglyph ");
-    qInstallMessageHandler(previous);
+    ASSERT_FALSE(capture.warnings().isEmpty());
+    const QString lastWarning = capture.warnings().back();
 
     EXPECT_EQ(output, StereoOutput::SideBySide);
     for (const char* accepted : {"side-by-side", "anaglyph", "left-eye", "right-eye"})

@@ -1,9 +1,9 @@
 #include "stereo_view_fixture.h"
 
 #include "common/stereo_camera.h"
-#include "matrix_conversion.h"
 #include "opengl_effect.h"
 #include "stereo_proxy_camera.h"
+#include "stereo_view_wiring.h"
 #include "support/window_capture.h"
 
 #include <Qt3DCore/QEntity>
@@ -30,27 +30,20 @@ void main() { fragColor = flatColor; }
 
 } // namespace
 
-StereoView::StereoView(QSize size, StereoOutput output) {
+StereoView::StereoView(QSize size, StereoOutput output)
+    : root(new Qt3DCore::QEntity) {
     window.resize(size);
-    root = new Qt3DCore::QEntity;
-    renderer = new QStereoForwardRenderer;
-    window.setActiveFrameGraph(renderer);
-    proxyCamera = new QStereoProxyCamera(root);
-    renderer->setCamera(proxyCamera);
-    renderer->createOutputEntity(root);
-    renderer->setStereoOutput(output);
-    const auto followSize = [this] { renderer->setEyeTargetSize(window.size() * window.devicePixelRatio()); };
-    QObject::connect(&window, &QWindow::widthChanged, renderer, followSize);
-    QObject::connect(&window, &QWindow::heightChanged, renderer, followSize);
-    followSize();
+    const StereoViewWiring wiring = wireStereoView(window, root, output);
+    renderer = wiring.renderer;
+    proxyCamera = wiring.proxyCamera;
+    frames = std::make_unique<FrameCounter>(root);
     window.setRootEntity(root);
 }
 
 StereoView::~StereoView() = default;
 
 void StereoView::pushCamera(const all::StereoCamera& camera) {
-    proxyCamera->setViewMatrices(toQMatrix4x4(camera.leftViewMatrix), toQMatrix4x4(camera.rightViewMatrix));
-    proxyCamera->setProjection(toQMatrix4x4(camera.projectionMatrix), camera.focusShift());
+    pushStereoCamera(*proxyCamera, camera);
 }
 
 Qt3DCore::QEntity* StereoView::addSquare(QVector3D centre, float side, QColor color) {
@@ -78,7 +71,17 @@ Qt3DCore::QEntity* StereoView::addSquare(QVector3D centre, float side, Qt3DRende
 QImage StereoView::grabWhen(const std::function<bool(const QImage&)>& accept, int timeoutMs) {
     if (!window.isVisible())
         window.show();
+    if (!frames->waitForFrames(FrameCounter::kFramesUntilShown, timeoutMs))
+        return {};
     return testing_support::grabWindowWhen(&window, accept, timeoutMs);
+}
+
+QImage StereoView::grabFresh() {
+    if (!window.isVisible())
+        window.show();
+    if (!frames->waitForFrames())
+        return {};
+    return testing_support::grabWindow(&window);
 }
 
 void setUpConvergingCamera(all::StereoCamera& camera, QSize size, float eyeDisparity, float focusPlane) {

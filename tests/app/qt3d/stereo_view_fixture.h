@@ -1,8 +1,10 @@
 #pragma once
 
 // A real Qt 3D window with the stereo frame graph, proxy camera and composed
-// output wired as the viewer wires them, for tests that read back pixels.
+// output wired by the viewer's own wiring function, for tests that read back
+// pixels.
 
+#include "frame_counter.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_output.h"
 
@@ -12,6 +14,7 @@
 #include <QVector3D>
 #include <Qt3DExtras/Qt3DWindow>
 #include <functional>
+#include <memory>
 
 namespace all {
 class StereoCamera;
@@ -40,13 +43,17 @@ public:
     // The same square with a material of the caller's.
     Qt3DCore::QEntity* addSquare(QVector3D centre, float side, Qt3DRender::QMaterial* material);
 
-    // Shows the window and grabs until `accept` holds.
+    // Shows the window, waits for a frame rendered after every change made so
+    // far, then grabs until `accept` holds: an earlier frame never satisfies it.
     QImage grabWhen(const std::function<bool(const QImage&)>& accept, int timeoutMs = 20000);
+    // Shows the window and grabs once, a frame rendered after every change so far.
+    QImage grabFresh();
 
     Qt3DExtras::Qt3DWindow window;
     Qt3DCore::QEntity* root = nullptr;
     QStereoForwardRenderer* renderer = nullptr;
     QStereoProxyCamera* proxyCamera = nullptr;
+    std::unique_ptr<FrameCounter> frames;
 };
 
 // A camera at the origin looking along +Z that converges in the projection,

@@ -12,11 +12,23 @@ struct GltfNode {
     QString name;
     QVector3D translation;
     float scale = 1.0f;
+    // Indices of child nodes, written as they stand (even when they make no tree).
+    std::vector<int> children = {};
+};
+
+struct GltfOptions {
+    // The buffer as a base64 data URI inside the file instead of a file beside it.
+    bool dataUri = false;
+    // Texture coordinates and a base colour texture (a small image beside the file).
+    bool textured = false;
+    // One GLB file (JSON chunk, then the buffer as BIN chunk) instead of .gltf + .bin.
+    bool binary = false;
 };
 
 // Writes `path`: one square of side 2 in the XY plane facing -Z, with a plain
 // material of its own, placed once per node (translated and uniformly scaled).
-void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes);
+// The scene's roots are the nodes that are nobody's child.
+void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, GltfOptions options = {});
 
 // The same squares as a Wavefront OBJ file, one object per node. Qt 3D picks
 // on what its assimp importer loads (OBJ, FBX), not on what its own glTF

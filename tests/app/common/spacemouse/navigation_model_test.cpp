@@ -3,6 +3,7 @@
 #include "common/spacemouse_logging.h"
 #include "common/spacemouse_navlib.h"
 #include "fake_navlib_client.h"
+#include "support/message_capture.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -228,24 +229,12 @@ class SpaceMouseLog {
 public:
     explicit SpaceMouseLog(bool debug) {
         QLoggingCategory::setFilterRules(debug ? "concord.spcms.debug=true" : "");
-        lines().clear();
-        previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-                if (context.category && QByteArray(context.category) == "concord.spcms")
-                    lines().push_back(text);
-            });
     }
-    ~SpaceMouseLog() {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules("");
-    }
-    static QStringList& lines() {
-        static QStringList collected;
-        return collected;
-    }
+    ~SpaceMouseLog() { QLoggingCategory::setFilterRules(""); }
+    QStringList lines() const { return capture.textsOf(QStringLiteral("concord.spcms")); }
 
 private:
-    QtMessageHandler previous = nullptr;
+    testing_support::MessageCapture capture{/*forward=*/false};
 };
 
 TEST_F(NavigationModelTest, DebugLinesOnlyWhenEnabled) {
@@ -255,7 +244,7 @@ TEST_F(NavigationModelTest, DebugLinesOnlyWhenEnabled) {
     {
         SpaceMouseLog log(false);
         read("view.extents", value);
-        EXPECT_TRUE(SpaceMouseLog::lines().isEmpty());
+        EXPECT_TRUE(log.lines().isEmpty());
     }
     SpaceMouseLog log(true);
     read("view.extents", value);
@@ -265,7 +254,7 @@ TEST_F(NavigationModelTest, DebugLinesOnlyWhenEnabled) {
     matrix.matrix[0] = matrix.matrix[5] = matrix.matrix[10] = matrix.matrix[15] = 1;
     matrix.matrix[14] = 2.5;
     write("view.affine", matrix);
-    const QStringList& lines = SpaceMouseLog::lines();
+    const QStringList lines = log.lines();
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains("CNavigationModel::GetViewExtents(navlib::box&) const"))
         << lines[0].toStdString();

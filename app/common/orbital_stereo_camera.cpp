@@ -4,6 +4,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 
 namespace all {
 
@@ -16,9 +17,28 @@ void OrbitalStereoCamera::updateOrbit() {
         target + radius * glm::vec3(std::cos(azimuth) * std::sin(polarAngle), std::cos(polarAngle),
                                     std::sin(azimuth) * std::sin(polarAngle));
     transform[3] = glm::vec4(position, 1.0f);
+    m_orbitPosition = position;
     updateViewMatrices();
     // Faces the world origin, which is where the target stays.
     orientFromOffset(position);
+}
+
+void OrbitalStereoCamera::followCamera() {
+    const glm::vec3 position(transform[3]);
+    if (position == m_orbitPosition)
+        return;
+    m_orbitPosition = position;
+    const glm::vec3 offset = position - target;
+    const float distance = glm::length(offset);
+    // On the target itself there is no direction to take the angles from.
+    if (distance == 0.0f) {
+        radius = 0.0f;
+        return;
+    }
+    radius = distance;
+    polarAngle =
+        std::clamp(std::acos(std::clamp(offset.y / distance, -1.0f, 1.0f)), kMinPolarAngle, kMaxPolarAngle);
+    azimuth = std::atan2(offset.z, offset.x);
 }
 
 void orbitWithMouse(OrbitalStereoCamera& camera, const QMouseEvent& event, QPoint& lastMousePos,
@@ -44,6 +64,7 @@ void orbitWithMouse(OrbitalStereoCamera& camera, const QMouseEvent& event, QPoin
         } else {
             const float dx = static_cast<float>(position.x() - lastMousePos.x());
             const float dy = static_cast<float>(position.y() - lastMousePos.y());
+            camera.followCamera();
             camera.azimuth += dx * kOrbitRadiansPerPixel;
             camera.updateOrbit();
             camera.polarAngle =
@@ -59,6 +80,7 @@ void orbitWithMouse(OrbitalStereoCamera& camera, const QMouseEvent& event, QPoin
 }
 
 void zoomWithWheel(OrbitalStereoCamera& camera, const QWheelEvent& event) {
+    camera.followCamera();
     camera.radius -= static_cast<float>(event.angleDelta().y()) * kZoomUnitsPerWheelDelta;
     camera.updateOrbit();
 }

@@ -20,10 +20,21 @@ public:
     // Places the camera from the orbit members and turns it towards the origin.
     void updateOrbit();
 
+    // When something other than the orbit moved the camera (the start pose,
+    // the SpaceMouse), derives radius, azimuth and polar angle from where the
+    // camera now is relative to the target, so that the next orbit step
+    // continues from the view on screen instead of jumping back to the
+    // orbit's old place. Emits nothing.
+    void followCamera();
+
     float radius = 20.0f;
     float azimuth = 0.0f;      // radians, from +X towards +Z
     float polarAngle = 0.001f; // radians, from +Y
     glm::vec3 target{0.0f};
+
+private:
+    // Where updateOrbit last put the camera.
+    glm::vec3 m_orbitPosition{0.0f};
 };
 
 // Keeps the viewing direction off the vertical axis, where the orientation is undefined.

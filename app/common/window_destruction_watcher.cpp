@@ -34,7 +34,13 @@ bool WindowDestructionWatcher::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::KeyPress:
-        handleKeyPress(*static_cast<QKeyEvent*>(event));
+        // One key press passes this filter several times: first at the window
+        // the window system delivered it to (the main window's, the 3D view's
+        // or a dialog's), then at the focused widget and at each parent it is
+        // propagated to. Only the window delivery counts, so that every key
+        // acts once wherever the focus is.
+        if (watched->isWindowType())
+            handleKeyPress(*static_cast<QKeyEvent*>(event));
         break;
     default:
         break;

@@ -54,13 +54,6 @@ public:
                m_entries[index.index].generation == index.generation;
     }
 
-    // isLive for an index known to be below entryCount(): the per-slot test of
-    // emission, which must stay a couple of loads.
-    bool isLiveAt(std::uint32_t index, std::uint32_t generation) const noexcept {
-        const Entry& entry = m_entries[index];
-        return entry.isLive && entry.generation == generation;
-    }
-
     std::size_t entryCount() const noexcept { return m_entries.size(); }
 
 private:

@@ -54,15 +54,14 @@ public:
     // Number of slots, filled or not; emission walks indices below this.
     std::size_t size() const noexcept { return m_slots.size(); }
 
-    // The value at slot i if the slot is filled and the allocator still holds
-    // it live with the slot's generation; otherwise none.
+    // The value at slot i if the slot is filled; otherwise none. This is the
+    // per-slot test of emission. A slot is filled exactly while the allocator
+    // holds its index live with the slot's generation (insert fills it after
+    // allocating, erase empties it once deallocated), so the allocator's
+    // table need not be read as well.
     V* liveAt(std::size_t i) noexcept {
-        // Every slot index was handed out by the allocator, so its entry exists.
         auto& slot = m_slots[i];
-        if (!slot || !m_allocator.isLiveAt(static_cast<std::uint32_t>(i), slot->generation)) {
-            return nullptr;
-        }
-        return &slot->value;
+        return slot ? &slot->value : nullptr;
     }
 
     // Id of the value in slot i (valid only when liveAt(i) yields a value).

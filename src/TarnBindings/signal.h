@@ -3,6 +3,7 @@
 #include "TarnBindings/connection_handle.h"
 #include "TarnBindings/generational_index_array.h"
 #include "TarnBindings/signal_impl_base.h"
+#include "TarnBindings/slot_function.h"
 
 #include <concepts>
 #include <cstdint>
@@ -47,14 +48,14 @@ template <typename... Args>
 class Signal {
 public:
     struct Connection {
-        std::function<void(Args...)> slot;
+        Private::SlotFunction<Args...> slot;
         bool blocked = false;
     };
 
     class Impl final : public Private::SignalImplBase {
     public:
-        GenerationalIndex connect(std::function<void(Args...)> slot) {
-            return m_connections.insert(std::make_unique<Connection>(Connection{std::move(slot), false}));
+        GenerationalIndex connect(Private::SlotFunction<Args...> slot) {
+            return m_connections.insert(Connection{std::move(slot), false});
         }
 
         void disconnect(std::uint64_t id) override { release(GenerationalIndex::fromId(id)); }
@@ -81,19 +82,15 @@ public:
         }
 
         void emit(Args... args) {
-            // Declared first so that it goes last: when a slot destroyed the
-            // signal, this holds the implementation until the loop is done.
-            std::shared_ptr<Impl> orphaned;
-            EmissionScope scope(*this, orphaned);
+            EmissionScope scope(*this);
             const std::size_t count = m_connections.size();
             for (std::size_t i = 0; i < count; ++i) {
                 // Re-read at every index: an earlier slot may have connected
                 // (growing the array) or disconnected others.
-                const auto* connection = m_connections.liveAt(i);
-                if (!connection || (*connection)->blocked) {
-                    continue;
+                const Connection* connection = m_connections.liveAt(i);
+                if (connection && !connection->blocked) {
+                    connection->slot(args...);
                 }
-                (*connection)->slot(args...);
             }
         }
 
@@ -101,39 +98,46 @@ public:
 
         // The signal went away during an emission: the implementation keeps
         // itself until that emission ends.
-        void adoptSelf(std::shared_ptr<Impl> self) noexcept { m_orphanedSelf = std::move(self); }
+        void adoptSelf(std::shared_ptr<Impl> self) noexcept {
+            m_orphanedSelf = std::move(self);
+            m_cleanupPending = true;
+        }
 
     private:
-        // Connections sit behind their own allocation and are only parked, not
-        // destroyed, while an emission runs: the slot being called may connect
-        // (moving the array) or disconnect itself and must still find its own
-        // callable intact when it continues.
+        // A callable is only parked, not destroyed, while an emission runs:
+        // the slot being called may disconnect itself and must still find
+        // its own callable intact when it continues. (Growing the slot array
+        // is harmless, since a SlotFunction never moves its callable.) The
+        // end of the outermost emission costs one test unless something was
+        // parked or the signal went away meanwhile.
         struct EmissionScope {
-            EmissionScope(Impl& impl, std::shared_ptr<Impl>& orphaned)
-                : impl(impl)
-                , orphaned(orphaned) {
+            explicit EmissionScope(Impl& impl) noexcept
+                : impl(impl) {
                 ++impl.m_emissionDepth;
             }
             ~EmissionScope() {
-                if (--impl.m_emissionDepth == 0) {
-                    if (!impl.m_parked.empty()) {
-                        impl.m_parked.clear();
-                    }
-                    if (impl.m_orphanedSelf) {
-                        orphaned = std::move(impl.m_orphanedSelf);
-                    }
+                if (--impl.m_emissionDepth == 0 && impl.m_cleanupPending) {
+                    impl.finishEmission();
                 }
             }
             Impl& impl;
-            std::shared_ptr<Impl>& orphaned;
         };
+
+        // May destroy this implementation; nothing may touch it afterwards.
+        void finishEmission() noexcept {
+            m_cleanupPending = false;
+            // Declared first so that it goes last.
+            const std::shared_ptr<Impl> orphaned = std::move(m_orphanedSelf);
+            const std::vector<Private::SlotFunction<Args...>> parked = std::move(m_parked);
+            m_parked.clear();
+        }
 
         Connection& existing(std::uint64_t id) {
             auto* connection = m_connections.get(GenerationalIndex::fromId(id));
             if (!connection) {
                 throw std::out_of_range(Private::kNoSuchConnection);
             }
-            return **connection;
+            return *connection;
         }
 
         void release(GenerationalIndex index) {
@@ -141,20 +145,22 @@ public:
             if (!connection) {
                 return;
             }
-            std::unique_ptr<Connection> owned = std::move(*connection);
+            Private::SlotFunction<Args...> owned = std::move(connection->slot);
             if (!m_connections.erase(index)) {
-                *connection = std::move(owned);
+                connection->slot = std::move(owned);
                 return;
             }
             if (m_emissionDepth > 0) {
                 m_parked.push_back(std::move(owned));
+                m_cleanupPending = true;
             }
         }
 
-        GenerationalIndexArray<std::unique_ptr<Connection>> m_connections;
-        std::vector<std::unique_ptr<Connection>> m_parked;
+        GenerationalIndexArray<Connection> m_connections;
+        std::vector<Private::SlotFunction<Args...>> m_parked;
         std::shared_ptr<Impl> m_orphanedSelf;
         int m_emissionDepth = 0;
+        bool m_cleanupPending = false;
     };
 
     Signal() = default;
@@ -178,7 +184,8 @@ public:
         if (!m_impl) {
             m_impl = std::make_shared<Impl>();
         }
-        const GenerationalIndex index = m_impl->connect(std::function<void(Args...)>(std::forward<F>(slot)));
+        const GenerationalIndex index =
+            m_impl->connect(Private::SlotFunction<Args...>(std::forward<F>(slot)));
         return ConnectionHandle(m_impl, index.id());
     }
 
@@ -195,7 +202,7 @@ public:
     // then skipped.
     void emit(Args... args) const {
         if (m_impl) {
-            m_impl->emit(args...);
+            m_impl->emit(std::forward<Args>(args)...);
         }
     }
 

@@ -227,9 +227,52 @@ TEST(SignalTest, ExceptionFromASlotStopsTheEmissionAndReachesTheEmitter) {
 }
 
 TEST(SignalTest, EmptyCallableRaisesBadFunctionCall) {
+    {
+        Signal<> signal;
+        signal.connect(std::function<void()>());
+        EXPECT_THROW(signal.emit(), std::bad_function_call);
+    }
+    {
+        Signal<int> signal;
+        void (*none)(int) = nullptr;
+        signal.connect(none);
+        EXPECT_THROW(signal.emit(1), std::bad_function_call);
+    }
+}
+
+TEST(SignalTest, SlotDisconnectedInANestedEmissionLivesUntilTheOutermostEnds) {
+    Signal<int> signal;
+    std::vector<int> log;
+    auto payload = std::make_shared<int>(7);
+    ConnectionHandle self;
+    self = signal.connect([&, payload](int depth) {
+        if (depth == 0) {
+            signal.emit(1);
+            // The inner emission disconnected this slot; its captures are still here.
+            log.push_back(*payload + static_cast<int>(payload.use_count()));
+        } else {
+            self.disconnect();
+        }
+    });
+    signal.emit(0);
+    EXPECT_THAT(log, ElementsAre(7 + 2)) << "held by the parked slot and by the test";
+    EXPECT_EQ(payload.use_count(), 1);
+}
+
+TEST(SignalTest, SlotThatDisconnectsItselfAndThrowsIsStillReleased) {
     Signal<> signal;
-    signal.connect(std::function<void()>());
-    EXPECT_THROW(signal.emit(), std::bad_function_call);
+    auto payload = std::make_shared<int>(0);
+    int calls = 0;
+    ConnectionHandle self;
+    self = signal.connect([&, payload] {
+        self.disconnect();
+        throw std::runtime_error("slot failed");
+    });
+    signal.connect([&] { ++calls; });
+    EXPECT_THROW(signal.emit(), std::runtime_error);
+    EXPECT_EQ(payload.use_count(), 1);
+    signal.emit();
+    EXPECT_EQ(calls, 1) << "the signal emits normally after an emission that threw";
 }
 
 TEST(SignalTest, DisconnectAllEndsEveryConnection) {

@@ -1,8 +1,9 @@
 #include "support/qt_input.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -61,10 +62,13 @@ void sendWheel(QObject* target, QPoint pos, int angleDeltaY)
     QCoreApplication::sendEvent(target, &event);
 }
 
-void sendKeyPress(QObject* target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+void sendKeyClick(QWidget* topLevel, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(target, &event);
+    QWindow* window = topLevel->window()->windowHandle();
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && window && (focus == window || window->isAncestorOf(focus)))
+        window = focus;
+    QTest::keyClick(window, key, modifiers);
 }
 
 void processEventsFor(int ms)

@@ -1,8 +1,9 @@
 #pragma once
 
-// Synthetic input for widget and window tests. Events are delivered with
-// QCoreApplication::sendEvent, so they pass the application's event filters
-// exactly as real input does, and they are handled before the call returns.
+// Synthetic input for widget and window tests. Mouse and wheel events are
+// delivered with QCoreApplication::sendEvent, so they pass the application's
+// event filters, and they are handled before the call returns. Keys enter
+// through the window system's path instead (see sendKeyClick).
 
 #include <QPoint>
 #include <Qt>
@@ -23,7 +24,12 @@ void sendMouseDrag(QObject* target, QPoint from, QPoint to, int steps = 1,
                    Qt::MouseButton button = Qt::LeftButton);
 // A vertical wheel step; 120 is one standard notch.
 void sendWheel(QObject* target, QPoint pos, int angleDeltaY);
-void sendKeyPress(QObject* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key press and release the way the window system delivers them: to the window
+// that has the keyboard focus when it is `topLevel`'s window or one embedded in it
+// (the 3D view), otherwise to `topLevel`'s own window handle. From there Qt hands
+// the key to the focused widget and on to its parents, passing the application's
+// event filters at every delivery, as with a real keyboard.
+void sendKeyClick(QWidget* topLevel, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
 template <typename Condition>

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -136,14 +138,81 @@ TEST(OrbitalStereoCameraTest, WheelZoomsAlongTheRadius) {
     EXPECT_NEAR(camera.radius, 21.2f, 1e-5f);
 }
 
-TEST(OrbitalStereoCameraTest, SpaceMouseStylePoseIsReplacedByTheNextOrbitStep) {
+// Poses that something other than the orbit gave the camera, as the viewer's
+// start view and the SpaceMouse do: a drag or a wheel step continues from them.
+struct Pose {
+    const char* name;
+    glm::vec3 position;
+    glm::vec3 lookOffset; // for orientFromOffset
+};
+const Pose kPoses[] = {
+    {"the start view from the side", {0.2f, 5.0f, -10.0f}, {0.0f, 0.5f, -1.0f}},
+    {"a SpaceMouse pose off the axes", {5.0f, 5.0f, 5.0f}, {1.0f, 0.0f, 0.0f}},
+    {"below the target", {3.0f, -4.0f, 0.0f}, {3.0f, -4.0f, 0.0f}},
+};
+
+void placeOutsideTheOrbit(all::OrbitalStereoCamera& camera, const Pose& pose) {
+    camera.transform[3] = glm::vec4(pose.position, 1.0f);
+    camera.updateViewMatrices();
+    camera.orientFromOffset(pose.lookOffset);
+}
+
+// Angle between two directions from the origin.
+float angleBetween(glm::vec3 a, glm::vec3 b) {
+    return std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
+}
+
+TEST(OrbitalStereoCameraTest, ADragContinuesFromWhereSomethingElsePutTheCamera) {
+    for (const Pose& pose : kPoses) {
+        SCOPED_TRACE(pose.name);
+        OrbitDriver d;
+        placeOutsideTheOrbit(d.camera, pose);
+        d.press({100, 100});
+        d.move({100, 100});
+        d.move({100, 100});
+        EXPECT_NEAR(glm::distance(position(d.camera), pose.position), 0.0f, 1e-4f)
+            << "a step without movement leaves the camera where it was";
+        const glm::vec3 towardsOrigin = -glm::normalize(pose.position);
+        EXPECT_NEAR(glm::dot(glm::vec3(d.camera.transform[2]), towardsOrigin), 1.0f, 1e-5f);
+
+        d.move({110, 100});
+        EXPECT_NEAR(d.camera.azimuth, std::atan2(pose.position.z, pose.position.x) + 0.1f, 1e-5f);
+        EXPECT_NEAR(glm::length(position(d.camera)), glm::length(pose.position), 1e-4f);
+        // 10 px turn the camera by 0.1 radian about the vertical axis, nothing more.
+        const float horizontal = glm::length(glm::vec2(pose.position.x, pose.position.z));
+        const float turned = std::atan2(pose.position.z, pose.position.x) + 0.1f;
+        const glm::vec3 expected(horizontal * std::cos(turned), pose.position.y,
+                                 horizontal * std::sin(turned));
+        EXPECT_NEAR(glm::distance(position(d.camera), expected), 0.0f, 1e-4f);
+    }
+}
+
+TEST(OrbitalStereoCameraTest, AWheelStepZoomsFromWhereSomethingElsePutTheCamera) {
+    for (const Pose& pose : kPoses) {
+        SCOPED_TRACE(pose.name);
+        all::OrbitalStereoCamera camera;
+        placeOutsideTheOrbit(camera, pose);
+        const QWheelEvent forward(QPointF(), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+        all::zoomWithWheel(camera, forward);
+        EXPECT_NEAR(glm::length(position(camera)), glm::length(pose.position) - 1.2f, 1e-4f);
+        EXPECT_NEAR(angleBetween(position(camera), pose.position), 0.0f, 1e-3f)
+            << "on the same line of sight";
+    }
+}
+
+TEST(OrbitalStereoCameraTest, OrbitStepsAloneKeepTheirOwnAngles) {
+    // Only a move by something else is adopted; the orbit's own angles are not
+    // re-derived at each step (which would lose the polar clamp's exact value).
     OrbitDriver d;
-    d.camera.transform[3] = glm::vec4(5, 5, 5, 1);
-    d.camera.updateViewMatrices();
     d.press({0, 0});
     d.move({0, 0});
-    d.move({10, 0});
-    EXPECT_NEAR(glm::length(position(d.camera)), 20.0f, 1e-3f);
+    d.move({0, 30});
+    EXPECT_EQ(d.camera.polarAngle, all::kMinPolarAngle);
+    d.move({5, 30});
+    EXPECT_EQ(d.camera.polarAngle, all::kMinPolarAngle);
+    EXPECT_NEAR(d.camera.azimuth, 0.05f, 1e-6f);
+    EXPECT_EQ(d.camera.radius, 20.0f);
 }
 
 } // namespace

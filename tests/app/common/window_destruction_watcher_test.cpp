@@ -3,7 +3,7 @@
 #include "common/window_destruction_watcher.h"
 #include "support/qt_input.h"
 
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,7 +48,7 @@ TEST_F(WindowDestructionWatcherTest, FullScreenKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window.setWindowState(c.startFullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
-        sendKeyPress(&window, c.key, c.modifiers);
+        sendKeyClick(&window, c.key, c.modifiers);
         EXPECT_EQ(window.isFullScreen(), c.expectFullScreen);
         EXPECT_TRUE(window.isVisible()) << "no key closes the window";
     }
@@ -57,20 +57,43 @@ TEST_F(WindowDestructionWatcherTest, FullScreenKeys) {
 
 TEST_F(WindowDestructionWatcherTest, SpaceTogglesTheBlankCursor) {
     EXPECT_TRUE(window.cursorVisible);
-    sendKeyPress(&window, Qt::Key_Space);
+    sendKeyClick(&window, Qt::Key_Space);
     EXPECT_FALSE(window.cursorVisible);
     EXPECT_EQ(window.cursor().shape(), Qt::BlankCursor);
-    sendKeyPress(&window, Qt::Key_Space);
+    sendKeyClick(&window, Qt::Key_Space);
     EXPECT_TRUE(window.cursorVisible);
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(WindowDestructionWatcherTest, SpaceOnAFocusedPanelButtonTogglesAndStillReachesTheButton) {
+TEST_F(WindowDestructionWatcherTest, SpaceOnAFocusedPanelButtonTogglesOnceAndStillReachesTheButton) {
     auto* button = window.cameraControl->findChild<QPushButton*>("imageButton");
     ASSERT_NE(button, nullptr);
-    sendKeyPress(button, Qt::Key_Space);
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    button->setFocus();
+    ASSERT_TRUE(waitUntil([button] { return button->hasFocus(); }));
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    sendKeyClick(&window, Qt::Key_Space);
     EXPECT_FALSE(window.cursorVisible);
-    EXPECT_TRUE(button->isDown()) << "the button should still get the key";
+    EXPECT_EQ(clicked.count(), 1) << "the button should still get the key";
+    sendKeyClick(&window, Qt::Key_Space);
+    EXPECT_TRUE(window.cursorVisible);
+}
+
+TEST_F(WindowDestructionWatcherTest, KeysWithTheFocusInTheRenderWindowActOnce) {
+    renderWindow->requestActivate();
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == renderWindow; }));
+    sendKeyClick(&window, Qt::Key_Space);
+    EXPECT_FALSE(window.cursorVisible);
+    sendKeyClick(&window, Qt::Key_Space);
+    EXPECT_TRUE(window.cursorVisible);
+
+    sendKeyClick(&window, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(window.isFullScreen());
+    renderWindow->requestActivate();
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == renderWindow; }));
+    sendKeyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isFullScreen());
 }
 
 TEST_F(WindowDestructionWatcherTest, ReportsMouseAndWheelOfTheRenderWindowOnly) {
@@ -113,7 +136,7 @@ TEST_F(WindowDestructionWatcherTest, ClosingTheMainWindowIsReportedOnceAndEndsWa
     window.show();
     window.close();
     sendMousePress(renderWindow, {10, 10});
-    sendKeyPress(&window, Qt::Key_Space);
+    sendKeyClick(&window, Qt::Key_Space);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(mouse, 0);
     EXPECT_TRUE(window.cursorVisible);

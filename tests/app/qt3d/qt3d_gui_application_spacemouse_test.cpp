@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QSignalSpy>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,12 +58,16 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, ScriptedViewWritesMoveTheCamera) {
     EXPECT_NEAR(origin.y, -1.0f, 1e-5f);
     EXPECT_NEAR(origin.z, -6.0f, 1e-5f);
 
-    // The mouse orbit takes over again at its next step.
+    // The mouse orbit takes over again at its next step, from where the SpaceMouse left the camera.
+    const glm::vec3 flown(app.camera.transform[3]);
     QWindow* view = app.window.renderWindow;
     testing_support::sendMousePress(view, {10, 10});
     testing_support::sendMouseMove(view, {10, 10});
     testing_support::sendMouseMove(view, {11, 10});
     EXPECT_NEAR(glm::length(glm::vec3(app.camera.transform[3])), app.camera.radius, 1e-3f);
+    EXPECT_NEAR(app.camera.radius, glm::length(flown), 1e-4f);
+    EXPECT_LT(glm::distance(glm::vec3(app.camera.transform[3]), flown), 0.1f)
+        << "one pixel of drag turns the camera by 0.01 radian, it does not jump";
 }
 
 TEST(Qt3DGuiApplicationSpaceMouseTest, TheLoadModelCommandRunsTheAction) {

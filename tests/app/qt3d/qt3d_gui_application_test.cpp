@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -109,18 +110,23 @@ TEST(Qt3DGuiApplicationTest, InputReachesTheCamera) {
         for (int r = 0; r < 3; ++r)
             EXPECT_NEAR(app.camera.leftViewMatrix[c][r], app.camera.centerViewMatrix[c][r], 1e-6f);
 
-    // Drag on the 3D view orbits.
+    // Drag on the 3D view orbits, continuing from the start view (from the side).
+    const glm::vec3 start(app.camera.transform[3]);
     sendMousePress(view, {100, 100});
     sendMouseMove(view, {100, 100});
+    sendMouseMove(view, {100, 100});
+    EXPECT_NEAR(glm::distance(glm::vec3(app.camera.transform[3]), start), 0.0f, 1e-4f)
+        << "the first drag step must not jump to another view";
     sendMouseMove(view, {130, 100});
     sendMouseRelease(view, {130, 100});
-    EXPECT_NEAR(app.camera.azimuth, 0.3f, 1e-5f);
+    EXPECT_NEAR(app.camera.azimuth, std::atan2(start.z, start.x) + 0.3f, 1e-5f);
+    EXPECT_NEAR(app.camera.transform[3].y, start.y, 1e-4f);
     EXPECT_FALSE(app.dragging);
 
     // Wheel zooms.
     sendWheel(view, {100, 100}, 240);
-    EXPECT_NEAR(app.camera.radius, 17.6f, 1e-5f);
-    EXPECT_NEAR(glm::length(glm::vec3(app.camera.transform[3])), 17.6f, 1e-3f);
+    EXPECT_NEAR(app.camera.radius, glm::length(start) - 2.4f, 1e-4f);
+    EXPECT_NEAR(glm::length(glm::vec3(app.camera.transform[3])), glm::length(start) - 2.4f, 1e-3f);
 
     // Panel drags set disparity and focus and refresh the eye views.
     QSignalSpy viewChanged(&app.camera, &all::StereoCamera::OnViewChanged);
@@ -140,6 +146,26 @@ TEST(Qt3DGuiApplicationTest, InputReachesTheCamera) {
     EXPECT_NEAR(app.camera.focusPlane, 5.0f + 4 * 0.4975f, 1e-4f)
         << "the panel's value replaces the camera's";
     EXPECT_EQ(viewChanged.count(), 2);
+}
+
+TEST(Qt3DGuiApplicationTest, SpaceTogglesTheCursorOnceWithTheFocusOnThePanelOrOnThe3DView) {
+    ApplicationUnderTest t;
+    ASSERT_TRUE(t.waitForView());
+    all::Qt3DGuiApplication& app = t.app;
+    app.window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return app.window.isActiveWindow(); }));
+
+    auto* button = app.window.cameraControl->findChild<QPushButton*>("disparityButton");
+    ASSERT_NE(button, nullptr);
+    button->setFocus();
+    ASSERT_TRUE(waitUntil([button] { return button->hasFocus(); }));
+    sendKeyClick(&app.window, Qt::Key_Space);
+    EXPECT_FALSE(app.window.cursorVisible) << "focus on a panel button";
+
+    app.window.renderWindow->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == app.window.renderWindow; }));
+    sendKeyClick(&app.window, Qt::Key_Space);
+    EXPECT_TRUE(app.window.cursorVisible) << "focus on the 3D view";
 }
 
 TEST(Qt3DGuiApplicationTest, ViewSizeDrivesTheAspectRatio) {

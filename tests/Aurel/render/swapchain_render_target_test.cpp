@@ -88,6 +88,36 @@ TEST_F(SwapchainRenderTargetTest, RefusesLayersTheSurfaceCannotHave) {
     EXPECT_TRUE(target.swapchain().isValid());
 }
 
+// The window resized again and again, minimised in between: the swapchain
+// follows each size, keeps its images while minimised, and leaves nothing
+// behind.
+TEST_F(SwapchainRenderTargetTest, FollowsResizesAndSkipsZeroSizes) {
+    SwapchainRenderTarget target(device, adapter, surface);
+    target.create(128, 96, 1.0f, 1);
+    auto previous = target.swapchain().handle();
+    for (uint32_t step = 1; step <= 20; ++step) {
+        SCOPED_TRACE(step);
+        const uint32_t width = 128 + 16 * step;
+        const uint32_t height = 96 + 8 * (step % 5);
+        window->resize(width, height);
+        ASSERT_TRUE(target.recreate(width, height, 1.0f, 1));
+        EXPECT_EQ(target.width(), width);
+        EXPECT_EQ(target.height(), height);
+        EXPECT_EQ(api.vulkanResourceManager()->getSwapchain(previous), nullptr) << "old swapchain released";
+        previous = target.swapchain().handle();
+
+        if (step % 5 == 0) {
+            EXPECT_FALSE(target.recreate(0, 0, 1.0f, 1));
+            EXPECT_FALSE(target.recreate(width, 0, 1.0f, 1));
+            EXPECT_EQ(target.swapchain().handle(), previous) << "minimised: the swapchain stays";
+            EXPECT_EQ(target.width(), width);
+        }
+    }
+    device.waitUntilIdle();
+    target.release();
+    EXPECT_EQ(api.vulkanResourceManager()->getSwapchain(previous), nullptr);
+}
+
 PresentMode pickFifo(const std::vector<PresentMode>&) {
     return PresentMode::Fifo;
 }

@@ -171,6 +171,15 @@ void SwapchainRenderTarget::create(uint32_t width, uint32_t height, float scaleF
     m_lastPresentSucceeded = true;
 }
 
+bool SwapchainRenderTarget::recreate(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers) {
+    if (width == 0 || height == 0)
+        return false;
+    m_device->waitUntilIdle();
+    release();
+    create(width, height, scaleFactor, layers);
+    return true;
+}
+
 Format SwapchainRenderTarget::depthFormat() const {
     // Every Vulkan implementation can use D32_SFLOAT or a combined depth and
     // stencil format for depth attachments; the GPU layer has no query for

@@ -55,6 +55,12 @@ public:
     TarnGpu::Handle<TarnGpu::TextureView_t> textureView(uint32_t index) const override;
     TarnGpu::Handle<TarnGpu::Texture_t> texture(uint32_t index) const override;
 
+    // Waits for the device to go idle (frames in flight may still use the old
+    // images), then rebuilds for the new size. A width or height of 0 (a
+    // minimised window) re-creates nothing: the target keeps its swapchain.
+    // Returns whether it was re-created.
+    bool recreate(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers);
+
     const TarnGpu::Handle<TarnGpu::Surface_t>& surface() const noexcept { return m_surface; }
     TarnGpu::Swapchain& swapchain() noexcept { return m_swapchain; }
     TarnGpu::PresentMode presentMode() const noexcept { return m_presentMode; }

@@ -1,0 +1,47 @@
+#include "Aurel/gui/light.h"
+
+#include <cstddef>
+
+namespace Aurel {
+
+// The record is copied into the lights buffer byte for byte, so its layout is
+// the shaders' layout.
+static_assert(offsetof(Light::GpuRecord, color) == 0);
+static_assert(offsetof(Light::GpuRecord, direction) == 16);
+static_assert(offsetof(Light::GpuRecord, intensity) == 28);
+static_assert(offsetof(Light::GpuRecord, type) == 32);
+static_assert(offsetof(Light::GpuRecord, constantAttenuation) == 36);
+static_assert(offsetof(Light::GpuRecord, spotDirection) == 48);
+static_assert(offsetof(Light::GpuRecord, cutOffAngle) == 60);
+static_assert(offsetof(Light::GpuRecord, worldPosition) == 64);
+
+Light::Light() {
+    const auto notify = [this](const auto&) { lightChanged.emit(this); };
+    type.valueChanged.connect(notify);
+    color.valueChanged.connect(notify);
+    intensity.valueChanged.connect(notify);
+    direction.valueChanged.connect(notify);
+    constantAttenuation.valueChanged.connect(notify);
+    linearAttenuation.valueChanged.connect(notify);
+    quadraticAttenuation.valueChanged.connect(notify);
+    spotDirection.valueChanged.connect(notify);
+    cutOffAngle.valueChanged.connect(notify);
+}
+
+Light::~Light() = default;
+
+Light::GpuRecord Light::gpuRecord() const {
+    return GpuRecord{
+        .color = color.get(),
+        .direction = direction.get(),
+        .intensity = intensity.get(),
+        .type = type.get(),
+        .constantAttenuation = constantAttenuation.get(),
+        .linearAttenuation = linearAttenuation.get(),
+        .quadraticAttenuation = quadraticAttenuation.get(),
+        .spotDirection = spotDirection.get(),
+        .cutOffAngle = cutOffAngle.get(),
+    };
+}
+
+} // namespace Aurel

@@ -1,5 +1,6 @@
 #include "Aurel/gui/buffer.h"
 
+#include "Aurel/gui/value_changes.h"
 #include "TarnBindings/expression.h"
 #include "TarnFoundation/logging.h"
 
@@ -50,9 +51,7 @@ Buffer::~Buffer() {
 
 void Buffer::connectChangeNotifications() {
     const auto notify = [this](const auto&) { changed.emit(this); };
-    memoryUsage.valueChanged.connect(notify);
-    usage.valueChanged.connect(notify);
-    size.valueChanged.connect(notify);
+    connectValueChanges(notify, memoryUsage, usage, size, externalMemory);
     data.valueChanged.connect([this](const std::vector<std::byte>& bytes) {
         if (size.get() < bytes.size())
             size.set(bytes.size());
@@ -63,7 +62,6 @@ void Buffer::connectChangeNotifications() {
             logger()->warn("Setting Mapper should only be done on a host visible buffer");
         changed.emit(this);
     });
-    externalMemory.valueChanged.connect(notify);
 }
 
 } // namespace Aurel

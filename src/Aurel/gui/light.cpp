@@ -1,5 +1,7 @@
 #include "Aurel/gui/light.h"
 
+#include "Aurel/gui/value_changes.h"
+
 #include <cstddef>
 
 namespace Aurel {
@@ -17,15 +19,8 @@ static_assert(offsetof(Light::GpuRecord, worldPosition) == 64);
 
 Light::Light() {
     const auto notify = [this](const auto&) { lightChanged.emit(this); };
-    type.valueChanged.connect(notify);
-    color.valueChanged.connect(notify);
-    intensity.valueChanged.connect(notify);
-    direction.valueChanged.connect(notify);
-    constantAttenuation.valueChanged.connect(notify);
-    linearAttenuation.valueChanged.connect(notify);
-    quadraticAttenuation.valueChanged.connect(notify);
-    spotDirection.valueChanged.connect(notify);
-    cutOffAngle.valueChanged.connect(notify);
+    connectValueChanges(notify, type, color, intensity, direction, constantAttenuation, linearAttenuation,
+                        quadraticAttenuation, spotDirection, cutOffAngle);
 }
 
 Light::~Light() = default;

@@ -4,6 +4,7 @@
 #include "Aurel/gui/mesh_generators.h"
 #include "Aurel/gui/obj_loader.h"
 #include "Aurel/gui/preset_buffer.h"
+#include "Aurel/gui/value_changes.h"
 
 #include <cstring>
 #include <memory>
@@ -24,10 +25,7 @@ std::vector<std::byte> bytesOf(std::span<const T> values) {
 
 Mesh::Mesh() {
     const auto notify = [this](const auto&) { changed.emit(this); };
-    vertexBuffers.valueChanged.connect(notify);
-    vertexBufferOffsets.valueChanged.connect(notify);
-    indexBuffer.valueChanged.connect(notify);
-    vertexFormat.valueChanged.connect(notify);
+    connectValueChanges(notify, vertexBuffers, vertexBufferOffsets, indexBuffer, vertexFormat);
 }
 
 Mesh::~Mesh() {

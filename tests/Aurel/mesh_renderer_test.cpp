@@ -52,6 +52,15 @@ TEST_F(MeshRendererTest, FindsThePositionsTheVertexShaderReads) {
     EXPECT_EQ(renderer.triangleParsingInfo(), expected);
 }
 
+TEST_F(MeshRendererTest, AnHlslPositionIsFoundByItsSemantic) {
+    program.vertexShader = aurel_test::testShaderPath("position_semantic.vert");
+    ASSERT_EQ(program.vertexAttributes().size(), 2u);
+    EXPECT_EQ(program.vertexAttributes()[1].semantic, "POSITION");
+    // Location 1 of the standard layout is the normal, at byte 12.
+    EXPECT_EQ(renderer.triangleParsingInfo().binding, 0);
+    EXPECT_EQ(renderer.triangleParsingInfo().offset, 12u);
+}
+
 TEST_F(MeshRendererTest, SphereEnclosesWhatTheDrawsRead) {
     Aurel::BoundingSphere sphere = renderer.localBoundingSphere();
     EXPECT_EQ(sphere.center, glm::vec3(5.0f));

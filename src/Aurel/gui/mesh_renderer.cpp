@@ -134,10 +134,11 @@ MeshRenderer::TriangleParsingInfo MeshRenderer::computeTriangleParsingInfo() con
     if (!program || !currentMesh)
         return info;
 
-    // GLSL inputs carry no semantic, so the position is the input named "vertexPosition".
+    // An HLSL shader names its position by semantic; GLSL has none and names the input.
     const std::vector<ShaderVertexInput>& inputs = program->vertexAttributes();
-    const auto input = std::find_if(inputs.begin(), inputs.end(),
-                                    [](const ShaderVertexInput& i) { return i.name == "vertexPosition"; });
+    const auto input = std::find_if(inputs.begin(), inputs.end(), [](const ShaderVertexInput& i) {
+        return i.semantic.empty() ? i.name == "vertexPosition" : i.semantic == "POSITION";
+    });
     if (input == inputs.end()) {
         SPDLOG_LOGGER_WARN(logger(), "Unable to find vertexPosition attribute to compute mesh local BV");
         return info;

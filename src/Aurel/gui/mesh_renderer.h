@@ -20,8 +20,9 @@ class Material;
 class Mesh;
 
 // Draws a mesh with a material. Besides drawing, it tells the spatial side
-// where the mesh's vertex positions are (the attribute the material's vertex
-// shader reads as "vertexPosition") and what sphere encloses them; both
+// where the mesh's vertex positions are (the input of the material's vertex
+// shader with the semantic "POSITION", or without semantics the one named
+// "vertexPosition") and what sphere encloses them; both
 // answers are cached until the mesh, the material or what they report changes.
 class MeshRenderer : public Component {
 public:

@@ -18,6 +18,8 @@ struct VertexBufferLayout {
     uint32_t binding = 0;
     uint32_t stride = 0;
     VertexRate inputRate = VertexRate::Vertex;
+
+    friend bool operator==(const VertexBufferLayout&, const VertexBufferLayout&) = default;
 };
 
 struct VertexAttribute {
@@ -25,11 +27,15 @@ struct VertexAttribute {
     uint32_t binding = 0;
     Format format = Format::R32G32B32_SFLOAT;
     uint32_t offset = 0;
+
+    friend bool operator==(const VertexAttribute&, const VertexAttribute&) = default;
 };
 
 struct VertexOptions {
     std::vector<VertexBufferLayout> buffers;
     std::vector<VertexAttribute> attributes;
+
+    friend bool operator==(const VertexOptions&, const VertexOptions&) = default;
 };
 
 struct BlendComponent {

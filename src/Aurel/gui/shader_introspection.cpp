@@ -198,6 +198,8 @@ public:
                 .name = nameOf(spvc_compiler_get_name(m_compiler, list[i].id)),
                 .location = spvc_compiler_get_decoration(m_compiler, list[i].id, SpvDecorationLocation),
                 .format = inputFormat(spvc_type_get_basetype(type), spvc_type_get_vector_size(type)),
+                .semantic = nameOf(
+                    spvc_compiler_get_decoration_string(m_compiler, list[i].id, SpvDecorationUserSemantic)),
             });
         }
         return inputs;

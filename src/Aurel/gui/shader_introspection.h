@@ -55,6 +55,8 @@ struct ShaderVertexInput {
     std::string name;
     uint32_t location = 0;
     TarnGpu::Format format = TarnGpu::Format::UNDEFINED;
+    // The HLSL semantic ("POSITION") when the compiler kept it; empty otherwise.
+    std::string semantic;
 };
 
 struct ShaderModuleInfo {

@@ -1,0 +1,71 @@
+#include "Aurel/gui/material.h"
+
+#include "Aurel/gui/shader_program.h"
+#include "TarnFoundation/logging.h"
+
+#include <algorithm>
+
+namespace Aurel {
+
+namespace {
+
+// Replaces the entry with the same (set, binding) in place or appends it, and
+// assigns the whole list once, so observers hear of one change.
+template <typename Entry>
+void setEntry(TarnBindings::Property<std::vector<Entry>>& property, Entry entry) {
+    std::vector<Entry> entries = property.get();
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& existing) {
+        return existing.set == entry.set && existing.binding == entry.binding;
+    });
+    if (it != entries.end())
+        *it = entry;
+    else
+        entries.push_back(entry);
+    property.set(std::move(entries));
+}
+
+} // namespace
+
+Material::Material()
+    : m_logger(TarnFoundation::createLogger("material")) {
+    shaderProgram.valueChanged.connect([this](ShaderProgram* program) { onShaderProgramChanged(program); });
+    textures.valueChanged.connect([this](const auto&) { bindingsChanged.emit(this); });
+    uniformBuffers.valueChanged.connect([this](const auto&) { bindingsChanged.emit(this); });
+}
+
+Material::~Material() {
+    m_programInfoConnection.disconnect();
+    m_programDestroyedConnection.disconnect();
+    destroyed.emit(this);
+}
+
+void Material::setUniformDataGenerator(UniformDataGenerator generator) {
+    m_uniformDataGenerator = std::move(generator);
+    materialChanged.emit(this);
+}
+
+void Material::setTexture(uint32_t set, uint32_t binding, Texture* texture) {
+    setEntry(textures, BindingAndTexture{.set = set, .binding = binding, .texture = texture});
+}
+
+void Material::setUniformBuffer(uint32_t set, uint32_t binding, Buffer* buffer, uint32_t offset) {
+    setEntry(uniformBuffers,
+             BindingAndUBO{.set = set, .binding = binding, .offset = offset, .buffer = buffer});
+}
+
+void Material::onShaderProgramChanged(ShaderProgram* program) {
+    m_programInfoConnection.disconnect();
+    m_programDestroyedConnection.disconnect();
+    if (program) {
+        m_programInfoConnection =
+            program->shaderInfoChanged.connect([this](ShaderProgram*) { materialChanged.emit(this); });
+        // Keeps the material from pointing at a program that is gone.
+        m_programDestroyedConnection = program->destroyed.connect([this](ShaderProgram* gone) {
+            if (shaderProgram.get() == gone && !shaderProgram.isReadOnly())
+                shaderProgram.set(nullptr);
+        });
+    }
+    materialChanged.emit(this);
+}
+
+} // namespace Aurel

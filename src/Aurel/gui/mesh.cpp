@@ -1,0 +1,70 @@
+#include "Aurel/gui/mesh.h"
+
+#include "Aurel/gui/mesh_data.h"
+#include "Aurel/gui/mesh_generators.h"
+#include "Aurel/gui/obj_loader.h"
+#include "Aurel/gui/preset_buffer.h"
+#include "Aurel/gui/value_changes.h"
+
+#include <cstring>
+#include <memory>
+
+namespace Aurel {
+
+namespace {
+
+template <typename T>
+std::vector<std::byte> bytesOf(std::span<const T> values) {
+    std::vector<std::byte> bytes(values.size_bytes());
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+Mesh::Mesh() {
+    const auto notify = [this](const auto&) { changed.emit(this); };
+    connectValueChanges(notify, vertexBuffers, vertexBufferOffsets, indexBuffer, vertexFormat);
+}
+
+Mesh::~Mesh() {
+    destroyed.emit(this);
+}
+
+void Mesh::setVertices(const std::vector<std::vector<std::byte>>& vertices) {
+    std::vector<Buffer*> buffers;
+    buffers.reserve(vertices.size());
+    for (const auto& bytes : vertices)
+        buffers.push_back(addChild(std::make_unique<VertexBuffer>(bytes)));
+    vertexBuffers.set(std::move(buffers));
+}
+
+void Mesh::setIndices(std::span<const uint32_t> indices) {
+    indexBuffer.set(addChild(std::make_unique<IndexBuffer>(bytesOf(indices))));
+}
+
+void Mesh::setVertexFormat(const TarnGpu::VertexOptions& format) {
+    vertexFormat.set(format);
+}
+
+void Mesh::setMeshData(const MeshData& mesh) {
+    setVertices({bytesOf(std::span<const Vertex>(mesh.vertices))});
+    setIndices(mesh.indices);
+    setVertexFormat(standardVertexFormat());
+}
+
+void Mesh::loadObj(const std::string& path) {
+    if (const std::optional<MeshData> mesh = loadObjFile(path))
+        setMeshData(*mesh);
+}
+
+void Mesh::generateSphere(uint32_t rings, uint32_t slices, float radius, const glm::mat4& transform) {
+    setMeshData(Aurel::generateSphere(rings, slices, radius, transform));
+}
+
+void Mesh::generatePlane(float width, float depth, glm::uvec2 resolution, const glm::mat4& transform) {
+    setMeshData(Aurel::generatePlane(width, depth, resolution, transform));
+}
+
+} // namespace Aurel

@@ -4,6 +4,7 @@
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/stereo_camera.h"
 #include "Aurel/transform.h"
+#include "vector_expectations.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -12,16 +13,6 @@
 using Aurel::StereoCamera;
 
 namespace {
-
-glm::vec3 mapPoint(const glm::mat4& m, const glm::vec3& p) {
-    return glm::vec3(m * glm::vec4(p, 1.0f));
-}
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
 
 // Counts the changes of the camera's three view matrices.
 struct ViewChanges {

@@ -1,6 +1,7 @@
 #include "Aurel/srt_transform.h"
 #include "Aurel/transform.h"
 #include "TarnBindings/property.h"
+#include "vector_expectations.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -9,20 +10,6 @@
 
 using Aurel::SrtTransform;
 using Aurel::Transform;
-
-namespace {
-
-glm::vec3 mapPoint(const glm::mat4& m, const glm::vec3& p) {
-    return glm::vec3(m * glm::vec4(p, 1.0f));
-}
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
-
-} // namespace
 
 TEST(SrtTransformTest, StartsAsIdentity) {
     SrtTransform transform;

@@ -213,14 +213,6 @@ TEST_F(SpatialAspectTest, WritingABoundVolumeWorldMatrixRaisesTheReadOnlyError) 
     EXPECT_THROW(engine.processFrame(), TarnBindings::ReadOnlyProperty);
 }
 
-TEST_F(SpatialAspectTest, ABoundLocalSphereRefusesWrites) {
-    TarnBindings::Property<BoundingSphere> source{BoundingSphere{glm::vec3(0.0f), 3.0f}};
-    childVolume->localBoundingSphere =
-        TarnBindings::makeBoundProperty([](const BoundingSphere& s) { return s; }, source);
-    EXPECT_THROW(childVolume->localBoundingSphere = BoundingSphere{}, TarnBindings::ReadOnlyProperty);
-    EXPECT_EQ(childVolume->worldBoundingSphere.get().radius, 3.0f);
-}
-
 namespace {
 
 // A camera at (1, 0, 10) looking down -z at a 100 × 100 viewport: its

@@ -21,6 +21,9 @@ struct ViewChanges {
         camera.rightEyeViewMatrix.valueChanged.connect([this](const glm::mat4&) { ++right; });
         camera.centerViewMatrix.valueChanged.connect([this](const glm::mat4&) { ++center; });
     }
+    // Connected for good: the counter outlives the changes it counts.
+    ViewChanges(const ViewChanges&) = delete;
+    void reset() { left = right = center = 0; }
     int left = 0;
     int right = 0;
     int center = 0;
@@ -110,11 +113,12 @@ TEST_F(StereoCameraTest, StereoParametersChangeBothEyesAndOnlyThem) {
         {"convergence distance", [](StereoCamera& c) { c.convergencePlaneDistance = 4.0f; }},
         {"convergence shear", [](StereoCamera& c) { c.convergenceShear = false; }},
     };
+    ViewChanges changes(*camera);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         const glm::mat4 left = camera->leftEyeViewMatrix.get();
         const glm::mat4 right = camera->rightEyeViewMatrix.get();
-        ViewChanges changes(*camera);
+        changes.reset();
         step.apply(*camera);
         EXPECT_EQ(changes.left, 1);
         EXPECT_EQ(changes.right, 1);

@@ -74,6 +74,13 @@ protected:
         return volume;
     }
 
+    void expectBoundWorldMatrixRaises(TarnBindings::Property<glm::mat4>& worldMatrix) {
+        TarnBindings::Property<glm::mat4> source{translation(9, 9, 9)};
+        worldMatrix = TarnBindings::makeBoundProperty([](const glm::mat4& m) { return m; }, source);
+        EXPECT_THROW(engine.processFrame(), TarnBindings::ReadOnlyProperty);
+        EXPECT_EQ(worldMatrix.get(), translation(9, 9, 9));
+    }
+
     Aurel::AspectEngine engine;
     Aurel::SpatialAspect* spatial = nullptr;
     Entity* root = nullptr;
@@ -198,19 +205,14 @@ TEST_F(SpatialAspectTest, ComponentsAddedLaterAreUpdatedOnTheNextFrame) {
     EXPECT_EQ(childTransform->worldMatrix.get(), translation(1, 3, 0));
 }
 
-TEST_F(SpatialAspectTest, WritingABoundWorldMatrixRaisesTheReadOnlyError) {
-    TarnBindings::Property<glm::mat4> source{translation(9, 9, 9)};
-    childTransform->worldMatrix =
-        TarnBindings::makeBoundProperty([](const glm::mat4& m) { return m; }, source);
-    EXPECT_THROW(engine.processFrame(), TarnBindings::ReadOnlyProperty);
-    EXPECT_EQ(childTransform->worldMatrix.get(), translation(9, 9, 9));
+// The world matrices of transforms and volumes are the aspect's to write; one
+// that a caller bound makes the update raise the read-only error.
+TEST_F(SpatialAspectTest, WritingABoundTransformWorldMatrixRaisesTheReadOnlyError) {
+    expectBoundWorldMatrixRaises(childTransform->worldMatrix);
 }
 
 TEST_F(SpatialAspectTest, WritingABoundVolumeWorldMatrixRaisesTheReadOnlyError) {
-    TarnBindings::Property<glm::mat4> source{translation(9, 9, 9)};
-    siblingVolume->worldMatrix =
-        TarnBindings::makeBoundProperty([](const glm::mat4& m) { return m; }, source);
-    EXPECT_THROW(engine.processFrame(), TarnBindings::ReadOnlyProperty);
+    expectBoundWorldMatrixRaises(siblingVolume->worldMatrix);
 }
 
 namespace {

@@ -38,6 +38,9 @@ template <typename Item, typename EntityOf>
 Entity* widenAncestor(Entity* ancestor, const std::vector<Item*>& items, EntityOf&& entityOf, Entity* root) {
     for (Item* item : items) {
         Entity* entity = entityOf(item);
+        if (!entity) {
+            continue;
+        }
         ancestor = ancestor ? lowestCommonAncestor(ancestor, entity) : entity;
         if (!ancestor) {
             return root;

@@ -1,14 +1,18 @@
 #include "Aurel/aspect.h"
 #include "Aurel/aspect_engine.h"
+#include "Aurel/bounding_volume.h"
 #include "Aurel/entity.h"
 #include "Aurel/entity_tracker_base.h"
 #include "Aurel/frame_action.h"
 #include "Aurel/logic_aspect.h"
+#include "Aurel/spatial_aspect.h"
+#include "Aurel/srt_transform.h"
 #include "TarnFoundation/core_application.h"
 #include "counting_allocator.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +22,9 @@
 // with 100 entities changed, and the heap allocations such a frame makes once
 // warm. The engine runs the logic aspect (100 frame actions) and an aspect
 // that, like the spatial and render aspects, consumes an entity tracker's
-// changes every frame.
+// changes every frame. A second scene of the same shape runs the spatial
+// aspect: every entity has a transform and a bounding volume, 100 of them
+// move every frame, and one screen cast goes through all volumes.
 
 namespace {
 
@@ -87,6 +93,58 @@ struct Scene {
     std::uint64_t triggers = 0;
 };
 
+// The spatial aspect over 100 groups of 100 entities, each with an SRT
+// transform and a bounding volume.
+struct SpatialScene {
+    SpatialScene() {
+        spatial = engine.registerAspect(std::make_unique<Aurel::SpatialAspect>());
+        auto root = std::make_unique<Aurel::Entity>();
+        for (int g = 0; g < kGroups; ++g) {
+            Aurel::Entity* group = root->addChildEntity(std::make_unique<Aurel::Entity>());
+            addParts(group, static_cast<float>(g));
+            for (int l = 0; l < kLeavesPerGroup; ++l) {
+                addParts(group->addChildEntity(std::make_unique<Aurel::Entity>()), 0.0f);
+            }
+        }
+        engine.setRootEntity(std::move(root));
+        for (int i = 0; i < kChangedPerFrame; ++i) {
+            changing.push_back(
+                transforms[static_cast<std::size_t>(i) * transforms.size() / kChangedPerFrame]);
+        }
+    }
+
+    void addParts(Aurel::Entity* entity, float x) {
+        auto* transform = entity->addComponent(std::make_unique<Aurel::SrtTransform>());
+        transform->translation = glm::vec3(x, 0.0f, 0.0f);
+        transforms.push_back(transform);
+        auto* volume = entity->addComponent(std::make_unique<Aurel::BoundingVolume>());
+        volume->localBoundingSphere = Aurel::BoundingSphere{glm::vec3(0.0f), 0.25f};
+    }
+
+    void move() {
+        step += 0.001f;
+        for (Aurel::SrtTransform* transform : changing) {
+            transform->translation = glm::vec3(transform->translation.get().x, step, 0.0f);
+        }
+    }
+
+    void cast() {
+        hits.clear();
+        spatial->screenCast(glm::vec2(50.0f, 50.0f), glm::vec4(0.0f, 0.0f, 100.0f, 100.0f), view, projection,
+                            hits);
+    }
+
+    Aurel::AspectEngine engine;
+    Aurel::SpatialAspect* spatial = nullptr;
+    std::vector<Aurel::SrtTransform*> transforms;
+    std::vector<Aurel::SrtTransform*> changing;
+    std::vector<Aurel::RayHit> hits;
+    glm::mat4 view =
+        glm::lookAt(glm::vec3(50.0f, 0.0f, 20.0f), glm::vec3(50.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    glm::mat4 projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+    float step = 0.0f;
+};
+
 // Allocations per frame of the last run of each case, for the summary.
 std::map<std::string, double> g_allocationsPerFrame;
 
@@ -126,6 +184,20 @@ void changedFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(changedFrame)->Name("frame/100_changed")->Unit(benchmark::kMicrosecond);
+
+void spatialFrame(benchmark::State& state) {
+    SpatialScene scene;
+    measure(state, "spatial", [&] {
+        scene.move();
+        scene.engine.processFrame();
+        scene.cast();
+    });
+    if (g_allocationsPerFrame["spatial"] != 0.0) {
+        state.SkipWithError("a spatial frame with moved entities and a cast allocated once warm");
+    }
+    benchmark::DoNotOptimize(scene.hits.data());
+}
+BENCHMARK(spatialFrame)->Name("frame/spatial_100_moved_and_cast")->Unit(benchmark::kMicrosecond);
 
 // The whole turn as the program runs it: the update event posted by the last
 // frame is delivered by one processing pass and runs the next frame. The

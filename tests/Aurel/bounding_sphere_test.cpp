@@ -1,21 +1,12 @@
 #include "Aurel/bounding_box.h"
 #include "Aurel/bounding_sphere.h"
+#include "vector_expectations.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 using namespace Aurel;
-
-namespace {
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
-
-} // namespace
 
 TEST(TransformedSphere, NonUniformScaleTakesTheLongestAxis) {
     const glm::mat4 m = glm::scale(glm::translate(glm::mat4(1.0f), {10, 0, 0}), {1, 3, 2});

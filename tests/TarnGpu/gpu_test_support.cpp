@@ -1,5 +1,6 @@
 #include "gpu_test_support.h"
 
+#include <cstring>
 #include <fstream>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -86,6 +87,15 @@ void expectNoValidationMessages() {
 
 std::ostream& operator<<(std::ostream& out, const Rgba& c) {
     return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+std::vector<Rgba> readPixels(TarnGpu::Buffer& buffer, size_t count) {
+    std::vector<Rgba> result(count);
+    const void* mapped = buffer.map();
+    buffer.invalidate();
+    std::memcpy(result.data(), mapped, result.size() * sizeof(Rgba));
+    buffer.unmap();
+    return result;
 }
 
 std::vector<uint32_t> loadSpirv(const std::string& name) {

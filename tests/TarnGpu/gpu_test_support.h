@@ -5,6 +5,7 @@
 // validation error shows up here and fails the test), and a fixture with an
 // instance, the default adapter and a device on it.
 
+#include "TarnGpu/buffer.h"
 #include "TarnGpu/instance.h"
 #include "TarnGpu/vulkan/vulkan_graphics_api.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
@@ -90,6 +91,17 @@ constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
+
+// The first `count` RGBA8 pixels of a host-visible buffer that a copy from a
+// render target has filled.
+std::vector<Rgba> readPixels(TarnGpu::Buffer& buffer, size_t count);
+
+// Pixel (x, y) of `layer` in an image whose layers of width x height pixels lie
+// one after another, as a copy of a layered target leaves them.
+inline Rgba pixelAt(const std::vector<Rgba>& image, uint32_t width, uint32_t height, uint32_t layer,
+                    uint32_t x, uint32_t y) {
+    return image[size_t(layer) * width * height + size_t(y) * width + x];
+}
 
 // SPIR-V of a test shader compiled at build time ("multiview.vert", ...).
 std::vector<uint32_t> loadSpirv(const std::string& name);

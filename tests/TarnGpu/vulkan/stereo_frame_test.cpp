@@ -257,16 +257,11 @@ protected:
     }
 
     static std::vector<Rgba> pixels(Buffer& readback) {
-        std::vector<Rgba> result(size_t(kWidth) * kHeight * kViews);
-        const void* mapped = readback.map();
-        readback.invalidate();
-        std::memcpy(result.data(), mapped, result.size() * sizeof(Rgba));
-        readback.unmap();
-        return result;
+        return gpu_test::readPixels(readback, size_t(kWidth) * kHeight * kViews);
     }
 
     static Rgba at(const std::vector<Rgba>& image, uint32_t layer, uint32_t x, uint32_t y) {
-        return image[size_t(layer) * kWidth * kHeight + size_t(y) * kWidth + x];
+        return gpu_test::pixelAt(image, kWidth, kHeight, layer, x, y);
     }
 
     // Left eye: quad A in the left half (red, then green along its width),

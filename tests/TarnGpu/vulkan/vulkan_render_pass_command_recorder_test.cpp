@@ -58,16 +58,11 @@ protected:
     }
 
     static std::vector<Rgba> pixels(Buffer& staging, uint32_t layers) {
-        std::vector<Rgba> result(size_t(kWidth) * kHeight * layers);
-        const void* mapped = staging.map();
-        staging.invalidate();
-        std::memcpy(result.data(), mapped, result.size() * sizeof(Rgba));
-        staging.unmap();
-        return result;
+        return gpu_test::readPixels(staging, size_t(kWidth) * kHeight * layers);
     }
 
     static Rgba at(const std::vector<Rgba>& image, uint32_t layer, uint32_t x, uint32_t y) {
-        return image[size_t(layer) * kWidth * kHeight + size_t(y) * kWidth + x];
+        return gpu_test::pixelAt(image, kWidth, kHeight, layer, x, y);
     }
 
     Buffer createStaging(uint32_t layers) {

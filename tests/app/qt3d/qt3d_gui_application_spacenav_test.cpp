@@ -89,7 +89,9 @@ TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndThe
     // The daemon goes away in the middle of a motion.
     ASSERT_TRUE(daemon.send(FakeSpacenavd::motion({0, 0, 0, 0, 350, 0})));
     daemon.dropClient();
-    testing_support::processEventsFor(500);
+    // The library notices the hang-up when the GUI thread next gets to the
+    // socket, which can take a while when software rendering keeps it busy.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !log.warnings().isEmpty(); }, 10000));
     EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
 
     // The mouse still orbits the camera.

@@ -1,5 +1,16 @@
 # Compiler flags shared by every target of the project.
 
+# ccache, when installed, makes rebuilds after a branch switch or in a second
+# work tree cheap; it changes nothing in what is built.
+option(DUOSCOPE_CCACHE "Compile through ccache when it is installed" ON)
+if(DUOSCOPE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    find_program(DUOSCOPE_CCACHE_PROGRAM ccache)
+    if(DUOSCOPE_CCACHE_PROGRAM)
+        set(CMAKE_C_COMPILER_LAUNCHER ${DUOSCOPE_CCACHE_PROGRAM})
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${DUOSCOPE_CCACHE_PROGRAM})
+    endif()
+endif()
+
 # Partly initialised aggregates (Vulkan structs, option records with designated
 # initialisers) are the intended style, so that one -Wextra warning is off.
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)

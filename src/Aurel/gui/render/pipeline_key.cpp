@@ -53,6 +53,12 @@ public:
         fold(fnv1a(values.data(), values.size_bytes()));
     }
 
+    // Each value as a field of its own, in order.
+    template <typename... Fields>
+    void add(const Fields&... fields) noexcept requires(sizeof...(Fields) > 1) {
+        (add(fields), ...);
+    }
+
     uint64_t value() const noexcept { return m_seed; }
 
 private:
@@ -66,18 +72,11 @@ void addVertexFormat(KeyHasher& hasher, const TarnGpu::VertexOptions* format) {
     if (!format)
         return;
     hasher.add(uint64_t(format->attributes.size()));
-    for (const TarnGpu::VertexAttribute& attribute : format->attributes) {
-        hasher.add(attribute.location);
-        hasher.add(attribute.binding);
-        hasher.add(attribute.format);
-        hasher.add(attribute.offset);
-    }
+    for (const TarnGpu::VertexAttribute& attribute : format->attributes)
+        hasher.add(attribute.location, attribute.binding, attribute.format, attribute.offset);
     hasher.add(uint64_t(format->buffers.size()));
-    for (const TarnGpu::VertexBufferLayout& buffer : format->buffers) {
-        hasher.add(buffer.binding);
-        hasher.add(buffer.stride);
-        hasher.add(buffer.inputRate);
-    }
+    for (const TarnGpu::VertexBufferLayout& buffer : format->buffers)
+        hasher.add(buffer.binding, buffer.stride, buffer.inputRate);
 }
 
 void addShaderProgram(KeyHasher& hasher, const ShaderProgram& program) {
@@ -92,36 +91,21 @@ void addShaderProgram(KeyHasher& hasher, const ShaderProgram& program) {
     for (const ShaderDescriptorSet& set : program.descriptorSetLayouts()) {
         hasher.add(set.set);
         hasher.add(uint64_t(set.bindings.size()));
-        for (const ShaderResourceBinding& binding : set.bindings) {
-            hasher.add(binding.binding);
-            hasher.add(binding.count);
-            hasher.add(binding.type);
-            hasher.add(binding.stages);
-            hasher.add(binding.blockKind);
-        }
+        for (const ShaderResourceBinding& binding : set.bindings)
+            hasher.add(binding.binding, binding.count, binding.type, binding.stages, binding.blockKind);
     }
     hasher.add(uint64_t(program.pushConstantRanges().size()));
-    for (const TarnGpu::PushConstantRange& range : program.pushConstantRanges()) {
-        hasher.add(range.offset);
-        hasher.add(range.size);
-        hasher.add(range.shaderStages);
-    }
+    for (const TarnGpu::PushConstantRange& range : program.pushConstantRanges())
+        hasher.add(range.offset, range.size, range.shaderStages);
 }
 
 void addStencil(KeyHasher& hasher, const TarnGpu::StencilOperationOptions& stencil) {
-    hasher.add(stencil.failOp);
-    hasher.add(stencil.passOp);
-    hasher.add(stencil.depthFailOp);
-    hasher.add(stencil.compareOp);
-    hasher.add(stencil.compareMask);
-    hasher.add(stencil.writeMask);
-    hasher.add(stencil.reference);
+    hasher.add(stencil.failOp, stencil.passOp, stencil.depthFailOp, stencil.compareOp, stencil.compareMask,
+               stencil.writeMask, stencil.reference);
 }
 
 void addBlend(KeyHasher& hasher, const TarnGpu::BlendComponent& blend) {
-    hasher.add(blend.operation);
-    hasher.add(blend.srcFactor);
-    hasher.add(blend.dstFactor);
+    hasher.add(blend.operation, blend.srcFactor, blend.dstFactor);
 }
 
 void addRenderStates(KeyHasher& hasher, const RenderStateSet* states) {
@@ -130,31 +114,18 @@ void addRenderStates(KeyHasher& hasher, const RenderStateSet* states) {
 
     hasher.add(set.primitive.has_value());
     if (const auto& p = set.primitive) {
-        hasher.add(p->topology);
-        hasher.add(p->primitiveRestart);
-        hasher.add(p->patchControlPoints);
-        hasher.add(p->depthClampEnabled);
-        hasher.add(p->rasterizerDiscardEnabled);
-        hasher.add(p->polygonMode);
-        hasher.add(p->cullMode);
-        hasher.add(p->frontFace);
-        hasher.add(p->depthBias.enabled);
-        hasher.add(p->depthBias.biasConstantFactor);
-        hasher.add(p->depthBias.biasClamp);
-        hasher.add(p->depthBias.biasSlopeFactor);
-        hasher.add(p->lineWidth);
+        hasher.add(p->topology, p->primitiveRestart, p->patchControlPoints, p->depthClampEnabled,
+                   p->rasterizerDiscardEnabled, p->polygonMode, p->cullMode, p->frontFace,
+                   p->depthBias.enabled, p->depthBias.biasConstantFactor, p->depthBias.biasClamp,
+                   p->depthBias.biasSlopeFactor, p->lineWidth);
     }
     hasher.add(set.depthStencil.has_value());
     if (const auto& d = set.depthStencil) {
-        hasher.add(d->format);
-        hasher.add(d->depthTestEnabled);
-        hasher.add(d->depthWritesEnabled);
-        hasher.add(d->depthCompareOperation);
-        hasher.add(d->stencilTestEnabled);
+        hasher.add(d->format, d->depthTestEnabled, d->depthWritesEnabled, d->depthCompareOperation,
+                   d->stencilTestEnabled);
         addStencil(hasher, d->stencilFront);
         addStencil(hasher, d->stencilBack);
-        hasher.add(d->depthResolveMode);
-        hasher.add(d->stencilResolveMode);
+        hasher.add(d->depthResolveMode, d->stencilResolveMode);
     }
     hasher.add(set.multisample.has_value());
     if (const auto& m = set.multisample) {
@@ -166,8 +137,7 @@ void addRenderStates(KeyHasher& hasher, const RenderStateSet* states) {
     if (const auto& targets = set.colorTargets) {
         hasher.add(uint64_t(targets->size()));
         for (const TarnGpu::RenderTargetOptions& target : *targets) {
-            hasher.add(target.format);
-            hasher.add(target.blending.blendingEnabled);
+            hasher.add(target.format, target.blending.blendingEnabled);
             addBlend(hasher, target.blending.color);
             addBlend(hasher, target.blending.alpha);
             hasher.add(target.writeMask);

@@ -86,14 +86,24 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
     app.openPhotoDialog = [&] { return photo; };
     click(app.window.cameraControl->findChild<QPushButton*>("openPhotoButton"));
     EXPECT_EQ(app.qt3d->renderer()->mode(), QStereoForwardRenderer::Mode::StereoImage);
-    const auto sideBySide = [&](QColor left, QColor right) {
+    // A point `across` the split (0..0.5 the first half) and `along` it; left
+    // then right side by side, top then bottom.
+    const auto probe = [at](const QImage& image, bool topBottom, double across, double along) {
+        return topBottom ? at(image, along, across) : at(image, across, along);
+    };
+    const auto halves = [probe](QColor first, QColor second, bool topBottom) {
         return [=](const QImage& image) {
-            return colorNear(at(image, 0.3, 0.5), left, 10) && colorNear(at(image, 0.45, 0.9), left, 10) &&
-                   colorNear(at(image, 0.55, 0.1), right, 10) && colorNear(at(image, 0.9, 0.9), right, 10);
+            return colorNear(probe(image, topBottom, 0.3, 0.5), first, 10) &&
+                   colorNear(probe(image, topBottom, 0.45, 0.9), first, 10) &&
+                   colorNear(probe(image, topBottom, 0.55, 0.1), second, 10) &&
+                   colorNear(probe(image, topBottom, 0.9, 0.9), second, 10);
         };
     };
-    EXPECT_TRUE(showsSoon(sideBySide(kLeft, kRight)))
-        << describe(at(shown, 0.3, 0.5)) << " " << describe(at(shown, 0.55, 0.1));
+    const auto shownHalves = [&](bool topBottom) {
+        return describe(probe(shown, topBottom, 0.3, 0.5)) + " " +
+               describe(probe(shown, topBottom, 0.55, 0.1));
+    };
+    EXPECT_TRUE(showsSoon(halves(kLeft, kRight, false))) << shownHalves(false);
     saveForInspection(shown, QStringLiteral("qt3d_app_photo_side_by_side.png"));
 
     // O: the next output, top and bottom, named in the window.
@@ -101,21 +111,13 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
     EXPECT_EQ(app.qt3d->stereoOutput(), StereoOutput::TopBottom);
     EXPECT_TRUE(app.viewMessage->isVisible());
     EXPECT_EQ(app.viewMessage->text(), stereoOutputTitle(StereoOutput::TopBottom));
-    const auto topBottom = [&](QColor top, QColor bottom) {
-        return [=](const QImage& image) {
-            return colorNear(at(image, 0.6, 0.3), top, 10) && colorNear(at(image, 0.9, 0.45), top, 10) &&
-                   colorNear(at(image, 0.1, 0.55), bottom, 10) && colorNear(at(image, 0.6, 0.9), bottom, 10);
-        };
-    };
-    EXPECT_TRUE(showsSoon(topBottom(kLeft, kRight)))
-        << describe(at(shown, 0.6, 0.3)) << " " << describe(at(shown, 0.1, 0.55));
+    EXPECT_TRUE(showsSoon(halves(kLeft, kRight, true))) << shownHalves(true);
     saveForInspection(shown, QStringLiteral("qt3d_app_photo_top_bottom.png"));
 
     // E: the eyes swap places.
     sendKeyClick(&app.window, Qt::Key_E);
     EXPECT_TRUE(app.qt3d->eyesSwapped());
-    EXPECT_TRUE(showsSoon(topBottom(kRight, kLeft)))
-        << describe(at(shown, 0.6, 0.3)) << " " << describe(at(shown, 0.1, 0.55));
+    EXPECT_TRUE(showsSoon(halves(kRight, kLeft, true))) << shownHalves(true);
 
     // A photo that does not open keeps what is shown and says why in the window.
     app.openPhotoDialog = [&] { return broken; };
@@ -124,7 +126,7 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
     EXPECT_TRUE(app.viewMessage->text().contains(broken)) << app.viewMessage->text().toStdString();
     EXPECT_TRUE(app.viewMessage->text().contains(QLatin1String("truncated")))
         << app.viewMessage->text().toStdString();
-    EXPECT_TRUE(showsSoon(topBottom(kRight, kLeft))) << "the photo on show stays";
+    EXPECT_TRUE(showsSoon(halves(kRight, kLeft, true))) << "the photo on show stays: " << shownHalves(true);
 
     QString error;
     EXPECT_FALSE(app.openStereoPhoto(dir.filePath(QStringLiteral("missing.mpo")), &error));
@@ -141,5 +143,5 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
         << "no stereo buffers here, so quad-buffered stereo is left out";
     sendKeyClick(&app.window, Qt::Key_E);
     EXPECT_FALSE(app.qt3d->eyesSwapped());
-    EXPECT_TRUE(showsSoon(sideBySide(kLeft, kRight)));
+    EXPECT_TRUE(showsSoon(halves(kLeft, kRight, false))) << shownHalves(false);
 }

@@ -165,6 +165,13 @@ struct ComposedCase {
 const QColor kLeftEye(200, 100, 50);
 const QColor kRightEye(40, 80, 240);
 
+// A photograph whose halves are kLeftEye and kRightEye: every pixel of an eye's
+// image is that eye's colour, so the output shows where each eye went.
+void showEyeColours(StereoView& view, const QTemporaryDir& dir, bool eyesSwapped) {
+    addPhotograph(view, writePicture(dir, {kLeftEye, kLeftEye, kRightEye, kRightEye}));
+    view.renderer->setEyesSwapped(eyesSwapped);
+}
+
 QColor dubois(QColor left, QColor right) {
     const auto [r, g, b] =
         duboisAnaglyph({left.red(), left.green(), left.blue()}, {right.red(), right.green(), right.blue()});
@@ -178,8 +185,7 @@ class ComposedOutput : public testing::TestWithParam<ComposedCase> {};
 TEST_P(ComposedOutput, EveryPixelMixesTheEyesAsTheOutputSays) {
     QTemporaryDir dir;
     StereoView view(kWindowSize, GetParam().output);
-    addPhotograph(view, writePicture(dir, {kLeftEye, kLeftEye, kRightEye, kRightEye}));
-    view.renderer->setEyesSwapped(GetParam().eyesSwapped);
+    showEyeColours(view, dir, GetParam().eyesSwapped);
 
     const QColor expected = GetParam().expected;
     const auto ready = [&](const QImage& image) { return colorNear(pixel(image, 0.5, 0.5), expected, 3); };
@@ -239,8 +245,7 @@ class SplitOutput : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitOutput, EachEyeFillsItsHalfOfTheWindow) {
     QTemporaryDir dir;
     StereoView view(kWindowSize, GetParam().output);
-    addPhotograph(view, writePicture(dir, {kLeftEye, kLeftEye, kRightEye, kRightEye}));
-    view.renderer->setEyesSwapped(GetParam().eyesSwapped);
+    showEyeColours(view, dir, GetParam().eyesSwapped);
 
     const bool topBottom = GetParam().output == StereoOutput::TopBottom;
     const QColor first = GetParam().eyesSwapped ? kRightEye : kLeftEye;
@@ -301,7 +306,7 @@ QString rowsOffTheirEye(const QImage& image, int screenTop) {
 TEST(RowInterleavedOutput, EvenScreenRowsShowTheLeftEyeWhereverTheWindowIs) {
     QTemporaryDir dir;
     StereoView view(kWindowSize, StereoOutput::RowInterleaved);
-    addPhotograph(view, writePicture(dir, {kLeftEye, kLeftEye, kRightEye, kRightEye}));
+    showEyeColours(view, dir, false);
     view.window.setPosition(100, 200);
 
     const auto screenTop = [&] { return view.window.mapToGlobal(QPoint(0, 0)).y(); };

@@ -256,3 +256,9 @@ MpoImages splitMpo(QByteArrayView file) {
     images.second = file.sliced(secondStart, second.end - secondStart);
     return images;
 }
+
+QString jpegStreamProblem(QByteArrayView file) {
+    if (!startsImage(file, 0))
+        return QStringLiteral("not a JPEG file (no start-of-image marker)");
+    return walkJpeg(file, 0, QStringLiteral("image")).error;
+}

@@ -25,3 +25,8 @@ struct MpoImages {
 // that points outside it or at something that is not a JPEG image gives an
 // error, never a read past the end. Nothing is decoded here.
 MpoImages splitMpo(QByteArrayView file);
+
+// Why the JPEG stream at the start of `file` is incomplete (the file ends
+// before its end-of-image marker, or a segment is damaged); empty when it is
+// whole. Image decoders fill a truncated picture with grey instead of failing.
+QString jpegStreamProblem(QByteArrayView file);

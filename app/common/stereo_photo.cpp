@@ -29,7 +29,37 @@ QImage decodeJpeg(QByteArrayView jpeg, QString& error) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
+    // Side-by-side pictures are shown as stored; a rotation tag would turn the
+    // halves into top and bottom.
+    reader.setAutoTransform(false);
     return decode(reader, error);
+}
+
+// The file's bytes, mapped when possible.
+class FileBytes {
+public:
+    explicit FileBytes(const QString& path)
+        : m_file(path) {
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            error = m_file.errorString();
+            return;
+        }
+        if (const uchar* mapped = m_file.map(0, m_file.size()))
+            bytes = QByteArrayView(mapped, m_file.size());
+        else
+            bytes = m_copy = m_file.readAll();
+    }
+
+    QByteArrayView bytes;
+    QString error;
+
+private:
+    QFile m_file;
+    QByteArray m_copy;
+};
+
+bool isJpeg(QByteArrayView bytes) {
+    return bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8;
 }
 
 } // namespace
@@ -76,19 +106,22 @@ StereoPhoto readStereoPhoto(const QString& path) {
             photo.error = QStringLiteral("Could not open the photo \"%1\": %2").arg(path, photo.error);
         return photo;
     };
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("mpo")) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return withName(failure(file.errorString()));
-        if (const uchar* mapped = file.map(0, file.size()))
-            return withName(decodeMpoPhoto(QByteArrayView(mapped, file.size())));
-        return withName(decodeMpoPhoto(file.readAll()));
-    }
-    QImageReader reader(path);
-    // Side-by-side pictures are shown as stored; a rotation tag would turn the
-    // halves into top and bottom.
-    reader.setAutoTransform(false);
+    const FileBytes file(path);
+    if (!file.error.isEmpty())
+        return withName(failure(file.error));
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("mpo"))
+        return withName(decodeMpoPhoto(file.bytes));
     StereoPhoto photo;
+    if (isJpeg(file.bytes)) {
+        if (const QString problem = jpegStreamProblem(file.bytes); !problem.isEmpty())
+            return withName(failure(problem));
+        photo.sideBySide = decodeJpeg(file.bytes, photo.error);
+        return withName(photo);
+    }
+    QByteArray bytes = QByteArray::fromRawData(file.bytes.data(), file.bytes.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     photo.sideBySide = decode(reader, photo.error);
     return withName(photo);
 }

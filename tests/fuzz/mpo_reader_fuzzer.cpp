@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView file(data, qsizetype(size));
+    jpegStreamProblem(file);
     const MpoImages images = splitMpo(file);
     // Both images lie inside the input.
     if (images.ok() && (images.first.data() != file.data() || images.second.data() < file.data() ||

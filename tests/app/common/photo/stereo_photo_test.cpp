@@ -180,7 +180,10 @@ TEST(SideBySidePhoto, MissingAndBrokenPicturesFailWithAMessage) {
     const QString broken =
         writeFile(dir, QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\nnothing", 15));
     const QString missingMpo = dir.filePath(QStringLiteral("missing.mpo"));
-    for (const QString& path : {missing, broken, missingMpo}) {
+    // Cut inside its image data: a decoder would fill the rest with grey.
+    const QString truncatedJpeg =
+        writeFile(dir, QStringLiteral("truncated.jpg"), solidJpeg(kLeft, kSize).chopped(20));
+    for (const QString& path : {missing, broken, missingMpo, truncatedJpeg}) {
         const StereoPhoto photo = readStereoPhoto(path);
         EXPECT_FALSE(photo.ok()) << path.toStdString();
         EXPECT_TRUE(photo.error.startsWith(QStringLiteral("Could not open the photo \"%1\": ").arg(path)))

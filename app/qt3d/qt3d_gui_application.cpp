@@ -36,6 +36,8 @@ Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
 bool Qt3DGuiApplication::openStereoPhoto(const QString& path, QString* error) {
     QString problem;
     const bool opened = qt3d && qt3d->openStereoPhoto(path, &problem);
+    if (!qt3d)
+        problem = QStringLiteral("Could not open the photo \"%1\": the program is closing").arg(path);
     if (!opened && viewMessage)
         viewMessage->showMessage(problem, ViewMessage::kErrorMs);
     if (error)

@@ -1,6 +1,7 @@
 #include "common/camera_control.h"
 
 #include "common/value_button.h"
+#include "common/vertical_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -31,6 +32,31 @@ void applyButtonLook(QPushButton* button) {
     button->setStyleSheet(QString::fromLatin1(kButtonStyle));
 }
 
+// The open-photo button stands beside the photograph button, as tall and
+// narrow, its text running down like the focus button's value: beside rather
+// than below, so the panel keeps its height and still fits a 1080-row screen.
+constexpr QSize kOpenPhotoButtonSize(40, 128);
+const char* const kOpenPhotoButtonStyle = "QPushButton { border: 2px solid #8f8f91; border-radius: 10px; }"
+                                          "QPushButton:hover:!pressed { border: 2px solid #ff0000; }"
+                                          "QPushButton:pressed { border: 2px solid #ffff00; }";
+
+QPushButton* openPhotoButton(QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("openPhotoButton"));
+    button->setToolTip(QStringLiteral("Open Photo"));
+    button->setFixedSize(kOpenPhotoButtonSize);
+    button->setStyleSheet(QString::fromLatin1(kOpenPhotoButtonStyle));
+    auto* label = new VerticalLabel(button);
+    label->setText(QStringLiteral("Open Photo"));
+    QFont font = label->font();
+    font.setPointSize(11);
+    label->setFont(font);
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    return button;
+}
+
 QLabel* logoLabel(const QString& path) {
     auto* label = new QLabel;
     const QPixmap logo(path);
@@ -48,6 +74,7 @@ CameraControl::CameraControl(QWidget* parent)
     QPushButton* modelButton = iconButton(QStringLiteral(":/3D.png"), this);
     QPushButton* cursorButton = iconButton(QStringLiteral(":/3Dcursor.png"), this);
     QPushButton* closeButton = iconButton(QStringLiteral(":/close.png"), this);
+    QPushButton* openPhoto = openPhotoButton(this);
     auto* disparityButton =
         new ValueButton(QIcon(QStringLiteral(":/b.png")), true, {0.0f, 1.0f}, 0.06f, this);
     auto* focusButton = new ValueButton(QIcon(QStringLiteral(":/a.png")), false, {0.5f, 100.0f}, 5.0f, this);
@@ -63,6 +90,7 @@ CameraControl::CameraControl(QWidget* parent)
     connect(cursorButton, &QPushButton::clicked, this,
             [this](bool checked) { emit OnToggleCursor(checked); });
     connect(closeButton, &QPushButton::clicked, this, [this] { emit OnClose(); });
+    connect(openPhoto, &QPushButton::clicked, this, [this] { emit OnOpenPhoto(); });
     connect(disparityButton, &ValueButton::OnValueChanged, this, &CameraControl::OnEyeDisparityChanged);
     connect(focusButton, &ValueButton::OnValueChanged, this, &CameraControl::OnFocusPlaneChanged);
 
@@ -72,7 +100,12 @@ CameraControl::CameraControl(QWidget* parent)
 
     auto* iconButtons = new QVBoxLayout;
     iconButtons->setSpacing(50);
-    iconButtons->addWidget(imageButton);
+    auto* photoButtons = new QHBoxLayout;
+    photoButtons->setSpacing(6);
+    photoButtons->addWidget(imageButton);
+    photoButtons->addWidget(openPhoto);
+    photoButtons->addStretch();
+    iconButtons->addLayout(photoButtons);
     iconButtons->addWidget(modelButton);
     iconButtons->addWidget(cursorButton);
     cursorButton->setCheckable(true);

@@ -5,8 +5,8 @@
 namespace all {
 
 // Content of the "Camera" dock: icon buttons for the photograph, the model,
-// the 3D cursor and closing, drag-value buttons for eye disparity and focus
-// plane, and the logos. It only emits; the application connects it.
+// the 3D cursor and closing, a button that opens a stereo photo, drag-value buttons for eye disparity and
+// focus plane, and the logos. It only emits; the application connects it.
 class CameraControl : public QWidget {
     Q_OBJECT
 
@@ -20,6 +20,8 @@ signals:
     void OnLoadModel();
     void OnToggleCursor(bool checked);
     void OnClose();
+    // The narrow "Open Photo" button beside the photograph button.
+    void OnOpenPhoto();
 };
 
 } // namespace all

@@ -58,4 +58,12 @@ void WindowDestructionWatcher::handleKeyPress(const QKeyEvent& event) {
         window->cursorVisible = !wasVisible;
         window->setCursor(wasVisible ? Qt::BlankCursor : Qt::ArrowCursor);
     }
+    // Plain letters only: with Ctrl, Alt or Meta they stay free for menus and
+    // the window system.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return;
+    if (event.key() == Qt::Key_O)
+        emit OnCycleStereoOutput();
+    if (event.key() == Qt::Key_E)
+        emit OnSwapEyes();
 }

@@ -13,7 +13,8 @@ class Window;
 // Application-wide event filter that turns the few events the viewer reacts
 // to into signals: mouse and wheel input of the 3D view window, the closing
 // of the main window, and the shortcuts Alt+Return (full screen), Escape
-// (leave full screen) and Space (hide or show the cursor). It never consumes
+// (leave full screen), Space (hide or show the cursor), O (next stereo output)
+// and E (swap the eyes). It never consumes
 // an event. The 3D view is a separate QWindow inside the main window, so its
 // events are told apart by their receiver.
 class WindowDestructionWatcher : public QObject {
@@ -31,6 +32,10 @@ signals:
     // The events are valid only during the emission.
     void OnMouseEvent(QMouseEvent* event);
     void OnScroll(QWheelEvent* event);
+    // The O key: show the next stereo output.
+    void OnCycleStereoOutput();
+    // The E key: swap the left and right eye.
+    void OnSwapEyes();
 
 private:
     void handleKeyPress(const QKeyEvent& event);

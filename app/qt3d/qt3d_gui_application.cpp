@@ -2,14 +2,15 @@
 
 #include "common/application_look.h"
 #include "common/camera_control.h"
+#include "common/stereo_output.h"
+#include "common/stereo_photo.h"
+#include "stereo_forward_renderer.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QUrl>
 #include <QWindow>
-
-#include "stereo_forward_renderer.h"
 
 namespace all {
 
@@ -22,10 +23,26 @@ Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
     , openModelDialog([] {
         return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Model"), QString(),
                                             QStringLiteral("Model Files (*.obj *.fbx *.gltf *.glb)"));
+    })
+    , openPhotoDialog([] {
+        return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Photo"), QString(),
+                                            stereoPhotoFileFilter());
     }) {
     applyApplicationLook(application);
     connectParts();
     window.show();
+}
+
+bool Qt3DGuiApplication::openStereoPhoto(const QString& path, QString* error) {
+    QString problem;
+    const bool opened = qt3d && qt3d->openStereoPhoto(path, &problem);
+    if (!qt3d)
+        problem = QStringLiteral("Could not open the photo \"%1\": the program is closing").arg(path);
+    if (!opened && viewMessage)
+        viewMessage->showMessage(problem, ViewMessage::kErrorMs);
+    if (error)
+        *error = problem;
+    return opened;
 }
 
 void Qt3DGuiApplication::connectParts() {
@@ -65,6 +82,29 @@ void Qt3DGuiApplication::connectParts() {
             qt3d->loadModel(QUrl::fromLocalFile(fileName));
     });
 
+    // "Open Photo" is run by the panel's open-photo button and by the SpaceMouse command of the same name.
+    openPhotoAction =
+        new QAction(QIcon(QStringLiteral(":/stereo3.png")), QStringLiteral("Open Photo"), panel);
+    QObject::connect(panel, &CameraControl::OnOpenPhoto, openPhotoAction, &QAction::trigger);
+    QObject::connect(openPhotoAction, &QAction::triggered, [this] {
+        const QString fileName = openPhotoDialog();
+        if (!fileName.isEmpty())
+            openStereoPhoto(fileName);
+    });
+
+    viewMessage = new ViewMessage(window.centralWidget());
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, [this] {
+        if (qt3d)
+            viewMessage->showMessage(stereoOutputTitle(qt3d->cycleStereoOutput()));
+    });
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnSwapEyes, [this] {
+        if (!qt3d)
+            return;
+        qt3d->setEyesSwapped(!qt3d->eyesSwapped());
+        viewMessage->showMessage(qt3d->eyesSwapped() ? QStringLiteral("Eyes swapped")
+                                                     : QStringLiteral("Eyes as rendered"));
+    });
+
     QObject::connect(panel, &CameraControl::OnClose,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
     QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, [this](QMouseEvent* event) {
@@ -94,6 +134,7 @@ void Qt3DGuiApplication::connectParts() {
     });
 
     navlib.addAction(loadModelAction);
+    navlib.addAction(openPhotoAction);
 
     qt3d->initialize(&camera);
 }

@@ -1,6 +1,7 @@
 #include "qt3d_impl.h"
 
 #include "common/stereo_camera.h"
+#include "common/stereo_photo.h"
 #include "cursor_entity.h"
 #include "gltf_node_graph_check.h"
 #include "picker.h"
@@ -209,6 +210,54 @@ void Qt3DImpl::replaceMaterial(Qt3DCore::QEntity* entity, const QString& name,
         return;
     entity->removeComponent(own.first());
     entity->addComponent(replacement);
+}
+
+bool Qt3DImpl::openStereoPhoto(const QString& path, QString* error) {
+    const StereoPhoto photo = readStereoPhoto(path);
+    if (!photo.ok()) {
+        qCWarning(lcQt3DViewer).noquote() << photo.error;
+        if (error)
+            *error = photo.error;
+        return false;
+    }
+    if (!m_imageMaterial || !m_renderer) {
+        if (error)
+            *error = QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(path);
+        return false;
+    }
+    m_imageMaterial->setImage(photo.sideBySide);
+    m_renderer->setMode(QStereoForwardRenderer::Mode::StereoImage);
+    return true;
+}
+
+bool Qt3DImpl::setStereoOutput(StereoOutput output) {
+    if (!m_renderer)
+        return false;
+    if (output == StereoOutput::QuadBuffer && !m_stereoPresenter)
+        return false;
+    m_renderer->setStereoOutput(output);
+    // The presenter covers the view; any composed output must be seen instead.
+    if (m_stereoPresenter)
+        m_stereoPresenter->setVisible(output == StereoOutput::QuadBuffer);
+    return true;
+}
+
+StereoOutput Qt3DImpl::stereoOutput() const {
+    return m_renderer ? m_renderer->stereoOutput() : StereoOutput::SideBySide;
+}
+
+StereoOutput Qt3DImpl::cycleStereoOutput() {
+    setStereoOutput(nextStereoOutput(stereoOutput(), !m_stereoPresenter.isNull()));
+    return stereoOutput();
+}
+
+void Qt3DImpl::setEyesSwapped(bool swapped) {
+    if (m_renderer)
+        m_renderer->setEyesSwapped(swapped);
+}
+
+bool Qt3DImpl::eyesSwapped() const {
+    return m_renderer && m_renderer->eyesSwapped();
 }
 
 void Qt3DImpl::setCursorVisible(bool visible) {

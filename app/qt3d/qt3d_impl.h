@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/stereo_output.h"
 #include "stereo_presenter_window.h"
 
 #include <QHash>
@@ -52,6 +53,21 @@ public:
     // file whose node graph Qt 3D's reader cannot survive is refused with a
     // warning before anything changes: false, and the current model stays.
     bool loadModel(const QUrl& url);
+
+    // Shows the stereo photo at `path` (a side-by-side JPEG or PNG, or an MPO
+    // file) in place of the current photograph, with the same crop, and
+    // switches the view to the photograph. A file that cannot be read changes
+    // nothing: false, a warning, and the reason in `error` when given.
+    bool openStereoPhoto(const QString& path, QString* error = nullptr);
+
+    // The composed output (or quad-buffered stereo, where the view has stereo
+    // buffers). Quad-buffered stereo is refused without them: false.
+    bool setStereoOutput(StereoOutput output);
+    StereoOutput stereoOutput() const;
+    // Steps to the next output of the cycle and returns it.
+    StereoOutput cycleStereoOutput();
+    void setEyesSwapped(bool swapped);
+    bool eyesSwapped() const;
 
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);

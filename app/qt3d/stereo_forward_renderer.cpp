@@ -105,14 +105,42 @@ void QStereoForwardRenderer::buildImageBranch(Qt3DCore::QNode* parent) {
     // No camera: the photograph quads live in clip space.
     m_stereoImageSwitch = new Qt3DRender::QNoDraw(parent);
     m_stereoImageSwitch->setObjectName(QStringLiteral("Stereo Image"));
-    for (const Eye& eye : m_eyes) {
-        auto* filter = new Qt3DRender::QLayerFilter(createTargetSelector(eye.target, m_stereoImageSwitch));
-        filter->addLayer(eye.imageLayer);
+    for (Eye& eye : m_eyes)
+        eye.imageFilter = new Qt3DRender::QLayerFilter(createTargetSelector(eye.target, m_stereoImageSwitch));
+    connectEyeSources();
+}
+
+void QStereoForwardRenderer::connectEyeSources() {
+    // Which eye's camera and photograph half each target receives.
+    for (std::size_t target = 0; target < m_eyes.size(); ++target) {
+        const std::size_t source = m_eyesSwapped ? 1 - target : target;
+        Qt3DRender::QLayerFilter* filter = m_eyes[target].imageFilter;
+        for (Qt3DRender::QLayer* layer : filter->layers())
+            filter->removeLayer(layer);
+        filter->addLayer(m_eyes[source].imageLayer);
+        if (m_camera)
+            m_eyes[target].cameraSelector->setCamera(source == kLeft ? m_camera->leftCamera
+                                                                     : m_camera->rightCamera);
     }
 }
 
 void QStereoForwardRenderer::updatePicking() {
-    m_pickingBranch->update(m_output, m_camera);
+    m_pickingBranch->update(m_output, m_camera, m_eyesSwapped);
+}
+
+void QStereoForwardRenderer::setEyesSwapped(bool swapped) {
+    if (swapped == m_eyesSwapped)
+        return;
+    m_eyesSwapped = swapped;
+    connectEyeSources();
+    updatePicking();
+}
+
+void QStereoForwardRenderer::setWindowRows(int screenRowOfTop, int windowHeight) {
+    m_screenRowOfTop = screenRowOfTop;
+    m_windowHeight = windowHeight;
+    if (m_outputEntity)
+        m_outputEntity->material->setWindowRows(screenRowOfTop, windowHeight);
 }
 
 StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity* sceneRoot) {
@@ -120,6 +148,7 @@ StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity
     m_outputEntity->material =
         new StereoOutputMaterial(m_eyes[kLeft].color, m_eyes[kRight].color, m_outputEntity);
     m_outputEntity->material->setOutput(m_output);
+    m_outputEntity->material->setWindowRows(m_screenRowOfTop, m_windowHeight);
     m_outputEntity->addComponent(m_outputEntity->material);
     m_outputEntity->addComponent(m_outputLayer);
     // The scene passes discard this layer, and no image pass accepts the
@@ -154,8 +183,7 @@ void QStereoForwardRenderer::setCamera(QStereoProxyCamera* camera) {
     m_camera = camera;
     emit cameraChanged();
     if (m_camera) {
-        m_eyes[kLeft].cameraSelector->setCamera(m_camera->leftCamera);
-        m_eyes[kRight].cameraSelector->setCamera(m_camera->rightCamera);
+        connectEyeSources();
         updatePicking();
     }
 }

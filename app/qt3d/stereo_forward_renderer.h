@@ -55,6 +55,15 @@ public:
     void setStereoOutput(StereoOutput output);
     StereoOutput stereoOutput() const { return m_output; }
 
+    // Swapped, the left eye's target shows what the right eye sees (scene and
+    // photograph) and the other way round, in every output.
+    void setEyesSwapped(bool swapped);
+    bool eyesSwapped() const { return m_eyesSwapped; }
+
+    // Where the window's rows lie on the screen (device pixels), for the
+    // row-interleaved output.
+    void setWindowRows(int screenRowOfTop, int windowHeight);
+
     // The size of each eye's target in device pixels: the window's.
     void setEyeTargetSize(QSize size);
     QSize eyeTargetSize() const { return m_eyeTargetSize; }
@@ -84,6 +93,8 @@ private:
         Qt3DRender::QRenderTarget* target = nullptr;
         Qt3DRender::QCameraSelector* cameraSelector = nullptr;
         Qt3DRender::QLayer* imageLayer = nullptr;
+        // The filter of this eye's photograph pass.
+        Qt3DRender::QLayerFilter* imageFilter = nullptr;
     };
     static constexpr std::size_t kLeft = 0;
     static constexpr std::size_t kRight = 1;
@@ -92,6 +103,7 @@ private:
     void buildSceneBranch(Qt3DCore::QNode* parent);
     void buildImageBranch(Qt3DCore::QNode* parent);
     void updatePicking();
+    void connectEyeSources();
 
     Mode m_mode = Mode::Scene;
     std::array<Eye, 2> m_eyes;
@@ -101,6 +113,9 @@ private:
     QStereoProxyCamera* m_camera = nullptr;
 
     StereoOutput m_output = StereoOutput::SideBySide;
+    bool m_eyesSwapped = false;
+    int m_screenRowOfTop = 0;
+    int m_windowHeight = 1;
     QSize m_eyeTargetSize{16, 16};
     Qt3DRender::QLayer* m_outputLayer = nullptr;
     StereoOutputBranch* m_outputBranch = nullptr;

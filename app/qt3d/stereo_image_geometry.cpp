@@ -1,6 +1,7 @@
 #include "stereo_image_geometry.h"
 
 #include "clip_space_quad_bounds.h"
+#include "common/stereo_photo_crop.h"
 
 #include <QByteArray>
 #include <Qt3DCore/QAttribute>
@@ -63,30 +64,11 @@ void StereoImageGeometry::setImageSize(const QVector2D& size) {
 
 StereoImageGeometry::Vertices StereoImageGeometry::vertices(StereoImageMesh::Side side,
                                                             QVector2D viewportSize, QVector2D imageSize) {
-    const float a = viewportSize.x() / viewportSize.y();  // the view's aspect
-    const float b = imageSize.x() * 0.5f / imageSize.y(); // the aspect of one half of the picture
-    float uMin, uMax, vMin, vMax;
-    if (a > b) {
-        // Wider view: the half fills the width, top and bottom are cropped.
-        uMin = 0.0f;
-        uMax = 0.5f;
-        vMin = 0.5f - 0.5f * b / a;
-        vMax = 0.5f + 0.5f * b / a;
-    } else {
-        // Narrower view: the half fills the height, its sides are cropped.
-        uMin = 0.5f * (0.5f - 0.5f * a / b);
-        uMax = 0.5f * (0.5f + 0.5f * a / b);
-        vMin = 0.0f;
-        vMax = 1.0f;
-    }
-    if (side == StereoImageMesh::Side::Right) {
-        uMin += 0.5f;
-        uMax += 0.5f;
-    }
-    return {-1.0f, 1.0f,  uMin, vMin, //
-            -1.0f, -1.0f, uMin, vMax, //
-            1.0f,  1.0f,  uMax, vMin, //
-            1.0f,  -1.0f, uMax, vMax};
+    const PhotoCrop c = sideBySidePhotoCrop(side == StereoImageMesh::Side::Right, viewportSize, imageSize);
+    return {-1.0f, 1.0f,  c.uMin, c.vMin, //
+            -1.0f, -1.0f, c.uMin, c.vMax, //
+            1.0f,  1.0f,  c.uMax, c.vMin, //
+            1.0f,  -1.0f, c.uMax, c.vMax};
 }
 
 void StereoImageGeometry::rebuild() {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QImage>
 #include <QUrl>
 #include <QVector2D>
 #include <Qt3DRender/QMaterial>
 
 namespace Qt3DRender {
+class QAbstractTexture;
+class QParameter;
 class QTextureLoader;
-}
+} // namespace Qt3DRender
 
 // Draws a clip-space quad with a picture, unchanged: no matrices, no lighting,
 // no blending.
@@ -19,8 +22,18 @@ public:
     // The picture's size as the texture reports it (its real size once loaded).
     QVector2D textureSize() const;
 
+    // Shows `image`, already decoded (a stereo photo the user opened), in place
+    // of the current picture. A null image changes nothing.
+    void setImage(const QImage& image);
+
+    // The texture that reads the source file given at construction.
     Qt3DRender::QTextureLoader* texture = nullptr;
 
 signals:
     void textureSizeChanged();
+
+private:
+    Qt3DRender::QParameter* m_map = nullptr;
+    // The texture of the last setImage(); null while the source file is shown.
+    Qt3DRender::QAbstractTexture* m_imageTexture = nullptr;
 };

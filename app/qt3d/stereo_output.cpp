@@ -5,19 +5,17 @@
 #include <QtGlobal>
 
 StereoOutput parseComposedStereoOutput(const QByteArray& value) {
-    if (value.isEmpty() || value == "side-by-side")
+    if (value.isEmpty())
         return StereoOutput::SideBySide;
-    if (value == "anaglyph")
-        return StereoOutput::Anaglyph;
-    if (value == "left-eye")
-        return StereoOutput::LeftEye;
-    if (value == "right-eye")
-        return StereoOutput::RightEye;
+    const std::optional<StereoOutput> output = stereoOutputFromName(QString::fromLocal8Bit(value));
+    if (output && *output != StereoOutput::QuadBuffer)
+        return *output;
+    QStringList accepted = stereoOutputNames();
+    accepted.removeAll(stereoOutputName(StereoOutput::QuadBuffer));
     qCWarning(lcQt3DViewer).noquote()
-        << QStringLiteral("DUOSCOPE_STEREO_OUTPUT=\"%1\" is not known; accepted values are "
-                          "\"side-by-side\", \"anaglyph\", \"left-eye\" and \"right-eye\"; "
+        << QStringLiteral("DUOSCOPE_STEREO_OUTPUT=\"%1\" is not known; accepted values are \"%2\"; "
                           "showing side by side")
-               .arg(QString::fromLocal8Bit(value));
+               .arg(QString::fromLocal8Bit(value), accepted.join(QLatin1String("\", \"")));
     return StereoOutput::SideBySide;
 }
 

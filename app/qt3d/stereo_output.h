@@ -1,22 +1,12 @@
 #pragma once
 
+#include "common/stereo_output.h"
+
 #include <QByteArray>
 
-// How the two eye images reach the screen.
-enum class StereoOutput {
-    // Half side by side: left eye in the left half, right eye in the right
-    // half, each squeezed horizontally (the 3D television format).
-    SideBySide = 0,
-    // Red and green from the left eye, blue mixed from the right eye.
-    Anaglyph,
-    LeftEye,
-    RightEye,
-    // Quad-buffered stereo: each eye in its own back buffer of the window.
-    QuadBuffer,
-};
-
-// The composed output named by DUOSCOPE_STEREO_OUTPUT ("side-by-side",
-// "anaglyph", "left-eye", "right-eye"); unset or empty gives side by side.
+// The composed output named by DUOSCOPE_STEREO_OUTPUT (any name of
+// stereoOutputNames() but "quad-buffer", which needs a display with stereo
+// buffers and is chosen by itself there); unset or empty gives side by side.
 // An unknown value logs a warning naming the accepted ones and gives side by side.
 StereoOutput composedStereoOutputFromEnvironment();
 StereoOutput parseComposedStereoOutput(const QByteArray& value);

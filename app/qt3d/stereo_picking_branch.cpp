@@ -22,19 +22,25 @@ StereoPickingBranch::StereoPickingBranch(Qt3DRender::QLayer* skippedLayer, Qt3DC
 
 StereoPickingBranch::~StereoPickingBranch() = default;
 
-void StereoPickingBranch::update(StereoOutput output, QStereoProxyCamera* camera) {
-    // Side by side: each half of the window shows one eye's whole frame.
+void StereoPickingBranch::update(StereoOutput output, QStereoProxyCamera* camera, bool eyesSwapped) {
+    // Side by side or top and bottom: each half of the window shows one eye's whole frame.
     const bool sideBySide = output == StereoOutput::SideBySide;
+    const bool topBottom = output == StereoOutput::TopBottom;
     View& first = m_views[0];
     View& second = m_views[1];
-    first.viewport->setNormalizedRect(sideBySide ? QRectF(0, 0, 0.5, 1) : QRectF(0, 0, 1, 1));
-    second.viewport->setNormalizedRect(QRectF(0.5, 0, 0.5, 1));
+    first.viewport->setNormalizedRect(sideBySide  ? QRectF(0, 0, 0.5, 1)
+                                      : topBottom ? QRectF(0, 0, 1, 0.5)
+                                                  : QRectF(0, 0, 1, 1));
+    second.viewport->setNormalizedRect(topBottom ? QRectF(0, 0.5, 1, 0.5) : QRectF(0.5, 0, 0.5, 1));
     first.off->setEnabled(false);
-    second.off->setEnabled(!sideBySide);
+    second.off->setEnabled(!sideBySide && !topBottom);
     if (!camera)
         return;
-    // A single image shows the right eye only in right-eye output; anaglyph and
-    // quad-buffered stereo are matched with the left eye, the eye the cursor follows.
-    first.camera->setCamera(output == StereoOutput::RightEye ? camera->rightCamera : camera->leftCamera);
-    second.camera->setCamera(camera->rightCamera);
+    Qt3DCore::QEntity* leftShown = eyesSwapped ? camera->rightCamera : camera->leftCamera;
+    Qt3DCore::QEntity* rightShown = eyesSwapped ? camera->leftCamera : camera->rightCamera;
+    // A single image shows the right eye only in right-eye output; anaglyphs,
+    // rows and quad-buffered stereo are matched with the left eye, the eye the
+    // cursor follows.
+    first.camera->setCamera(output == StereoOutput::RightEye ? rightShown : leftShown);
+    second.camera->setCamera(rightShown);
 }

@@ -17,8 +17,8 @@ class QStereoProxyCamera;
 // The frame-graph branch that tells picking where on the window each eye's
 // image is shown, so that the point under the mouse is found in the eye image
 // the mouse is over. It draws nothing (an enabled NoDraw). Side by side, each
-// half of the window is one view; any other output is one view over the whole
-// window.
+// half of the window is one view, top and bottom each half; any other output
+// is one view over the whole window.
 class StereoPickingBranch : public Qt3DRender::QNoDraw {
 public:
     // Leaves out entities on `skippedLayer` (the photograph and output quads).
@@ -26,8 +26,9 @@ public:
     ~StereoPickingBranch() override;
 
     // Lays the views out for `output` and points them at the eyes of `camera`
-    // (the cameras stay as they were while it is null).
-    void update(StereoOutput output, QStereoProxyCamera* camera);
+    // (the cameras stay as they were while it is null); with `eyesSwapped` the
+    // left eye's place shows the right camera's image.
+    void update(StereoOutput output, QStereoProxyCamera* camera, bool eyesSwapped = false);
 
 private:
     struct View {
@@ -35,6 +36,6 @@ private:
         Qt3DRender::QNoPicking* off = nullptr;
         Qt3DRender::QCameraSelector* camera = nullptr;
     };
-    // The left half (or the whole window), then the right half.
+    // The left (top) half or the whole window, then the right (bottom) half.
     std::array<View, 2> m_views;
 };

@@ -4,7 +4,9 @@
 #include "matrix_conversion.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_proxy_camera.h"
+#include "window_screen_rows.h"
 
+#include <QPointer>
 #include <Qt3DCore/QEntity>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QPickingSettings>
@@ -23,6 +25,12 @@ StereoViewWiring wireStereoView(Qt3DExtras::Qt3DWindow& window, Qt3DCore::QEntit
     QObject::connect(&window, &QWindow::widthChanged, renderer, followWindowSize);
     QObject::connect(&window, &QWindow::heightChanged, renderer, followWindowSize);
     followWindowSize();
+    // Row-interleaved output alternates the eyes by screen row.
+    new WindowScreenRows(&window,
+                         [renderer = QPointer<QStereoForwardRenderer>(renderer)](int top, int height) {
+                             if (renderer)
+                                 renderer->setWindowRows(top, height);
+                         });
 
     auto* proxyCamera = new QStereoProxyCamera(root);
     renderer->setCamera(proxyCamera);

@@ -22,7 +22,8 @@ struct StereoViewWiring {
 // Makes `window` show the scene under `root` once per eye: a new stereo frame
 // graph becomes its active frame graph (the window owns it from then on), with
 // triangle picking, the quad that shows the composed `output` under `root`,
-// eye targets that follow the window's size in device pixels, and a proxy
+// eye targets that follow the window's size in device pixels, the window's
+// rows on the screen (for row-interleaved output) followed, and a proxy
 // camera under `root` for both eyes. The viewer and the render tests wire their
 // windows with this one function.
 StereoViewWiring wireStereoView(Qt3DExtras::Qt3DWindow& window, Qt3DCore::QEntity* root, StereoOutput output);

@@ -29,7 +29,9 @@ protected:
 };
 
 TEST_F(CameraControlTest, SixSquareButtonsWithTheStartValues) {
-    const auto buttons = panel.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    auto buttons = panel.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    // The open-photo button is the one low text button.
+    ASSERT_EQ(buttons.removeAll(button("openPhotoButton")), 1);
     ASSERT_EQ(buttons.size(), 6);
     for (QPushButton* b : buttons) {
         // 128 px of content; the style sheet's border comes on top of it.
@@ -55,12 +57,15 @@ TEST_F(CameraControlTest, IconButtonsForwardTheirClicks) {
     QSignalSpy image(&panel, &all::CameraControl::OnLoadImage);
     QSignalSpy model(&panel, &all::CameraControl::OnLoadModel);
     QSignalSpy close(&panel, &all::CameraControl::OnClose);
+    QSignalSpy openPhoto(&panel, &all::CameraControl::OnOpenPhoto);
     click(button("imageButton"));
     click(button("modelButton"));
     click(button("closeButton"));
+    click(button("openPhotoButton"));
     EXPECT_EQ(image.count(), 1);
     EXPECT_EQ(model.count(), 1);
     EXPECT_EQ(close.count(), 1);
+    EXPECT_EQ(openPhoto.count(), 1);
 }
 
 TEST_F(CameraControlTest, CursorButtonStartsCheckedAndReportsEachNewState) {

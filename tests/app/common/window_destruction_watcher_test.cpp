@@ -4,6 +4,7 @@
 #include "support/qt_input.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +54,33 @@ TEST_F(WindowDestructionWatcherTest, FullScreenKeys) {
         EXPECT_TRUE(window.isVisible()) << "no key closes the window";
     }
     window.setWindowState(Qt::WindowNoState);
+}
+
+TEST_F(WindowDestructionWatcherTest, OutputAndEyeKeysSignalOncePerPressWithoutModifiers) {
+    QSignalSpy cycle(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput);
+    QSignalSpy swap(&watcher, &WindowDestructionWatcher::OnSwapEyes);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int cycles, swaps;
+    };
+    const Case cases[] = {
+        {Qt::Key_O, Qt::NoModifier, 1, 0},    {Qt::Key_E, Qt::NoModifier, 0, 1},
+        {Qt::Key_O, Qt::ShiftModifier, 1, 0}, {Qt::Key_O, Qt::ControlModifier, 0, 0},
+        {Qt::Key_E, Qt::AltModifier, 0, 0},   {Qt::Key_Space, Qt::NoModifier, 0, 0},
+    };
+    // Also with the focus on a panel button: the key passes the filter at the
+    // window, the button and its parents, and must act once.
+    window.cameraControl->findChild<QPushButton*>("disparityButton")->setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        cycle.clear();
+        swap.clear();
+        sendKeyClick(&window, c.key, c.modifiers);
+        EXPECT_EQ(cycle.count(), c.cycles);
+        EXPECT_EQ(swap.count(), c.swaps);
+    }
+    sendKeyClick(&window, Qt::Key_Space); // the case above hid the cursor
 }
 
 TEST_F(WindowDestructionWatcherTest, SpaceTogglesTheBlankCursor) {

@@ -23,14 +23,17 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, LoadModelIsOfferedAsACommand) {
     const FakeNavlibState& state = *driver->state();
     EXPECT_EQ(state.profile, "Concord");
     ASSERT_TRUE(state.tree.has_value());
-    ASSERT_EQ(state.tree->children.size(), 1u);
+    // One category per command, in the order they were added.
+    ASSERT_EQ(state.tree->children.size(), 2u);
     EXPECT_EQ(state.tree->children[0].children.at(0).id, "Load Model");
+    EXPECT_EQ(state.tree->children[1].children.at(0).id, "Open Photo");
     EXPECT_EQ(state.activeSet, "Default");
 
-    ASSERT_EQ(app.navlib.actions.size(), 1);
+    ASSERT_EQ(app.navlib.actions.size(), 2);
     QAction* loadModel = app.navlib.actions.first();
     EXPECT_EQ(loadModel->text(), "Load Model");
     EXPECT_EQ(loadModel->parent(), app.window.cameraControl);
+    EXPECT_EQ(app.navlib.actions.at(1), app.openPhotoAction);
 }
 
 TEST(Qt3DGuiApplicationSpaceMouseTest, ScriptedViewWritesMoveTheCamera) {
@@ -91,6 +94,15 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, TheLoadModelCommandRunsTheAction) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(runCommand("Load Model"), NL_OK);
     EXPECT_EQ(dialogs, 1);
+
+    int photoDialogs = 0;
+    t.app.openPhotoDialog = [&] {
+        ++photoDialogs;
+        return QString();
+    };
+    EXPECT_EQ(runCommand("Open Photo"), NL_OK);
+    EXPECT_EQ(photoDialogs, 1);
+    EXPECT_EQ(dialogs, 1);
 }
 
 // A driver that refuses the command costs the user that command, not the program.
@@ -106,7 +118,8 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, ARefusedCommandStillStartsTheProgram) {
         EXPECT_TRUE(app.navlib.isConnected());
         EXPECT_TRUE(app.navlib.actions.isEmpty());
         EXPECT_TRUE(app.navlib.commandSet.GetChildren().empty());
-        EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+        // One warning per command refused: "Load Model" and "Open Photo".
+        EXPECT_EQ(log.warnings().size(), 2) << log.warnings().join('\n').toStdString();
         EXPECT_TRUE(testing_support::waitUntil([&] { return app.window.isVisible(); }));
     }
     driver->reset();

@@ -63,8 +63,9 @@ TEST(Qt3DGuiApplicationTest, RunsWithoutTheSpaceMouseLibrary) {
     ApplicationUnderTest t;
     ASSERT_TRUE(t.waitForView());
     EXPECT_FALSE(t.app.navlib.isConnected());
-    ASSERT_EQ(t.app.navlib.actions.size(), 1) << "the action is still remembered";
+    ASSERT_EQ(t.app.navlib.actions.size(), 2) << "the actions are still remembered";
     EXPECT_EQ(t.app.navlib.actions.first()->text(), "Load Model");
+    EXPECT_EQ(t.app.navlib.actions.at(1)->text(), "Open Photo");
 }
 
 TEST(Qt3DGuiApplicationTest, ClosingTheMainWindowShutsDownOnceWithExecsCode) {

@@ -144,13 +144,27 @@ TEST(ShowroomWindow, PhotographModeShowsEachHalfOfThePhotograph) {
     saveForInspection(image, "qt3d_showroom_photograph.png");
 }
 
-TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpace) {
+namespace {
+
+// Where the middle of each eye's frame lies in the window for an output.
+struct PickCase {
+    StereoOutput output;
+    QPoint leftShown, rightShown;
+    const char* name;
+};
+
+class CursorPicking : public testing::TestWithParam<PickCase> {};
+
+} // namespace
+
+TEST_P(CursorPicking, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpace) {
     QTemporaryDir dir;
     const QString path = dir.filePath("wall.obj");
     // A 6 x 6 square in the plane z = 0, straight in the camera's view.
     qt3d_testing::writeSquaresObj(path, {{"Wall_Dark", {0, 0, 0}, 3.0f}});
 
     Viewer viewer;
+    ASSERT_TRUE(viewer.impl.setStereoOutput(GetParam().output));
     qt3d_testing::FrameCounter frames(viewer.impl.root());
     viewer.impl.loadModel(QUrl::fromLocalFile(path));
     ASSERT_TRUE(viewer.waitForModel());
@@ -163,8 +177,8 @@ TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpac
     const QVector3D start = cursor->translation();
     EXPECT_EQ(start, QVector3D(-1, -1, -1));
 
-    // Side by side, each half of the window shows one eye's whole frame: the
-    // middle of a half is the middle of that eye's view.
+    // Side by side or top and bottom, each half of the window shows one eye's
+    // whole frame: the middle of a half is the middle of that eye's view.
     QStereoProxyCamera* eyes = viewer.impl.proxyCamera();
     const auto eyeNdc = [&](Qt3DCore::QTransform* eye, Qt3DRender::QCameraLens* lens, QVector3D point) {
         return lens->projectionMatrix().map(eye->matrix().inverted().map(point));
@@ -173,8 +187,8 @@ TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpac
         QPoint mouse;
         Qt3DCore::QTransform* eye;
         Qt3DRender::QCameraLens* lens;
-    } halves[] = {{{200, 200}, eyes->leftTransform, eyes->leftLens},
-                  {{600, 200}, eyes->rightTransform, eyes->rightLens}};
+    } halves[] = {{GetParam().leftShown, eyes->leftTransform, eyes->leftLens},
+                  {GetParam().rightShown, eyes->rightTransform, eyes->rightLens}};
     QVector3D picked;
     for (const auto& half : halves) {
         const QVector3D before = cursor->translation();
@@ -184,14 +198,14 @@ TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpac
                 return cursor->translation() != before;
             },
             20000))
-            << "no pick arrived at " << half.mouse.x();
+            << "no pick arrived at " << half.mouse.x() << ", " << half.mouse.y();
         picked = cursor->translation();
         EXPECT_NEAR(picked.z(), 0.0f, 1e-3f) << "the point lies on the square";
         EXPECT_LT(std::abs(picked.x()), 3.0f);
         EXPECT_LT(std::abs(picked.y()), 3.0f);
         const QVector3D ndc = eyeNdc(half.eye, half.lens, picked);
-        EXPECT_NEAR(ndc.x(), 0.0f, 0.02f) << "mouse x " << half.mouse.x();
-        EXPECT_NEAR(ndc.y(), 0.0f, 0.02f) << "mouse x " << half.mouse.x();
+        EXPECT_NEAR(ndc.x(), 0.0f, 0.02f) << "mouse at " << half.mouse.x() << ", " << half.mouse.y();
+        EXPECT_NEAR(ndc.y(), 0.0f, 0.02f) << "mouse at " << half.mouse.x() << ", " << half.mouse.y();
     }
     EXPECT_GT(cursor->scale(), 0.0f);
 
@@ -201,3 +215,9 @@ TEST(ShowroomWindow, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpac
     ASSERT_TRUE(frames.waitForFrames(2 * qt3d_testing::FrameCounter::kFramesUntilShown));
     EXPECT_EQ(cursor->translation(), picked);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CursorPicking,
+    testing::Values(PickCase{StereoOutput::SideBySide, {200, 200}, {600, 200}, "SideBySide"},
+                    PickCase{StereoOutput::TopBottom, {400, 100}, {400, 300}, "TopBottom"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,11 +1,15 @@
 // What the window really shows: each eye's image where that eye sees it.
 #include "common/stereo_camera.h"
+#include "common/stereo_output.h"
 #include "stereo_image_material.h"
 #include "stereo_image_mesh.h"
 #include "stereo_view_fixture.h"
+#include "support/qt_input.h"
 #include "support/window_capture.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <Qt3DCore/QEntity>
 #include <Qt3DRender/QLayer>
@@ -153,12 +157,26 @@ struct ComposedCase {
     StereoOutput output;
     QColor expected;
     const char* name;
+    bool eyesSwapped = false;
 };
 
 // Left eye (200, 100, 50), right eye (40, 80, 240): the anaglyph takes red and
 // green from the left eye and blue = 0.15*40 + 0.15*80 + 0.7*240 = 186.
 const QColor kLeftEye(200, 100, 50);
 const QColor kRightEye(40, 80, 240);
+
+// A photograph whose halves are kLeftEye and kRightEye: every pixel of an eye's
+// image is that eye's colour, so the output shows where each eye went.
+void showEyeColours(StereoView& view, const QTemporaryDir& dir, bool eyesSwapped) {
+    addPhotograph(view, writePicture(dir, {kLeftEye, kLeftEye, kRightEye, kRightEye}));
+    view.renderer->setEyesSwapped(eyesSwapped);
+}
+
+QColor dubois(QColor left, QColor right) {
+    const auto [r, g, b] =
+        duboisAnaglyph({left.red(), left.green(), left.blue()}, {right.red(), right.green(), right.blue()});
+    return QColor(r, g, b);
+}
 
 class ComposedOutput : public testing::TestWithParam<ComposedCase> {};
 
@@ -167,7 +185,7 @@ class ComposedOutput : public testing::TestWithParam<ComposedCase> {};
 TEST_P(ComposedOutput, EveryPixelMixesTheEyesAsTheOutputSays) {
     QTemporaryDir dir;
     StereoView view(kWindowSize, GetParam().output);
-    addPhotograph(view, writePicture(dir, {kLeftEye, kLeftEye, kRightEye, kRightEye}));
+    showEyeColours(view, dir, GetParam().eyesSwapped);
 
     const QColor expected = GetParam().expected;
     const auto ready = [&](const QImage& image) { return colorNear(pixel(image, 0.5, 0.5), expected, 3); };
@@ -180,12 +198,19 @@ TEST_P(ComposedOutput, EveryPixelMixesTheEyesAsTheOutputSays) {
     testing_support::saveForInspection(image, QStringLiteral("qt3d_output_%1.png").arg(GetParam().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, ComposedOutput,
-                         testing::Values(ComposedCase{StereoOutput::Anaglyph, QColor(200, 100, 186),
-                                                      "anaglyph"},
-                                         ComposedCase{StereoOutput::LeftEye, kLeftEye, "left_eye"},
-                                         ComposedCase{StereoOutput::RightEye, kRightEye, "right_eye"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ComposedOutput,
+    testing::Values(ComposedCase{StereoOutput::Anaglyph, QColor(200, 100, 186), "anaglyph"},
+                    ComposedCase{StereoOutput::LeftEye, kLeftEye, "left_eye"},
+                    ComposedCase{StereoOutput::RightEye, kRightEye, "right_eye"},
+                    ComposedCase{StereoOutput::AnaglyphDubois, dubois(kLeftEye, kRightEye),
+                                 "anaglyph_dubois"},
+                    // Swapped eyes reach every output through the eye targets.
+                    ComposedCase{StereoOutput::LeftEye, kRightEye, "left_eye_swapped", true},
+                    ComposedCase{StereoOutput::RightEye, kLeftEye, "right_eye_swapped", true},
+                    ComposedCase{StereoOutput::AnaglyphDubois, dubois(kRightEye, kLeftEye),
+                                 "anaglyph_dubois_swapped", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneOutput, WhatIsAboveTheLineOfSightIsShownAtTheTopOfBothHalves) {
     all::StereoCamera camera;
@@ -203,4 +228,102 @@ TEST(SceneOutput, WhatIsAboveTheLineOfSightIsShownAtTheTopOfBothHalves) {
                                  << describe(pixel(image, 0.75, 0.25));
     EXPECT_TRUE(colorNear(pixel(image, 0.25, 0.75), Qt::black));
     EXPECT_TRUE(colorNear(pixel(image, 0.75, 0.75), Qt::black));
+}
+
+namespace {
+
+struct SplitCase {
+    StereoOutput output;
+    bool eyesSwapped;
+    const char* name;
+};
+
+class SplitOutput : public testing::TestWithParam<SplitCase> {};
+
+} // namespace
+
+TEST_P(SplitOutput, EachEyeFillsItsHalfOfTheWindow) {
+    QTemporaryDir dir;
+    StereoView view(kWindowSize, GetParam().output);
+    showEyeColours(view, dir, GetParam().eyesSwapped);
+
+    const bool topBottom = GetParam().output == StereoOutput::TopBottom;
+    const QColor first = GetParam().eyesSwapped ? kRightEye : kLeftEye;
+    const QColor second = GetParam().eyesSwapped ? kLeftEye : kRightEye;
+    // (x, y) in the first half (left or top), mapped to the second half.
+    const auto inSecond = [topBottom](double x, double y) {
+        return topBottom ? std::pair{x, y + 0.5} : std::pair{x + 0.5, y};
+    };
+    const auto ready = [&](const QImage& image) {
+        const auto [x, y] = inSecond(0.25, 0.25);
+        return colorNear(pixel(image, 0.25, 0.25), first, 3) && colorNear(pixel(image, x, y), second, 3);
+    };
+    const QImage image = view.grabWhen(ready);
+    for (double a : {0.02, 0.25, 0.48})
+        for (double b : {0.02, 0.25, 0.48}) {
+            const auto [x1, y1] = topBottom ? std::pair{b, a} : std::pair{a, b};
+            const auto [x2, y2] = inSecond(x1, y1);
+            EXPECT_TRUE(colorNear(pixel(image, x1, y1), first, 3))
+                << "at (" << x1 << ", " << y1 << "): " << describe(pixel(image, x1, y1));
+            EXPECT_TRUE(colorNear(pixel(image, x2, y2), second, 3))
+                << "at (" << x2 << ", " << y2 << "): " << describe(pixel(image, x2, y2));
+        }
+    testing_support::saveForInspection(image, QStringLiteral("qt3d_output_%1.png").arg(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SplitOutput,
+                         testing::Values(SplitCase{StereoOutput::SideBySide, false, "side_by_side_eyes"},
+                                         SplitCase{StereoOutput::SideBySide, true, "side_by_side_swapped"},
+                                         SplitCase{StereoOutput::TopBottom, false, "top_bottom"},
+                                         SplitCase{StereoOutput::TopBottom, true, "top_bottom_swapped"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Rows of `image` (a grab of a window whose top row is screen row `screenTop`)
+// that do not show the eye the screen row calls for; a few described.
+QString rowsOffTheirEye(const QImage& image, int screenTop) {
+    QStringList wrong;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor expected = rowInterleavedShowsLeftEye(screenTop + y) ? kLeftEye : kRightEye;
+        for (int x : {3, image.width() / 2, image.width() - 4})
+            if (!colorNear(image.pixelColor(x, y), expected, 3)) {
+                wrong.append(QStringLiteral("row %1 (screen row %2) at x %3 is %4")
+                                 .arg(y)
+                                 .arg(screenTop + y)
+                                 .arg(x)
+                                 .arg(image.pixelColor(x, y).name()));
+                break;
+            }
+    }
+    if (wrong.size() > 4)
+        wrong = wrong.mid(0, 4) << QStringLiteral("... %1 rows in all").arg(wrong.size());
+    return wrong.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+TEST(RowInterleavedOutput, EvenScreenRowsShowTheLeftEyeWhereverTheWindowIs) {
+    QTemporaryDir dir;
+    StereoView view(kWindowSize, StereoOutput::RowInterleaved);
+    showEyeColours(view, dir, false);
+    view.window.setPosition(100, 200);
+
+    const auto screenTop = [&] { return view.window.mapToGlobal(QPoint(0, 0)).y(); };
+    const auto rowsRight = [&](const QImage& image) { return rowsOffTheirEye(image, screenTop()).isEmpty(); };
+    QImage image = view.grabWhen(rowsRight);
+    const int firstTop = screenTop();
+    EXPECT_EQ(rowsOffTheirEye(image, firstTop), QString()) << "window top at screen row " << firstTop;
+
+    // One row down: every window row changes eye, the screen rows keep theirs.
+    for (int step : {1, 1, -1}) {
+        const int top = screenTop();
+        view.window.setPosition(view.window.x(), view.window.y() + step);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return screenTop() == top + step; }))
+            << "the window did not move";
+        image = view.grabWhen(rowsRight);
+        EXPECT_EQ(rowsOffTheirEye(image, screenTop()), QString())
+            << "window top at screen row " << screenTop();
+    }
+    testing_support::saveForInspection(image, QStringLiteral("qt3d_output_row_interleaved.png"));
 }

@@ -61,6 +61,9 @@ TEST(StereoOutputChoice, KnownValuesSelectTheirOutput) {
     EXPECT_EQ(parseComposedStereoOutput("anaglyph"), StereoOutput::Anaglyph);
     EXPECT_EQ(parseComposedStereoOutput("left-eye"), StereoOutput::LeftEye);
     EXPECT_EQ(parseComposedStereoOutput("right-eye"), StereoOutput::RightEye);
+    EXPECT_EQ(parseComposedStereoOutput("top-bottom"), StereoOutput::TopBottom);
+    EXPECT_EQ(parseComposedStereoOutput("row-interleaved"), StereoOutput::RowInterleaved);
+    EXPECT_EQ(parseComposedStereoOutput("anaglyph-dubois"), StereoOutput::AnaglyphDubois);
 
     qputenv("DUOSCOPE_STEREO_OUTPUT", "anaglyph");
     EXPECT_EQ(composedStereoOutputFromEnvironment(), StereoOutput::Anaglyph);
@@ -75,7 +78,15 @@ TEST(StereoOutputChoice, UnknownValueWarnsWithTheAcceptedOnesAndKeepsSideBySide)
     const QString lastWarning = capture.warnings().back();
 
     EXPECT_EQ(output, StereoOutput::SideBySide);
-    for (const char* accepted : {"side-by-side", "anaglyph", "left-eye", "right-eye"})
+    for (const char* accepted : {"side-by-side", "top-bottom", "row-interleaved", "anaglyph",
+                                 "anaglyph-dubois", "left-eye", "right-eye"})
         EXPECT_TRUE(lastWarning.contains(QLatin1String(accepted))) << lastWarning.toStdString();
     EXPECT_TRUE(lastWarning.contains(QLatin1String("Anaglyph "))) << lastWarning.toStdString();
+}
+
+TEST(StereoOutputChoice, QuadBufferIsNotAComposedOutput) {
+    // It needs stereo buffers, and is chosen by itself where the view has them.
+    testing_support::MessageCapture capture;
+    EXPECT_EQ(parseComposedStereoOutput("quad-buffer"), StereoOutput::SideBySide);
+    EXPECT_FALSE(capture.warnings().isEmpty());
 }

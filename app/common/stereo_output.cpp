@@ -1,0 +1,89 @@
+#include "common/stereo_output.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct OutputNames {
+    StereoOutput output;
+    const char* name;
+    const char* title;
+};
+
+constexpr OutputNames kNames[] = {
+    {StereoOutput::SideBySide, "side-by-side", "Side by side"},
+    {StereoOutput::TopBottom, "top-bottom", "Top and bottom"},
+    {StereoOutput::RowInterleaved, "row-interleaved", "Row interleaved"},
+    {StereoOutput::Anaglyph, "anaglyph", "Anaglyph (red/cyan)"},
+    {StereoOutput::AnaglyphDubois, "anaglyph-dubois", "Anaglyph, Dubois (red/cyan)"},
+    {StereoOutput::LeftEye, "left-eye", "Left eye"},
+    {StereoOutput::RightEye, "right-eye", "Right eye"},
+    {StereoOutput::QuadBuffer, "quad-buffer", "Quad-buffered stereo"},
+};
+
+const OutputNames& namesOf(StereoOutput output) {
+    for (const OutputNames& names : kNames)
+        if (names.output == output)
+            return names;
+    return kNames[0];
+}
+
+float decodeSrgb(int value) {
+    const float c = float(value) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+int encodeSrgb(float linear) {
+    const float l = std::clamp(linear, 0.0f, 1.0f);
+    const float c = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+    return int(std::lround(c * 255.0f));
+}
+
+} // namespace
+
+QString stereoOutputName(StereoOutput output) {
+    return QString::fromLatin1(namesOf(output).name);
+}
+
+QString stereoOutputTitle(StereoOutput output) {
+    return QString::fromLatin1(namesOf(output).title);
+}
+
+std::optional<StereoOutput> stereoOutputFromName(QStringView name) {
+    for (const OutputNames& names : kNames)
+        if (name == QLatin1String(names.name))
+            return names.output;
+    return std::nullopt;
+}
+
+QStringList stereoOutputNames() {
+    QStringList names;
+    for (StereoOutput output : kStereoOutputCycle)
+        names.append(stereoOutputName(output));
+    return names;
+}
+
+StereoOutput nextStereoOutput(StereoOutput current, bool quadBufferAvailable) {
+    const auto at = std::find(kStereoOutputCycle.begin(), kStereoOutputCycle.end(), current);
+    for (std::size_t step = 1; step <= kStereoOutputCycle.size(); ++step) {
+        const std::size_t index =
+            (std::size_t(at - kStereoOutputCycle.begin()) + step) % kStereoOutputCycle.size();
+        const StereoOutput next = kStereoOutputCycle[index];
+        if (next != StereoOutput::QuadBuffer || quadBufferAvailable)
+            return next;
+    }
+    return current;
+}
+
+std::array<int, 3> duboisAnaglyph(std::array<int, 3> left, std::array<int, 3> right) {
+    std::array<int, 3> out{};
+    for (int row = 0; row < 3; ++row) {
+        float sum = 0.0f;
+        for (int column = 0; column < 3; ++column)
+            sum += kDuboisLeft[row * 3 + column] * decodeSrgb(left[column]) +
+                   kDuboisRight[row * 3 + column] * decodeSrgb(right[column]);
+        out[row] = encodeSrgb(sum);
+    }
+    return out;
+}

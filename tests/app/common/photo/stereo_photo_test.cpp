@@ -1,0 +1,201 @@
+// MPO files built here from two known JPEGs, broken ones, and side-by-side
+// pictures, read the way the viewers read them.
+#include "common/mpo_reader.h"
+#include "common/stereo_photo.h"
+#include "mpo_builder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mpo_testing;
+
+const QColor kLeft(220, 30, 30);
+const QColor kRight(30, 40, 210);
+const QSize kSize(64, 48);
+
+bool near(QColor actual, QColor expected) {
+    // JPEG keeps flat colours within a few steps.
+    return std::abs(actual.red() - expected.red()) <= 10 &&
+           std::abs(actual.green() - expected.green()) <= 10 &&
+           std::abs(actual.blue() - expected.blue()) <= 10;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+void expectLeftThenRight(const StereoPhoto& photo) {
+    ASSERT_TRUE(photo.ok()) << photo.error.toStdString();
+    ASSERT_EQ(photo.sideBySide.size(), QSize(2 * kSize.width(), kSize.height()));
+    for (int y : {1, kSize.height() / 2, kSize.height() - 2}) {
+        EXPECT_TRUE(near(photo.sideBySide.pixelColor(3, y), kLeft)) << "left half, row " << y;
+        EXPECT_TRUE(near(photo.sideBySide.pixelColor(kSize.width() - 2, y), kLeft)) << "left half, row " << y;
+        EXPECT_TRUE(near(photo.sideBySide.pixelColor(kSize.width() + 1, y), kRight))
+            << "right half, row " << y;
+        EXPECT_TRUE(near(photo.sideBySide.pixelColor(2 * kSize.width() - 3, y), kRight))
+            << "right half, row " << y;
+    }
+}
+
+struct GoodCase {
+    const char* name;
+    MpoLayout layout;
+    bool thumbnail;
+};
+
+class GoodMpo : public testing::TestWithParam<GoodCase> {};
+
+} // namespace
+
+TEST_P(GoodMpo, FirstImageIsTheLeftEyeAndSecondTheRight) {
+    QByteArray first = solidJpeg(kLeft, kSize);
+    if (GetParam().thumbnail) // a thumbnail of the other colour, which must not pass for the second image
+        first = jpegWithThumbnail(first, solidJpeg(Qt::green, QSize(8, 8)));
+    const QByteArray second = solidJpeg(kRight, kSize);
+    const QByteArray mpo = buildMpo(first, second, GetParam().layout);
+
+    const MpoImages parts = splitMpo(mpo);
+    ASSERT_TRUE(parts.ok()) << parts.error.toStdString();
+    EXPECT_EQ(parts.second.toByteArray(), second);
+    EXPECT_EQ(parts.first.size() + parts.second.size(), mpo.size());
+
+    expectLeftThenRight(decodeMpoPhoto(mpo));
+    QTemporaryDir dir;
+    expectLeftThenRight(readStereoPhoto(writeFile(dir, QStringLiteral("pair.MPO"), mpo)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GoodMpo,
+                         testing::Values(GoodCase{"LittleEndianIndex", {}, false},
+                                         GoodCase{"BigEndianIndex", {.bigEndian = true}, false},
+                                         GoodCase{"IndexOfThreeImages", {.listedImages = 3}, false},
+                                         GoodCase{"IndexAndThumbnail", {}, true},
+                                         GoodCase{"NoIndexNextImage", {.index = false}, false},
+                                         GoodCase{"NoIndexThumbnailSkipped", {.index = false}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct BrokenCase {
+    const char* name;
+    QByteArray file;
+    const char* message;
+};
+
+class BrokenMpo : public testing::TestWithParam<BrokenCase> {};
+
+QByteArray goodMpo(const MpoLayout& layout = {}) {
+    return buildMpo(solidJpeg(kLeft, kSize), solidJpeg(kRight, kSize), layout);
+}
+
+QByteArray cut(const QByteArray& bytes, qsizetype size) {
+    return bytes.first(size);
+}
+
+// The index's first IFD offset, damaged so that it points past the index.
+QByteArray damagedIfdOffset() {
+    QByteArray bytes = goodMpo();
+    bytes[14] = char(0xF0);
+    return bytes;
+}
+
+} // namespace
+
+TEST_P(BrokenMpo, FailsWithAMessageAndNoPair) {
+    const MpoImages parts = splitMpo(GetParam().file);
+    EXPECT_FALSE(parts.ok());
+    EXPECT_TRUE(parts.error.contains(QLatin1String(GetParam().message))) << parts.error.toStdString();
+    EXPECT_TRUE(parts.first.isEmpty() && parts.second.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("broken.mpo"), GetParam().file);
+    const StereoPhoto photo = readStereoPhoto(path);
+    EXPECT_FALSE(photo.ok());
+    EXPECT_TRUE(photo.sideBySide.isNull());
+    EXPECT_TRUE(photo.error.contains(path)) << "the message names the file: " << photo.error.toStdString();
+    EXPECT_TRUE(photo.error.contains(QLatin1String(GetParam().message))) << photo.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenMpo,
+    testing::Values(
+        BrokenCase{"TruncatedInSecondImage", cut(goodMpo(), goodMpo().size() * 3 / 4), "truncated"},
+        BrokenCase{"TruncatedWithoutIndex",
+                   cut(goodMpo({.index = false}), goodMpo({.index = false}).size() - 40), "truncated"},
+        BrokenCase{"TruncatedInFirstImage", cut(goodMpo(), 300), "truncated"},
+        BrokenCase{"TruncatedInIndex", cut(goodMpo(), 30), "truncated"},
+        BrokenCase{"OffsetPastTheEnd", goodMpo({.secondOffsetShift = 100000}), "outside"},
+        BrokenCase{"OffsetWrapsAround", goodMpo({.secondOffsetShift = -100000}), "outside"},
+        BrokenCase{"OffsetNotAtAnImage", goodMpo({.secondOffsetShift = -7}), "no JPEG image starts"},
+        BrokenCase{"IndexOfOneImage", goodMpo({.listedImages = 1}), "only one image"},
+        BrokenCase{"IndexPointsOutsideItself", damagedIfdOffset(), "MP index"},
+        BrokenCase{"OneImageNoIndex", solidJpeg(kLeft, kSize), "only one image"},
+        BrokenCase{"Empty", QByteArray(), "no start-of-image"},
+        BrokenCase{"NotAJpeg", QByteArray("\x89PNG\r\n\x1a\n", 8), "no start-of-image"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BrokenMpoCorpus, EveryCommittedBrokenFileFailsWithAMessage) {
+    const QDir corpus(QStringLiteral(DUOSCOPE_BROKEN_CORPUS_DIR));
+    const QStringList files = corpus.entryList({QStringLiteral("*.mpo")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << "no broken MPO file in " << corpus.path().toStdString();
+    for (const QString& name : files) {
+        const StereoPhoto photo = readStereoPhoto(corpus.filePath(name));
+        EXPECT_FALSE(photo.ok()) << name.toStdString();
+        EXPECT_FALSE(photo.error.isEmpty()) << name.toStdString();
+    }
+    // Every other broken file of the corpus, as bytes: no crash, no pair.
+    for (const QString& name : corpus.entryList(QDir::Files)) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(splitMpo(file.readAll()).ok()) << name.toStdString();
+    }
+}
+
+TEST(SideBySidePhoto, PngAndJpegAreTakenAsTheyAre) {
+    QImage picture(2 * kSize.width(), kSize.height(), QImage::Format_RGB32);
+    picture.fill(kLeft);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = kSize.width(); x < picture.width(); ++x)
+            picture.setPixelColor(x, y, kRight);
+    QTemporaryDir dir;
+    for (const char* name : {"pair.png", "pair.JPG"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(picture.save(path, nullptr, 95));
+        SCOPED_TRACE(name);
+        expectLeftThenRight(readStereoPhoto(path));
+    }
+}
+
+TEST(SideBySidePhoto, MissingAndBrokenPicturesFailWithAMessage) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.png"));
+    const QString broken =
+        writeFile(dir, QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\nnothing", 15));
+    const QString missingMpo = dir.filePath(QStringLiteral("missing.mpo"));
+    // Cut inside its image data: a decoder would fill the rest with grey.
+    const QString truncatedJpeg =
+        writeFile(dir, QStringLiteral("truncated.jpg"), solidJpeg(kLeft, kSize).chopped(20));
+    for (const QString& path : {missing, broken, missingMpo, truncatedJpeg}) {
+        const StereoPhoto photo = readStereoPhoto(path);
+        EXPECT_FALSE(photo.ok()) << path.toStdString();
+        EXPECT_TRUE(photo.error.startsWith(QStringLiteral("Could not open the photo \"%1\": ").arg(path)))
+            << photo.error.toStdString();
+        EXPECT_GT(photo.error.size(),
+                  QStringLiteral("Could not open the photo \"%1\": ").arg(path).size() + 3);
+    }
+}
+
+TEST(SideBySidePhoto, FileNamesByExtension) {
+    for (const char* name : {"a.mpo", "b.MPO", "c.jpg", "d.jpeg", "e.PNG"})
+        EXPECT_TRUE(isStereoPhotoFile(QLatin1String(name))) << name;
+    for (const char* name : {"a.obj", "b.glb", "c", "d.mpo.txt"})
+        EXPECT_FALSE(isStereoPhotoFile(QLatin1String(name))) << name;
+}

@@ -1,0 +1,66 @@
+// Output names, the cycle of the output shortcut, and the reference maths of
+// the composed outputs.
+#include "common/stereo_output.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+TEST(StereoOutputNames, EveryOutputRoundTripsThroughItsName) {
+    std::set<QString> names;
+    for (StereoOutput output : kStereoOutputCycle) {
+        const QString name = stereoOutputName(output);
+        EXPECT_EQ(stereoOutputFromName(name), output) << name.toStdString();
+        EXPECT_FALSE(stereoOutputTitle(output).isEmpty());
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), kStereoOutputCycle.size()) << "names must differ";
+    EXPECT_EQ(stereoOutputNames(), QStringList({"side-by-side", "top-bottom", "row-interleaved", "anaglyph",
+                                                "anaglyph-dubois", "left-eye", "right-eye", "quad-buffer"}));
+    for (const char* unknown : {"", "Side-by-side", "anaglyph ", "sbs", "dubois"})
+        EXPECT_FALSE(stereoOutputFromName(QString::fromLatin1(unknown))) << unknown;
+}
+
+TEST(StereoOutputCycle, VisitsEveryOutputOnceAndSkipsQuadBufferWithoutStereoBuffers) {
+    for (bool quadBuffer : {false, true}) {
+        std::set<StereoOutput> seen;
+        StereoOutput output = StereoOutput::SideBySide;
+        for (std::size_t i = 0; i < kStereoOutputCycle.size(); ++i) {
+            seen.insert(output);
+            output = nextStereoOutput(output, quadBuffer);
+            if (!quadBuffer) {
+                EXPECT_NE(output, StereoOutput::QuadBuffer);
+            }
+        }
+        EXPECT_EQ(seen.size(), kStereoOutputCycle.size() - (quadBuffer ? 0 : 1));
+        EXPECT_EQ(nextStereoOutput(StereoOutput::SideBySide, quadBuffer), StereoOutput::TopBottom);
+        EXPECT_EQ(nextStereoOutput(StereoOutput::RightEye, quadBuffer),
+                  quadBuffer ? StereoOutput::QuadBuffer : StereoOutput::SideBySide);
+    }
+    // Leaving quad-buffered stereo (the display lost its stereo buffers) goes on at the start.
+    EXPECT_EQ(nextStereoOutput(StereoOutput::QuadBuffer, false), StereoOutput::SideBySide);
+}
+
+TEST(DuboisAnaglyph, ReferenceValues) {
+    using Rgb = std::array<int, 3>;
+    // Black stays black; white gives the glasses' near-white (red from the left
+    // eye's filter, green and blue from the right eye's, clamped).
+    EXPECT_EQ(duboisAnaglyph(Rgb{0, 0, 0}, Rgb{0, 0, 0}), (Rgb{0, 0, 0}));
+    EXPECT_EQ(duboisAnaglyph(Rgb{255, 255, 255}, Rgb{255, 255, 255}), (Rgb{255, 255, 255}));
+    // A red left eye and a black right eye: mostly red, nothing negative.
+    const Rgb red = duboisAnaglyph(Rgb{255, 0, 0}, Rgb{0, 0, 0});
+    EXPECT_GT(red[0], 150);
+    EXPECT_EQ(red[1], 0);
+    EXPECT_EQ(red[2], 0);
+    // Swapping the eyes changes the result: the matrices are not symmetric.
+    EXPECT_NE(duboisAnaglyph(Rgb{200, 100, 50}, Rgb{40, 80, 240}),
+              duboisAnaglyph(Rgb{40, 80, 240}, Rgb{200, 100, 50}));
+}
+
+TEST(RowInterleaving, EvenScreenRowsShowTheLeftEye) {
+    EXPECT_TRUE(rowInterleavedShowsLeftEye(0));
+    EXPECT_FALSE(rowInterleavedShowsLeftEye(1));
+    EXPECT_TRUE(rowInterleavedShowsLeftEye(1080));
+    // Rows above a screen (a window partly off its top) alternate the same way.
+    EXPECT_FALSE(rowInterleavedShowsLeftEye(-1));
+    EXPECT_TRUE(rowInterleavedShowsLeftEye(-2));
+}

@@ -151,7 +151,10 @@ void VulkanCommandRecorder::memoryBarrier(const MemoryBarrierOptions& options) {
     if (!device)
         return;
     if (device->vkCmdPipelineBarrier2) {
-        std::vector<VkMemoryBarrier2> barriers;
+        // Barriers are recorded every frame; the list is kept per thread so
+        // that recording them allocates nothing once it has grown.
+        thread_local std::vector<VkMemoryBarrier2> barriers;
+        barriers.clear();
         for (const auto& b : options.memoryBarriers) {
             VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
             barrier.srcStageMask = b.srcStages.toInt();
@@ -168,7 +171,8 @@ void VulkanCommandRecorder::memoryBarrier(const MemoryBarrierOptions& options) {
     }
     VkPipelineStageFlags srcStages = 0;
     VkPipelineStageFlags dstStages = 0;
-    std::vector<VkMemoryBarrier> barriers;
+    thread_local std::vector<VkMemoryBarrier> barriers;
+    barriers.clear();
     for (const auto& b : options.memoryBarriers) {
         srcStages |= pipelineStageFlagsToVkPipelineStageFlagBits(b.srcStages);
         dstStages |= pipelineStageFlagsToVkPipelineStageFlagBits(b.dstStages);

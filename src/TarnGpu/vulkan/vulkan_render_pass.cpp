@@ -252,6 +252,31 @@ void VulkanResourceManager::deleteFramebuffer(const Handle<Framebuffer_t>& handl
     m_framebuffers.remove(handle);
 }
 
+namespace {
+
+struct RenderPassScratch {
+    RenderPassDescription description;
+    std::vector<VkImageView> imageViews;
+    std::vector<VkClearValue> clearValues;
+    FramebufferKey framebufferKey;
+
+    // Back to a default description and key, keeping every vector's storage.
+    void reset() {
+        auto colors = std::move(description.colors);
+        colors.clear();
+        description = RenderPassDescription{};
+        description.colors = std::move(colors);
+        auto attachments = std::move(framebufferKey.attachments);
+        attachments.clear();
+        framebufferKey = FramebufferKey{};
+        framebufferKey.attachments = std::move(attachments);
+        imageViews.clear();
+        clearValues.clear();
+    }
+};
+
+} // namespace
+
 Handle<RenderPassCommandRecorder_t>
 VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& deviceHandle,
                                                        const Handle<CommandRecorder_t>& commandRecorderHandle,
@@ -279,12 +304,17 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         return texture;
     };
 
-    RenderPassDescription description;
+    // A pass is begun every frame, and its description and framebuffer key
+    // are only lookup keys once the caches hold them: built in storage kept
+    // per thread, so a steady frame allocates nothing here.
+    thread_local RenderPassScratch scratch;
+    scratch.reset();
+    RenderPassDescription& description = scratch.description;
     description.samples = options.samples;
     description.viewCount = options.viewCount;
-    std::vector<VkImageView> imageViews;
-    std::vector<VkClearValue> clearValues;
-    FramebufferKey framebufferKey;
+    std::vector<VkImageView>& imageViews = scratch.imageViews;
+    std::vector<VkClearValue>& clearValues = scratch.clearValues;
+    FramebufferKey& framebufferKey = scratch.framebufferKey;
     const VulkanTexture* firstTexture = nullptr;
     const VulkanTextureView* firstView = nullptr;
 
@@ -381,7 +411,7 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
             Logger::logger()->error("Unable to find or create a render pass");
             return {};
         }
-        device->renderPasses.emplace(std::move(description), renderPass);
+        device->renderPasses.emplace(description, renderPass);
     }
 
     framebufferKey.renderPass = renderPass;
@@ -403,7 +433,7 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
             Logger::logger()->error("Could not create or find a framebuffer");
             return {};
         }
-        device->framebuffers.emplace(std::move(framebufferKey), framebuffer);
+        device->framebuffers.emplace(framebufferKey, framebuffer);
     }
 
     VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};

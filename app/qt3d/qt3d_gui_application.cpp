@@ -2,14 +2,20 @@
 
 #include "common/application_look.h"
 #include "common/camera_control.h"
+#include "common/model_framing.h"
+#include "qt3d_logging.h"
+#include "stereo_forward_renderer.h"
+#include "stereo_output.h"
+#include "stereo_snapshot.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QUrl>
 #include <QWindow>
-
-#include "stereo_forward_renderer.h"
+#include <cstdio>
 
 namespace all {
 
@@ -24,8 +30,142 @@ Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
                                             QStringLiteral("Model Files (*.obj *.fbx *.gltf *.glb)"));
     }) {
     applyApplicationLook(application);
+    commandLine = parseCommandLine(QCoreApplication::arguments(), capabilities());
+    if (commandLine.action == CommandLine::Action::Exit)
+        return;
+    // The option stands in for the variable, for this process and whatever it reads.
+    if (!commandLine.stereoOutput.isEmpty())
+        qputenv("DUOSCOPE_STEREO_OUTPUT", commandLine.stereoOutput.toLocal8Bit());
     connectParts();
+    if (commandLine.action == CommandLine::Action::Snapshot) {
+        startSnapshot();
+        return;
+    }
     window.show();
+    openFile(commandLine.file, commandLine.fileKind);
+}
+
+Qt3DGuiApplication::~Qt3DGuiApplication() {
+    // Qt 3D renders into the snapshot's surface until the 3D part is gone.
+    if (snapshot) {
+        qt3d.reset();
+        snapshot.reset();
+    }
+}
+
+ViewerCapabilities Qt3DGuiApplication::capabilities() {
+    return {
+        .modelSuffixes = {QStringLiteral("obj"), QStringLiteral("fbx"), QStringLiteral("gltf"),
+                          QStringLiteral("glb")},
+        .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                          QStringLiteral("mpo")},
+        .stereoOutputs = composedStereoOutputNames(),
+    };
+}
+
+void Qt3DGuiApplication::openFile(const QString& path, CommandLine::FileKind kind) {
+    if (!qt3d || path.isEmpty())
+        return;
+    switch (kind) {
+    case CommandLine::FileKind::Model:
+        qt3d->renderer()->setMode(QStereoForwardRenderer::Mode::Scene);
+        qt3d->loadModel(QUrl::fromLocalFile(path));
+        break;
+    case CommandLine::FileKind::Photo:
+        openPhoto(path);
+        break;
+    case CommandLine::FileKind::None:
+        break;
+    }
+}
+
+void Qt3DGuiApplication::openPhoto(const QString& path) {
+    if (!qt3d)
+        return;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("mpo")) {
+        reportLoadFailure(
+            QStringLiteral("Could not load the photo \"%1\": MPO files cannot be shown yet").arg(path));
+        return;
+    }
+    qt3d->showSideBySidePhoto(QUrl::fromLocalFile(path));
+}
+
+void Qt3DGuiApplication::frameLoadedModel() {
+    if (!qt3d)
+        return;
+    if (qt3d->showsDefaultModel()) {
+        qt3d->setHeadlightEnabled(false);
+        return;
+    }
+    qt3d->setHeadlightEnabled(qt3d->modelNeedsLight());
+    if (const std::optional<ModelBox> box = qt3d->modelBox()) {
+        const auto toGlm = [](const QVector3D& v) { return glm::vec3(v.x(), v.y(), v.z()); };
+        applyFraming(camera, frameModel(boundingSphereOfBox(toGlm(box->minimum), toGlm(box->maximum)),
+                                        camera.fieldOfView, camera.aspectRatio));
+    }
+}
+
+void Qt3DGuiApplication::startSnapshot() {
+    snapshot = std::make_unique<StereoSnapshot>(*qt3d, commandLine.outputSize);
+    QObject::connect(snapshot.get(), &StereoSnapshot::finished,
+                     [this](const QImage& image, const QString& error) {
+                         if (image.isNull()) {
+                             finishSnapshot(1, QStringLiteral("no picture: %1").arg(error));
+                             return;
+                         }
+                         QImageWriter writer(commandLine.outputFile, "png");
+                         if (!writer.write(image)) {
+                             finishSnapshot(1, QStringLiteral("cannot write \"%1\": %2")
+                                                   .arg(commandLine.outputFile, writer.errorString()));
+                             return;
+                         }
+                         finishSnapshot(0, {});
+                     });
+    // It would stand where no mouse pointed.
+    qt3d->setCursorVisible(false);
+    if (!snapshot->start()) {
+        finishSnapshot(1, QStringLiteral("cannot render without a window: %1").arg(snapshot->error()));
+        return;
+    }
+    // The picture waits for what is on show: the model the command line named
+    // (or the default one), or its photo.
+    const bool photo = commandLine.fileKind == CommandLine::FileKind::Photo;
+    QObject::connect(qt3d.operator->(), photo ? &Qt3DImpl::photoLoaded : &Qt3DImpl::modelLoaded,
+                     snapshot.get(), &StereoSnapshot::capture);
+    QObject::connect(qt3d.operator->(), photo ? &Qt3DImpl::photoLoadFailed : &Qt3DImpl::modelLoadFailed,
+                     snapshot.get(), [this](const QString& message) { reportLoadFailure(message); });
+    openFile(commandLine.file, commandLine.fileKind);
+}
+
+void Qt3DGuiApplication::reportLoadFailure(const QString& message) {
+    if (snapshot) {
+        finishSnapshot(1, message);
+        return;
+    }
+    qCWarning(lcQt3DViewer).noquote() << message;
+}
+
+void Qt3DGuiApplication::finishSnapshot(int exitCode, const QString& message) {
+    // The first outcome counts; a late failure of something else changes nothing.
+    if (snapshotFinished)
+        return;
+    snapshotFinished = true;
+    if (!message.isEmpty()) {
+        const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+        std::fprintf(stderr, "%s\n", qPrintable(program + QStringLiteral(": ") + message));
+        std::fflush(stderr);
+    }
+    // Later, from the event loop: this may run before the loop has started,
+    // and inside a signal of the snapshot or of the 3D part.
+    QMetaObject::invokeMethod(
+        &application,
+        [this, exitCode] {
+            // Qt 3D renders into the snapshot's surface until the 3D part is gone.
+            qt3d.reset();
+            snapshot.reset();
+            QCoreApplication::exit(exitCode);
+        },
+        Qt::QueuedConnection);
 }
 
 void Qt3DGuiApplication::connectParts() {
@@ -92,6 +232,8 @@ void Qt3DGuiApplication::connectParts() {
         if (qt3d)
             qt3d->setCursorVisible(checked);
     });
+
+    QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, [this] { frameLoadedModel(); });
 
     navlib.addAction(loadModelAction);
 

@@ -1,5 +1,6 @@
 #include "qt3d_impl.h"
 
+#include "common/scene_folder.h"
 #include "common/stereo_camera.h"
 #include "cursor_entity.h"
 #include "gltf_node_graph_check.h"
@@ -16,17 +17,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMetaEnum>
 #include <QPlatformSurfaceEvent>
 #include <Qt3DCore/QEntity>
 #include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QDirectionalLight>
 #include <Qt3DRender/QLayer>
 #include <Qt3DRender/QMaterial>
 #include <Qt3DRender/QSceneLoader>
+#include <Qt3DRender/QTexture>
+#include <algorithm>
 
 namespace {
 
-constexpr char kDefaultModel[] = "scene/fbx/showroom2303.fbx";
+constexpr char kDefaultModel[] = "fbx/showroom2303.fbx";
 constexpr char kStereoPhotograph[] = ":/13_3840x2160_sbs.jpg";
 
 QString displayName(const QUrl& url) {
@@ -101,12 +106,56 @@ void Qt3DImpl::initialize(all::StereoCamera* camera) {
     m_cursor = new CursorEntity(m_root, m_proxyCamera->leftCamera, m_window);
     m_picker = new Picker(m_modelParent, m_cursor);
 
+    m_headlight = new Qt3DCore::QEntity(m_root);
+    m_headlight->setObjectName(QStringLiteral("Headlight"));
+    m_headlightLight = new Qt3DRender::QDirectionalLight;
+    m_headlight->addComponent(m_headlightLight);
+    m_headlight->setEnabled(false);
+    pushViewMatrices();
+
     m_window->setRootEntity(m_root);
-    loadModel(QUrl::fromLocalFile(QString::fromLatin1(kDefaultModel)));
+    m_defaultModel = QUrl::fromLocalFile(all::sceneFilePath(QString::fromLatin1(kDefaultModel)));
+    loadModel(m_defaultModel);
 }
 
 void Qt3DImpl::pushViewMatrices() {
     pushStereoCamera(*m_proxyCamera, *m_camera);
+    if (m_headlightLight) {
+        // Column 2 of the camera frame is the viewing direction.
+        const glm::vec4 direction = m_camera->transform[2];
+        m_headlightLight->setWorldDirection(QVector3D(direction.x, direction.y, direction.z));
+    }
+}
+
+bool Qt3DImpl::showsDefaultModel() const {
+    return m_sceneLoader && m_sceneLoader->source() == m_defaultModel;
+}
+
+std::optional<ModelBox> Qt3DImpl::modelBox() const {
+    return modelBounds(m_modelEntity);
+}
+
+void Qt3DImpl::setHeadlightEnabled(bool enabled) {
+    if (m_headlight)
+        m_headlight->setEnabled(enabled);
+}
+
+bool Qt3DImpl::headlightEnabled() const {
+    return m_headlight && m_headlight->isEnabled();
+}
+
+bool Qt3DImpl::modelNeedsLight() const {
+    if (!m_sceneLoader)
+        return false;
+    for (const QString& name : m_sceneLoader->entityNames()) {
+        const Qt3DCore::QEntity* entity = m_sceneLoader->entity(name);
+        if (!entity)
+            continue;
+        for (Qt3DRender::QMaterial* material : entity->componentsOfType<Qt3DRender::QMaterial>())
+            if (std::find(m_materials.cbegin(), m_materials.cend(), material) == m_materials.cend())
+                return true;
+    }
+    return false;
 }
 
 void Qt3DImpl::pushProjection() {
@@ -122,8 +171,10 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
         createMaterials();
 
     if (const QString problem = modelFileProblem(url); !problem.isEmpty()) {
-        qCWarning(lcQt3DViewer).noquote()
-            << QStringLiteral("Could not load the model \"%1\": %2").arg(displayName(url), problem);
+        const QString message =
+            QStringLiteral("Could not load the model \"%1\": %2").arg(displayName(url), problem);
+        qCWarning(lcQt3DViewer).noquote() << message;
+        emit modelLoadFailed(message);
         return false;
     }
     auto* loader = new Qt3DRender::QSceneLoader(m_modelParent);
@@ -160,6 +211,8 @@ void Qt3DImpl::createStereoImage() {
     connect(m_window, &QWindow::widthChanged, this, &Qt3DImpl::updateImageSizes);
     connect(m_window, &QWindow::heightChanged, this, &Qt3DImpl::updateImageSizes);
     connect(m_imageMaterial, &StereoImageMaterial::textureSizeChanged, this, &Qt3DImpl::updateImageSizes);
+    connect(m_imageMaterial->texture, &Qt3DRender::QAbstractTexture::statusChanged, this,
+            &Qt3DImpl::onPhotoStatus);
     updateImageSizes();
 }
 
@@ -181,17 +234,61 @@ void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
     const Qt3DRender::QSceneLoader::Status status = loader->status();
     if (status == Qt3DRender::QSceneLoader::Error) {
         // The model entity stays empty; the viewer goes on with nothing shown.
-        qCWarning(lcQt3DViewer).noquote()
-            << QStringLiteral("Could not load the model \"%1\": scene loader status %2")
-                   .arg(displayName(loader->source()),
-                        QString::fromLatin1(
-                            QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status))));
+        const QString message =
+            QStringLiteral("Could not load the model \"%1\": scene loader status %2")
+                .arg(displayName(loader->source()),
+                     QString::fromLatin1(
+                         QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status))));
+        qCWarning(lcQt3DViewer).noquote() << message;
+        emit modelLoadFailed(message);
         return;
     }
     if (status != Qt3DRender::QSceneLoader::Ready)
         return;
     for (const QString& name : loader->entityNames())
         replaceMaterial(loader->entity(name), name, m_materials);
+    emit modelLoaded();
+}
+
+bool Qt3DImpl::showSideBySidePhoto(const QUrl& url) {
+    if (!m_imageMaterial || !m_renderer)
+        return false;
+    // Read here, where the reason can still be told: the texture loader only
+    // reports that it failed, and a truncated file may never report at all.
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull() || picture.width() < 2) {
+        const QString message = QStringLiteral("Could not load the photo \"%1\": %2")
+                                    .arg(displayName(url), picture.isNull() ? reader.errorString()
+                                                                            : QStringLiteral("it is empty"));
+        qCWarning(lcQt3DViewer).noquote() << message;
+        emit photoLoadFailed(message);
+        return false;
+    }
+    m_photoPending = true;
+    m_imageMaterial->texture->setSource(url);
+    m_renderer->setMode(QStereoForwardRenderer::Mode::StereoImage);
+    // The texture may already be loaded (the same file again), and then
+    // reports no new status.
+    onPhotoStatus();
+    return true;
+}
+
+void Qt3DImpl::onPhotoStatus() {
+    if (!m_photoPending)
+        return;
+    const Qt3DRender::QAbstractTexture::Status status = m_imageMaterial->texture->status();
+    if (status == Qt3DRender::QAbstractTexture::Ready) {
+        m_photoPending = false;
+        emit photoLoaded();
+    } else if (status == Qt3DRender::QAbstractTexture::Error) {
+        m_photoPending = false;
+        const QString message = QStringLiteral("Could not load the photo \"%1\"")
+                                    .arg(displayName(m_imageMaterial->texture->source()));
+        qCWarning(lcQt3DViewer).noquote() << message;
+        emit photoLoadFailed(message);
+    }
 }
 
 void Qt3DImpl::replaceMaterial(Qt3DCore::QEntity* entity, const QString& name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model_bounds.h"
 #include "stereo_presenter_window.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 namespace all {
 class StereoCamera;
@@ -18,6 +20,7 @@ namespace Qt3DExtras {
 class Qt3DWindow;
 }
 namespace Qt3DRender {
+class QDirectionalLight;
 class QMaterial;
 class QSceneLoader;
 } // namespace Qt3DRender
@@ -44,7 +47,7 @@ public:
     Qt3DImpl& operator=(const Qt3DImpl&) = delete;
 
     // Builds the scene and frame graph, links the camera and loads the default
-    // model ("scene/fbx/showroom2303.fbx" in the working directory). Call once.
+    // model ("fbx/showroom2303.fbx" in the scene folder, see sceneFolder()). Call once.
     void initialize(all::StereoCamera* camera);
 
     // Replaces the model with the one at `url`. The photograph and the showroom
@@ -52,6 +55,25 @@ public:
     // file whose node graph Qt 3D's reader cannot survive is refused with a
     // warning before anything changes: false, and the current model stays.
     bool loadModel(const QUrl& url);
+
+    // Whether the model on show is the bundled default one, which keeps its
+    // start view and its own lighting.
+    bool showsDefaultModel() const;
+    // The box around the model on show, in world coordinates; nothing while
+    // it has no vertices (not loaded yet, failed, or empty).
+    std::optional<ModelBox> modelBox() const;
+    // A light that shines along the camera's viewing direction, for models
+    // whose own materials need light; off until turned on.
+    void setHeadlightEnabled(bool enabled);
+    bool headlightEnabled() const;
+    // Whether any entity of the model on show kept a material of its own
+    // (Qt 3D's lit materials), which needs a light to be seen.
+    bool modelNeedsLight() const;
+
+    // Shows the side-by-side stereo photo at `url` in place of the bundled
+    // photograph and switches to it. A file that is no readable picture is
+    // refused at once: false, photoLoadFailed, and the view stays as it was.
+    bool showSideBySidePhoto(const QUrl& url);
 
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);
@@ -86,7 +108,17 @@ public:
     StereoImageMesh* leftImageMesh() const { return m_leftImageMesh; }
     StereoImageMesh* rightImageMesh() const { return m_rightImageMesh; }
 
+signals:
+    // The model of the latest loadModel() (or the default one) is in the scene,
+    // or could not be loaded; `message` says which file and why.
+    void modelLoaded();
+    void modelLoadFailed(const QString& message);
+    // The same for the photo of the latest showSideBySidePhoto().
+    void photoLoaded();
+    void photoLoadFailed(const QString& message);
+
 private:
+    void onPhotoStatus();
     void pushViewMatrices();
     void pushProjection();
     void createStereoImage();
@@ -112,6 +144,11 @@ private:
     StereoImageMaterial* m_imageMaterial = nullptr;
     StereoImageMesh* m_leftImageMesh = nullptr;
     StereoImageMesh* m_rightImageMesh = nullptr;
+    QUrl m_defaultModel;
+    Qt3DCore::QEntity* m_headlight = nullptr;
+    Qt3DRender::QDirectionalLight* m_headlightLight = nullptr;
+    // A photo asked for and not yet reported as loaded or failed.
+    bool m_photoPending = false;
     // A child of the view window, which deletes it.
     QPointer<StereoPresenterWindow> m_stereoPresenter;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 
 // How the two eye images reach the screen.
 enum class StereoOutput {
@@ -20,3 +21,7 @@ enum class StereoOutput {
 // An unknown value logs a warning naming the accepted ones and gives side by side.
 StereoOutput composedStereoOutputFromEnvironment();
 StereoOutput parseComposedStereoOutput(const QByteArray& value);
+
+// The names DUOSCOPE_STEREO_OUTPUT and --stereo-output accept, in the order
+// the help lists them.
+QStringList composedStereoOutputNames();

@@ -138,12 +138,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
         return exitWith(programName, QStringLiteral("one file at a time, not %1").arg(files.size()));
     if (files.size() == 1) {
         const QFileInfo info(files.first());
-        const QString suffix = info.suffix().toLower();
-        if (capabilities.modelSuffixes.contains(suffix))
-            result.fileKind = CommandLine::FileKind::Model;
-        else if (capabilities.photoSuffixes.contains(suffix))
-            result.fileKind = CommandLine::FileKind::Photo;
-        else
+        result.fileKind = fileKindOf(files.first(), capabilities);
+        if (result.fileKind == CommandLine::FileKind::None)
             return exitWith(programName,
                             QStringLiteral("cannot open \"%1\": not a model (%2) or a photo (%3)")
                                 .arg(files.first(), suffixList(capabilities.modelSuffixes),
@@ -153,6 +149,15 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
         result.file = info.absoluteFilePath();
     }
     return result;
+}
+
+CommandLine::FileKind fileKindOf(const QString& path, const ViewerCapabilities& capabilities) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (capabilities.modelSuffixes.contains(suffix))
+        return CommandLine::FileKind::Model;
+    if (capabilities.photoSuffixes.contains(suffix))
+        return CommandLine::FileKind::Photo;
+    return CommandLine::FileKind::None;
 }
 
 int printCommandLineMessage(const CommandLine& commandLine) {

@@ -51,6 +51,9 @@ struct CommandLine {
 // exits the process itself.
 CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilities& capabilities);
 
+// What `path` is to a viewer with `capabilities`, by its suffix.
+CommandLine::FileKind fileKindOf(const QString& path, const ViewerCapabilities& capabilities);
+
 // Prints an Exit command line's message where it belongs; returns its exit code.
 int printCommandLineMessage(const CommandLine& commandLine);
 

@@ -2,6 +2,7 @@
 
 #include "common/application_look.h"
 #include "common/camera_control.h"
+#include "common/file_drop_filter.h"
 #include "common/model_framing.h"
 #include "qt3d_logging.h"
 #include "stereo_forward_renderer.h"
@@ -83,8 +84,10 @@ void Qt3DGuiApplication::openPhoto(const QString& path) {
     if (!qt3d)
         return;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("mpo")) {
-        reportLoadFailure(
-            QStringLiteral("Could not load the photo \"%1\": MPO files cannot be shown yet").arg(path));
+        const QString message =
+            QStringLiteral("Could not load the photo \"%1\": MPO files cannot be shown yet").arg(path);
+        qCWarning(lcQt3DViewer).noquote() << message;
+        reportLoadFailure(message);
         return;
     }
     qt3d->showSideBySidePhoto(QUrl::fromLocalFile(path));
@@ -142,7 +145,7 @@ void Qt3DGuiApplication::reportLoadFailure(const QString& message) {
         finishSnapshot(1, message);
         return;
     }
-    qCWarning(lcQt3DViewer).noquote() << message;
+    window.showMessage(message);
 }
 
 void Qt3DGuiApplication::finishSnapshot(int exitCode, const QString& message) {
@@ -234,6 +237,21 @@ void Qt3DGuiApplication::connectParts() {
     });
 
     QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, [this] { frameLoadedModel(); });
+    // What failed to open is told in the window; what was on show stays.
+    // --output reports its own file's failure instead.
+    for (auto failed : {&Qt3DImpl::modelLoadFailed, &Qt3DImpl::photoLoadFailed})
+        QObject::connect(&*qt3d, failed, [this](const QString& message) {
+            if (!snapshot)
+                reportLoadFailure(message);
+        });
+
+    // Model and photo files dropped onto the window open as from the command line.
+    const ViewerCapabilities opens = capabilities();
+    fileDrops = new FileDropFilter(opens.modelSuffixes + opens.photoSuffixes, &window);
+    fileDrops->watch(&window);
+    fileDrops->watch(view);
+    QObject::connect(fileDrops, &FileDropFilter::OnFileDropped,
+                     [this](const QString& path) { openFile(path, fileKindOf(path, capabilities())); });
 
     navlib.addAction(loadModelAction);
 

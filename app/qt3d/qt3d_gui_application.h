@@ -19,6 +19,10 @@ class QAction;
 class StereoSnapshot;
 
 namespace all {
+class FileDropFilter;
+}
+
+namespace all {
 
 // The Qt 3D program's application object. It owns every long-lived part by
 // value; the member order is the construction order, so shutdown runs in
@@ -52,6 +56,8 @@ public:
     // Tests replace it to drive the action without a modal dialog.
     std::function<QString()> openModelDialog;
     QAction* loadModelAction = nullptr;
+    // Takes model and photo files dropped onto the main window or the 3D view.
+    FileDropFilter* fileDrops = nullptr;
     // Present while --output renders its picture.
     std::unique_ptr<StereoSnapshot> snapshot;
 
@@ -73,8 +79,9 @@ private:
     // and ends the event loop with 0, or with 1 and a message on standard error.
     void startSnapshot();
     void finishSnapshot(int exitCode, const QString& message);
-    // A file that could not be opened: with --output the program fails with
-    // the message, otherwise the viewer tells the user and goes on.
+    // A file that could not be opened (already logged): with --output the
+    // program fails with the message, otherwise the window shows it and the
+    // viewer goes on.
     void reportLoadFailure(const QString& message);
     bool snapshotFinished = false;
 };

@@ -183,10 +183,16 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     connect(loader, &Qt3DRender::QSceneLoader::statusChanged, this,
             [this, loader] { onSceneStatus(loader); });
 
-    // The previous scene goes with its entity, and its loader with it, so a
-    // load still running for it can no longer report back.
-    delete m_modelEntity;
-    delete m_sceneLoader;
+    // What is on show stays until the new model is ready, and comes back if
+    // it fails. A load still running is dropped with its entity and loader, so
+    // it can no longer report back.
+    if (m_shownEntity) {
+        delete m_modelEntity;
+        delete m_sceneLoader;
+    } else {
+        m_shownEntity = m_modelEntity;
+        m_shownLoader = m_sceneLoader;
+    }
     m_sceneLoader = loader;
     m_modelEntity = new Qt3DCore::QEntity(m_modelParent);
     m_modelEntity->addComponent(loader);
@@ -231,9 +237,23 @@ void Qt3DImpl::createMaterials() {
 }
 
 void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
+    if (loader != m_sceneLoader)
+        return;
     const Qt3DRender::QSceneLoader::Status status = loader->status();
     if (status == Qt3DRender::QSceneLoader::Error) {
-        // The model entity stays empty; the viewer goes on with nothing shown.
+        // The model shown before comes back (an empty one if there was none).
+        // Deleted once Qt 3D's frame, which reports this status, is done with
+        // its nodes: deleting them inside it leaves the frame dangling pointers.
+        if (m_shownLoader) {
+            m_modelEntity->deleteLater();
+            loader->deleteLater();
+            m_modelEntity = m_shownEntity;
+            m_sceneLoader = m_shownLoader;
+        } else if (m_shownEntity) {
+            m_shownEntity->deleteLater();
+        }
+        m_shownEntity = nullptr;
+        m_shownLoader = nullptr;
         const QString message =
             QStringLiteral("Could not load the model \"%1\": scene loader status %2")
                 .arg(displayName(loader->source()),
@@ -245,6 +265,13 @@ void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
     }
     if (status != Qt3DRender::QSceneLoader::Ready)
         return;
+    // The model shown so far goes after this frame, as above.
+    if (m_shownEntity)
+        m_shownEntity->deleteLater();
+    if (m_shownLoader)
+        m_shownLoader->deleteLater();
+    m_shownEntity = nullptr;
+    m_shownLoader = nullptr;
     for (const QString& name : loader->entityNames())
         replaceMaterial(loader->entity(name), name, m_materials);
     emit modelLoaded();

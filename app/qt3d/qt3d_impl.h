@@ -50,8 +50,11 @@ public:
     // model ("fbx/showroom2303.fbx" in the scene folder, see sceneFolder()). Call once.
     void initialize(all::StereoCamera* camera);
 
-    // Replaces the model with the one at `url`. The photograph and the showroom
-    // materials are made on the first call and kept afterwards. A glTF or GLB
+    // Replaces the model with the one at `url`; the model on show stays until
+    // the new one is ready and stays for good when it fails to load
+    // (modelLoadFailed). sceneLoader() and modelEntity() are the new one's from
+    // this call on. The photograph and the showroom materials are made on the
+    // first call and kept afterwards. A glTF or GLB
     // file whose node graph Qt 3D's reader cannot survive is refused with a
     // warning before anything changes: false, and the current model stays.
     bool loadModel(const QUrl& url);
@@ -136,6 +139,9 @@ private:
     Qt3DCore::QEntity* m_modelParent = nullptr;
     Qt3DCore::QEntity* m_modelEntity = nullptr;
     Qt3DRender::QSceneLoader* m_sceneLoader = nullptr;
+    // The model on show while a newer one (m_modelEntity) loads.
+    Qt3DCore::QEntity* m_shownEntity = nullptr;
+    Qt3DRender::QSceneLoader* m_shownLoader = nullptr;
     QHash<QString, Qt3DRender::QMaterial*> m_materials;
     QStereoForwardRenderer* m_renderer = nullptr;
     QStereoProxyCamera* m_proxyCamera = nullptr;

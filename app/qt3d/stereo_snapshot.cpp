@@ -4,6 +4,7 @@
 #include "stereo_forward_renderer.h"
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QShowEvent>
 #include <Qt3DCore/QEntity>
 #include <Qt3DExtras/Qt3DWindow>
@@ -65,10 +66,16 @@ bool StereoSnapshot::start() {
     format.setStereo(false);
     m_surface.setFormat(format);
     m_surface.create();
-    if (!m_surface.isValid()) {
-        m_error = QStringLiteral("this platform offers no OpenGL surface without a window");
+    // Tried here, where it can fail at once with a reason: Qt 3D would only
+    // log the failure at every frame and never draw (the offscreen platform
+    // without an X display, for one).
+    QOpenGLContext probe;
+    probe.setFormat(format);
+    if (!m_surface.isValid() || !probe.create() || !probe.makeCurrent(&m_surface)) {
+        m_error = QStringLiteral("this platform offers no OpenGL without a window (is DISPLAY set?)");
         return false;
     }
+    probe.doneCurrent();
 
     // Everything that follows the view's size (eye targets, the photo's crop,
     // the camera's aspect ratio) follows the picture's size; the window itself

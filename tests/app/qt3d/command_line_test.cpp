@@ -81,6 +81,9 @@ public:
         writeFile("truncated.png", whole.left(whole.size() / 3));
 
         qt3d_testing::writeSquaresObj(dir + "/model.obj", {{"Square", {0, 0, 0}}});
+        // 1000 units and a hundredth of a unit across, both away from the origin.
+        qt3d_testing::writeSquaresObj(dir + "/big.obj", {{"Square", {-2000, 300, 800}, 500.0f}});
+        qt3d_testing::writeSquaresObj(dir + "/tiny.obj", {{"Square", {0.3f, -0.2f, 0.1f}, 0.005f}});
         // A GLB whose JSON chunk claims more bytes than the file has.
         QByteArray glb("glTF");
         for (quint32 word : {2u, 28u, 4096u, 0x4E4F534Au})
@@ -177,6 +180,37 @@ TEST_P(CommandLineTest, ExitsAsTheTableSays) {
     }
     if (HasFailure())
         testing_support::saveForInspection(picture, QStringLiteral("command_line_%1.png").arg(c.name));
+}
+
+// A model of any size is framed: it fills a good part of the picture, and
+// nothing of it is cut away by the near plane (a cut would leave a share far
+// below the one a square seen whole covers). Its own material shows only with
+// the light that comes with it; unlit it stays black like the background.
+TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
+    for (const char* name : {"big", "tiny"}) {
+        SCOPED_TRACE(name);
+        const QString output = path(QStringLiteral("framed_%1.png").arg(name));
+        const ProgramRun result = run({path(QStringLiteral("%1.obj").arg(name)), "--stereo-output",
+                                       "left-eye", "--output", output, "--size", "320x180"});
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QImage picture(output);
+        ASSERT_FALSE(picture.isNull());
+        const QColor background = picture.pixelColor(0, 0);
+        int covered = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (!testing_support::colorNear(picture.pixelColor(x, y), background, 24))
+                    ++covered;
+        const double share = double(covered) / (picture.width() * picture.height());
+        EXPECT_GT(share, 0.1);
+        EXPECT_LT(share, 0.7) << "the whole square is in the view";
+        EXPECT_FALSE(testing_support::colorNear(picture.pixelColor(160, 90), background, 24))
+            << "the model's centre is in the middle of the view";
+        if (HasFailure())
+            testing_support::saveForInspection(picture,
+                                               QStringLiteral("command_line_framed_%1.png").arg(name));
+    }
 }
 
 const QStringList kSnapshot{"--output", "@OUTPUT", "--size", "320x180"};

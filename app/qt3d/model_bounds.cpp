@@ -7,6 +7,7 @@
 #include <Qt3DCore/QGeometry>
 #include <Qt3DCore/QTransform>
 #include <Qt3DRender/QGeometryRenderer>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,28 +26,10 @@ Qt3DCore::QAttribute* positionAttribute(Qt3DCore::QGeometry* geometry) {
 
 void addPositions(Qt3DCore::QAttribute* attribute, const QMatrix4x4& toModel, std::optional<ModelBox>& box) {
     const QByteArray data = attribute->buffer()->data();
-    const qsizetype pointSize = qsizetype(3 * sizeof(float));
-    const qsizetype stride = attribute->byteStride() ? attribute->byteStride()
+    const qsizetype stride = attribute->byteStride() ? qsizetype(attribute->byteStride())
                                                      : qsizetype(attribute->vertexSize() * sizeof(float));
-    const qsizetype offset = attribute->byteOffset();
-    for (qsizetype i = 0; i < qsizetype(attribute->count()); ++i) {
-        const qsizetype at = offset + i * stride;
-        if (at < 0 || at + pointSize > data.size())
-            break;
-        float xyz[3];
-        std::memcpy(xyz, data.constData() + at, sizeof(xyz));
-        if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
-            continue;
-        const QVector3D point = toModel.map(QVector3D(xyz[0], xyz[1], xyz[2]));
-        if (!box) {
-            box = ModelBox{point, point};
-            continue;
-        }
-        box->minimum = QVector3D(std::min(box->minimum.x(), point.x()), std::min(box->minimum.y(), point.y()),
-                                 std::min(box->minimum.z(), point.z()));
-        box->maximum = QVector3D(std::max(box->maximum.x(), point.x()), std::max(box->maximum.y(), point.y()),
-                                 std::max(box->maximum.z(), point.z()));
-    }
+    extendByPositions(box, data, qsizetype(attribute->byteOffset()), stride, qsizetype(attribute->count()),
+                      toModel);
 }
 
 void addEntity(Qt3DCore::QEntity* entity, QMatrix4x4 toModel, std::optional<ModelBox>& box) {
@@ -66,6 +49,37 @@ void addEntity(Qt3DCore::QEntity* entity, QMatrix4x4 toModel, std::optional<Mode
 }
 
 } // namespace
+
+void extendByPositions(std::optional<ModelBox>& box, QByteArrayView data, qsizetype offset, qsizetype stride,
+                       qsizetype count, const QMatrix4x4& toModel) {
+    constexpr qsizetype kPointSize = qsizetype(3 * sizeof(float));
+    if (offset < 0 || stride < 0 || count <= 0)
+        return;
+    for (qsizetype i = 0; i < count; ++i) {
+        // Compared without forming offset + i * stride, which can overflow.
+        if (i > 0 && stride > (data.size() - offset) / i)
+            break;
+        const qsizetype at = offset + i * stride;
+        if (offset > data.size() || at > data.size() - kPointSize)
+            break;
+        float xyz[3];
+        std::memcpy(xyz, data.data() + at, sizeof(xyz));
+        if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
+            continue;
+        const QVector3D point = toModel.map(QVector3D(xyz[0], xyz[1], xyz[2]));
+        if (!box) {
+            box = ModelBox{point, point};
+            continue;
+        }
+        box->minimum = QVector3D(std::min(box->minimum.x(), point.x()), std::min(box->minimum.y(), point.y()),
+                                 std::min(box->minimum.z(), point.z()));
+        box->maximum = QVector3D(std::max(box->maximum.x(), point.x()), std::max(box->maximum.y(), point.y()),
+                                 std::max(box->maximum.z(), point.z()));
+        // A stride of 0 names the same point again and again.
+        if (stride == 0)
+            break;
+    }
+}
 
 std::optional<ModelBox> modelBounds(Qt3DCore::QEntity* entity) {
     std::optional<ModelBox> box;

@@ -133,10 +133,22 @@ void Qt3DGuiApplication::startSnapshot() {
     // The picture waits for what is on show: the model the command line named
     // (or the default one), or its photo.
     const bool photo = commandLine.fileKind == CommandLine::FileKind::Photo;
-    QObject::connect(qt3d.operator->(), photo ? &Qt3DImpl::photoLoaded : &Qt3DImpl::modelLoaded,
-                     snapshot.get(), &StereoSnapshot::capture);
-    QObject::connect(qt3d.operator->(), photo ? &Qt3DImpl::photoLoadFailed : &Qt3DImpl::modelLoadFailed,
-                     snapshot.get(), [this](const QString& message) { reportLoadFailure(message); });
+    if (photo) {
+        QObject::connect(&*qt3d, &Qt3DImpl::photoLoaded, snapshot.get(), &StereoSnapshot::capture);
+    } else {
+        // A model also waits for the sky behind it, which may still be loading.
+        const auto captureWhenSettled = [this, loaded = std::make_shared<bool>(false)](bool modelReady) {
+            *loaded = *loaded || modelReady;
+            if (*loaded && qt3d && !qt3d->environmentLoading())
+                snapshot->capture();
+        };
+        QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, snapshot.get(),
+                         [captureWhenSettled] { captureWhenSettled(true); });
+        QObject::connect(&*qt3d, &Qt3DImpl::environmentSettled, snapshot.get(),
+                         [captureWhenSettled] { captureWhenSettled(false); });
+    }
+    QObject::connect(&*qt3d, photo ? &Qt3DImpl::photoLoadFailed : &Qt3DImpl::modelLoadFailed, snapshot.get(),
+                     [this](const QString& message) { reportLoadFailure(message); });
     openFile(commandLine.file, commandLine.fileKind);
 }
 

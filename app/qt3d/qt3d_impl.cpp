@@ -21,6 +21,7 @@
 #include <QMetaEnum>
 #include <QPlatformSurfaceEvent>
 #include <Qt3DCore/QEntity>
+#include <Qt3DCore/QTransform>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QDirectionalLight>
 #include <Qt3DRender/QLayer>
@@ -187,8 +188,17 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     // it fails. A load still running is dropped with its entity and loader, so
     // it can no longer report back.
     if (m_shownEntity) {
-        delete m_modelEntity;
-        delete m_sceneLoader;
+        if (m_sceneLoader && m_sceneLoader->source() == m_defaultModel && !m_environment &&
+            !m_environmentLoader) {
+            // The showroom goes on loading unseen for its sky, which stays
+            // behind every model (keepEnvironment()).
+            m_modelEntity->setEnabled(false);
+            m_environmentEntity = m_modelEntity;
+            m_environmentLoader = m_sceneLoader;
+        } else {
+            delete m_modelEntity;
+            delete m_sceneLoader;
+        }
     } else {
         m_shownEntity = m_modelEntity;
         m_shownLoader = m_sceneLoader;
@@ -237,6 +247,10 @@ void Qt3DImpl::createMaterials() {
 }
 
 void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
+    if (loader == m_environmentLoader) {
+        onEnvironmentStatus();
+        return;
+    }
     if (loader != m_sceneLoader)
         return;
     const Qt3DRender::QSceneLoader::Status status = loader->status();
@@ -274,7 +288,50 @@ void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
     m_shownLoader = nullptr;
     for (const QString& name : loader->entityNames())
         replaceMaterial(loader->entity(name), name, m_materials);
+    keepEnvironment(loader);
     emit modelLoaded();
+}
+
+void Qt3DImpl::onEnvironmentStatus() {
+    const Qt3DRender::QSceneLoader::Status status = m_environmentLoader->status();
+    if (status != Qt3DRender::QSceneLoader::Ready && status != Qt3DRender::QSceneLoader::Error)
+        return;
+    if (status == Qt3DRender::QSceneLoader::Ready) {
+        for (const QString& name : m_environmentLoader->entityNames())
+            replaceMaterial(m_environmentLoader->entity(name), name, m_materials);
+        keepEnvironment(m_environmentLoader);
+    }
+    // After the frame that reported the status, as for models.
+    m_environmentEntity->deleteLater();
+    m_environmentLoader->deleteLater();
+    m_environmentEntity = nullptr;
+    m_environmentLoader = nullptr;
+    emit environmentSettled();
+}
+
+void Qt3DImpl::keepEnvironment(Qt3DRender::QSceneLoader* loader) {
+    Qt3DRender::QMaterial* sky = m_materials.value(QStringLiteral("Skybox"));
+    if (m_environment || !sky)
+        return;
+    for (const QString& name : loader->entityNames()) {
+        Qt3DCore::QEntity* entity = loader->entity(name);
+        if (!entity || !entity->components().contains(sky))
+            continue;
+        // The transforms above it in the loaded scene go with it.
+        QMatrix4x4 above;
+        for (Qt3DCore::QNode* node = entity->parentNode(); node && node != m_modelParent;
+             node = node->parentNode())
+            if (auto* parent = qobject_cast<Qt3DCore::QEntity*>(node))
+                for (Qt3DCore::QTransform* transform : parent->componentsOfType<Qt3DCore::QTransform>())
+                    above = transform->matrix() * above;
+        m_environment = new Qt3DCore::QEntity(m_root);
+        m_environment->setObjectName(QStringLiteral("Environment"));
+        auto* placement = new Qt3DCore::QTransform;
+        placement->setMatrix(above);
+        m_environment->addComponent(placement);
+        entity->setParent(m_environment);
+        return;
+    }
 }
 
 bool Qt3DImpl::showSideBySidePhoto(const QUrl& url) {

@@ -72,6 +72,8 @@ public:
     // Whether any entity of the model on show kept a material of its own
     // (Qt 3D's lit materials), which needs a light to be seen.
     bool modelNeedsLight() const;
+    // Whether the showroom still loads for the sky behind other models.
+    bool environmentLoading() const { return m_environmentLoader != nullptr; }
 
     // Shows the side-by-side stereo photo at `url` in place of the bundled
     // photograph and switches to it. A file that is no readable picture is
@@ -119,9 +121,15 @@ signals:
     // The same for the photo of the latest showSideBySidePhoto().
     void photoLoaded();
     void photoLoadFailed(const QString& message);
+    // The showroom that went on loading for its sky has given it up, or failed.
+    void environmentSettled();
 
 private:
     void onPhotoStatus();
+    // The first loaded scene with a sky (the bundled showroom's) hands it over
+    // to the viewer: it stays as the background of every model loaded later.
+    void keepEnvironment(Qt3DRender::QSceneLoader* loader);
+    void onEnvironmentStatus();
     void pushViewMatrices();
     void pushProjection();
     void createStereoImage();
@@ -151,6 +159,13 @@ private:
     StereoImageMesh* m_leftImageMesh = nullptr;
     StereoImageMesh* m_rightImageMesh = nullptr;
     QUrl m_defaultModel;
+    // Outside the model, so replacing the model keeps it, and outside the
+    // picker's reach: the sky is drawn at the far plane, so a cursor put on
+    // its dome would stand in front of it at a depth that is not drawn.
+    Qt3DCore::QEntity* m_environment = nullptr;
+    // The showroom, still loading for its sky after a model replaced it.
+    Qt3DCore::QEntity* m_environmentEntity = nullptr;
+    Qt3DRender::QSceneLoader* m_environmentLoader = nullptr;
     Qt3DCore::QEntity* m_headlight = nullptr;
     Qt3DRender::QDirectionalLight* m_headlightLight = nullptr;
     // A photo asked for and not yet reported as loaded or failed.

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVector3D>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -81,9 +82,11 @@ public:
         writeFile("truncated.png", whole.left(whole.size() / 3));
 
         qt3d_testing::writeSquaresObj(dir + "/model.obj", {{"Square", {0, 0, 0}}});
-        // 1000 units and a hundredth of a unit across, both away from the origin.
-        qt3d_testing::writeSquaresObj(dir + "/big.obj", {{"Square", {-2000, 300, 800}, 500.0f}});
-        qt3d_testing::writeSquaresObj(dir + "/tiny.obj", {{"Square", {0.3f, -0.2f, 0.1f}, 0.005f}});
+        // 1000 units and a hundredth of a unit across, both away from the
+        // origin, in a magenta that the sky behind them does not have.
+        writeMagentaSquare("big.obj", QVector3D(-2000, 300, 800), 500.0f);
+        writeMagentaSquare("tiny.obj", QVector3D(0.3f, -0.2f, 0.1f), 0.005f);
+        writeFile("magenta.mtl", "newmtl Magenta\nKa 0 0 0\nKd 1 0 1\nKs 0 0 0\n");
         // A GLB whose JSON chunk claims more bytes than the file has.
         QByteArray glb("glTF");
         for (quint32 word : {2u, 28u, 4096u, 0x4E4F534Au})
@@ -123,6 +126,18 @@ public:
     }
 
 private:
+    // A square of side 2 * `scale` facing -Z, as the bundled view looks at it.
+    static void writeMagentaSquare(const QString& name, QVector3D centre, float scale) {
+        QByteArray text = "mtllib magenta.mtl\no Square\n";
+        for (auto [x, y] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+            const QVector3D p = centre + scale * QVector3D(float(x), float(y), 0);
+            text += "v " + QByteArray::number(p.x()) + " " + QByteArray::number(p.y()) + " " +
+                    QByteArray::number(p.z()) + "\n";
+        }
+        text += "vn 0 0 -1\nusemtl Magenta\nf 1//1 3//1 2//1\nf 1//1 4//1 3//1\n";
+        writeFile(name, text);
+    }
+
     static void writeFile(const QString& name, const QByteArray& bytes) {
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -185,7 +200,12 @@ TEST_P(CommandLineTest, ExitsAsTheTableSays) {
 // A model of any size is framed: it fills a good part of the picture, and
 // nothing of it is cut away by the near plane (a cut would leave a share far
 // below the one a square seen whole covers). Its own material shows only with
-// the light that comes with it; unlit it stays black like the background.
+// the light that comes with it; unlit it stays black. Behind it, the sky of
+// the bundled showroom stays.
+bool isMagenta(QColor c) {
+    return c.red() > 60 && c.blue() > 60 && c.red() > 2 * c.green() + 20 && c.blue() > 2 * c.green() + 20;
+}
+
 TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
     for (const char* name : {"big", "tiny"}) {
         SCOPED_TRACE(name);
@@ -196,17 +216,20 @@ TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QImage picture(output);
         ASSERT_FALSE(picture.isNull());
-        const QColor background = picture.pixelColor(0, 0);
         int covered = 0;
+        int dark = 0;
         for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (!testing_support::colorNear(picture.pixelColor(x, y), background, 24))
-                    ++covered;
-        const double share = double(covered) / (picture.width() * picture.height());
-        EXPECT_GT(share, 0.1);
-        EXPECT_LT(share, 0.7) << "the whole square is in the view";
-        EXPECT_FALSE(testing_support::colorNear(picture.pixelColor(160, 90), background, 24))
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                covered += isMagenta(c) ? 1 : 0;
+                dark += c.red() + c.green() + c.blue() < 30 ? 1 : 0;
+            }
+        const double pixels = picture.width() * picture.height();
+        EXPECT_GT(covered / pixels, 0.1);
+        EXPECT_LT(covered / pixels, 0.7) << "the whole square is in the view";
+        EXPECT_TRUE(isMagenta(picture.pixelColor(160, 90)))
             << "the model's centre is in the middle of the view";
+        EXPECT_LT(dark / pixels, 0.2) << "the showroom's sky, not black, around the model";
         if (HasFailure())
             testing_support::saveForInspection(picture,
                                                QStringLiteral("command_line_framed_%1.png").arg(name));

@@ -19,8 +19,9 @@ void OrbitalStereoCamera::updateOrbit() {
     transform[3] = glm::vec4(position, 1.0f);
     m_orbitPosition = position;
     updateViewMatrices();
-    // Faces the world origin, which is where the target stays.
-    orientFromOffset(position);
+    // Faces the target. For a target at the world origin (the bundled scenes)
+    // this is the offset from the origin; a framed model moves the target.
+    orientFromOffset(position - target);
 }
 
 void OrbitalStereoCamera::followCamera() {

@@ -9,7 +9,7 @@ class QWheelEvent;
 
 namespace all {
 
-// The stereo camera on a sphere around a target, facing the world origin.
+// The stereo camera on a sphere around a target, facing the target.
 // Mouse drags change the angles, the wheel changes the radius.
 class OrbitalStereoCamera : public StereoCamera {
     Q_OBJECT
@@ -17,7 +17,7 @@ class OrbitalStereoCamera : public StereoCamera {
 public:
     OrbitalStereoCamera();
 
-    // Places the camera from the orbit members and turns it towards the origin.
+    // Places the camera from the orbit members and turns it towards the target.
     void updateOrbit();
 
     // When something other than the orbit moved the camera (the start pose,

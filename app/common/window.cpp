@@ -3,6 +3,7 @@
 #include "common/camera_control.h"
 
 #include <QDockWidget>
+#include <QStatusBar>
 #include <QWindow>
 
 namespace all {
@@ -19,6 +20,12 @@ Window::Window(QWindow* renderWindow)
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
 
     setCentralWidget(QWidget::createWindowContainer(renderWindow));
+}
+
+void Window::showMessage(const QString& text) {
+    // The status bar is made on the first message, so the 3D view keeps the
+    // whole height until there is something to say.
+    statusBar()->showMessage(text, kMessageMs);
 }
 
 } // namespace all

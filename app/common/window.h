@@ -16,6 +16,11 @@ class Window : public QMainWindow {
 public:
     explicit Window(QWindow* renderWindow);
 
+    // A short note at the bottom of the window (a file that did not open),
+    // gone after kMessageMs; the program goes on meanwhile.
+    void showMessage(const QString& text);
+    static constexpr int kMessageMs = 8000;
+
     QWindow* renderWindow = nullptr; // not owned: the 3D part owns it
     CameraControl* cameraControl = nullptr;
     bool cursorVisible = true;

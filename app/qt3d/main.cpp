@@ -7,5 +7,7 @@ int main(int argc, char** argv) {
     // Quad-buffered stereo reads Qt 3D's eye images from a context of its own.
     prepareSharedOpenGLContexts();
     all::Qt3DGuiApplication application(argc, argv);
+    if (application.commandLine.action == all::CommandLine::Action::Exit)
+        return all::printCommandLineMessage(application.commandLine);
     return QApplication::exec();
 }

@@ -2,15 +2,23 @@
 
 #include "common/application_look.h"
 #include "common/camera_control.h"
+#include "common/file_drop_filter.h"
+#include "common/model_framing.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "qt3d_logging.h"
 #include "stereo_forward_renderer.h"
+#include "stereo_output.h"
+#include "stereo_snapshot.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QUrl>
 #include <QWindow>
+#include <cstdio>
 
 namespace all {
 
@@ -29,8 +37,147 @@ Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
                                             stereoPhotoFileFilter());
     }) {
     applyApplicationLook(application);
+    commandLine = parseCommandLine(QCoreApplication::arguments(), capabilities());
+    if (commandLine.action == CommandLine::Action::Exit)
+        return;
+    // The option stands in for the variable, for this process and whatever it reads.
+    if (!commandLine.stereoOutput.isEmpty())
+        qputenv("DUOSCOPE_STEREO_OUTPUT", commandLine.stereoOutput.toLocal8Bit());
     connectParts();
+    if (commandLine.action == CommandLine::Action::Snapshot) {
+        startSnapshot();
+        return;
+    }
     window.show();
+    openFile(commandLine.file, commandLine.fileKind);
+}
+
+Qt3DGuiApplication::~Qt3DGuiApplication() {
+    // Qt 3D renders into the snapshot's surface until the 3D part is gone.
+    if (snapshot) {
+        qt3d.reset();
+        snapshot.reset();
+    }
+}
+
+ViewerCapabilities Qt3DGuiApplication::capabilities() {
+    return {
+        .modelSuffixes = {QStringLiteral("obj"), QStringLiteral("fbx"), QStringLiteral("gltf"),
+                          QStringLiteral("glb")},
+        .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                          QStringLiteral("mpo")},
+        .stereoOutputs = composedStereoOutputNames(),
+    };
+}
+
+void Qt3DGuiApplication::openFile(const QString& path, CommandLine::FileKind kind) {
+    if (!qt3d || path.isEmpty())
+        return;
+    switch (kind) {
+    case CommandLine::FileKind::Model:
+        qt3d->renderer()->setMode(QStereoForwardRenderer::Mode::Scene);
+        qt3d->loadModel(QUrl::fromLocalFile(path));
+        break;
+    case CommandLine::FileKind::Photo:
+        openPhoto(path);
+        break;
+    case CommandLine::FileKind::None:
+        break;
+    }
+}
+
+void Qt3DGuiApplication::openPhoto(const QString& path) {
+    openStereoPhoto(path);
+}
+
+void Qt3DGuiApplication::frameLoadedModel() {
+    if (!qt3d)
+        return;
+    if (qt3d->showsDefaultModel()) {
+        qt3d->setHeadlightEnabled(false);
+        return;
+    }
+    qt3d->setHeadlightEnabled(qt3d->modelNeedsLight());
+    if (const std::optional<ModelBox> box = qt3d->modelBox()) {
+        const auto toGlm = [](const QVector3D& v) { return glm::vec3(v.x(), v.y(), v.z()); };
+        applyFraming(camera, frameModel(boundingSphereOfBox(toGlm(box->minimum), toGlm(box->maximum)),
+                                        camera.fieldOfView, camera.aspectRatio));
+    }
+}
+
+void Qt3DGuiApplication::startSnapshot() {
+    snapshot = std::make_unique<StereoSnapshot>(*qt3d, commandLine.outputSize);
+    QObject::connect(snapshot.get(), &StereoSnapshot::finished,
+                     [this](const QImage& image, const QString& error) {
+                         if (image.isNull()) {
+                             finishSnapshot(1, QStringLiteral("no picture: %1").arg(error));
+                             return;
+                         }
+                         QImageWriter writer(commandLine.outputFile, "png");
+                         if (!writer.write(image)) {
+                             finishSnapshot(1, QStringLiteral("cannot write \"%1\": %2")
+                                                   .arg(commandLine.outputFile, writer.errorString()));
+                             return;
+                         }
+                         finishSnapshot(0, {});
+                     });
+    // It would stand where no mouse pointed.
+    qt3d->setCursorVisible(false);
+    if (!snapshot->start()) {
+        finishSnapshot(1, QStringLiteral("cannot render without a window: %1").arg(snapshot->error()));
+        return;
+    }
+    // The picture waits for what is on show: the model the command line named
+    // (or the default one), or its photo.
+    const bool photo = commandLine.fileKind == CommandLine::FileKind::Photo;
+    if (photo) {
+        QObject::connect(&*qt3d, &Qt3DImpl::photoLoaded, snapshot.get(), &StereoSnapshot::capture);
+    } else {
+        // A model also waits for the sky behind it, which may still be loading.
+        const auto captureWhenSettled = [this, loaded = std::make_shared<bool>(false)](bool modelReady) {
+            *loaded = *loaded || modelReady;
+            if (*loaded && qt3d && !qt3d->environmentLoading())
+                snapshot->capture();
+        };
+        QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, snapshot.get(),
+                         [captureWhenSettled] { captureWhenSettled(true); });
+        QObject::connect(&*qt3d, &Qt3DImpl::environmentSettled, snapshot.get(),
+                         [captureWhenSettled] { captureWhenSettled(false); });
+    }
+    QObject::connect(&*qt3d, photo ? &Qt3DImpl::photoLoadFailed : &Qt3DImpl::modelLoadFailed, snapshot.get(),
+                     [this](const QString& message) { reportLoadFailure(message); });
+    openFile(commandLine.file, commandLine.fileKind);
+}
+
+void Qt3DGuiApplication::reportLoadFailure(const QString& message) {
+    if (snapshot) {
+        finishSnapshot(1, message);
+        return;
+    }
+    window.showMessage(message);
+}
+
+void Qt3DGuiApplication::finishSnapshot(int exitCode, const QString& message) {
+    // The first outcome counts; a late failure of something else changes nothing.
+    if (snapshotFinished)
+        return;
+    snapshotFinished = true;
+    if (!message.isEmpty()) {
+        const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+        std::fprintf(stderr, "%s\n", qPrintable(program + QStringLiteral(": ") + message));
+        std::fflush(stderr);
+    }
+    // Later, from the event loop: this may run before the loop has started,
+    // and inside a signal of the snapshot or of the 3D part.
+    QMetaObject::invokeMethod(
+        &application,
+        [this, exitCode] {
+            // Qt 3D renders into the snapshot's surface until the 3D part is gone.
+            qt3d.reset();
+            snapshot.reset();
+            QCoreApplication::exit(exitCode);
+        },
+        Qt::QueuedConnection);
 }
 
 bool Qt3DGuiApplication::openStereoPhoto(const QString& path, QString* error) {
@@ -132,6 +279,23 @@ void Qt3DGuiApplication::connectParts() {
         if (qt3d)
             qt3d->setCursorVisible(checked);
     });
+
+    QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, [this] { frameLoadedModel(); });
+    // What failed to open is told in the window; what was on show stays.
+    // --output reports its own file's failure instead.
+    for (auto failed : {&Qt3DImpl::modelLoadFailed, &Qt3DImpl::photoLoadFailed})
+        QObject::connect(&*qt3d, failed, [this](const QString& message) {
+            if (!snapshot)
+                reportLoadFailure(message);
+        });
+
+    // Model and photo files dropped onto the window open as from the command line.
+    const ViewerCapabilities opens = capabilities();
+    fileDrops = new FileDropFilter(opens.modelSuffixes + opens.photoSuffixes, &window);
+    fileDrops->watch(&window);
+    fileDrops->watch(view);
+    QObject::connect(fileDrops, &FileDropFilter::OnFileDropped,
+                     [this](const QString& path) { openFile(path, fileKindOf(path, capabilities())); });
 
     navlib.addAction(loadModelAction);
     navlib.addAction(openPhotoAction);

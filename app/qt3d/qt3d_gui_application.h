@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/command_line.h"
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
 #include "common/view_message.h"
@@ -12,9 +13,15 @@
 #include <QString>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
+class StereoSnapshot;
+
+namespace all {
+class FileDropFilter;
+}
 
 namespace all {
 
@@ -24,9 +31,19 @@ namespace all {
 // before the QApplication.
 class Qt3DGuiApplication {
 public:
+    // Reads the command line first. When it asks to print something and exit
+    // (help, version, a usage error), nothing is wired or shown: the entry
+    // point prints `commandLine` and returns its exit code instead of running
+    // the event loop. With --output the window stays hidden and the event loop
+    // ends with the snapshot's exit code.
     Qt3DGuiApplication(int& argc, char** argv);
+    ~Qt3DGuiApplication();
+
+    // What this program opens and shows, as its command line describes it.
+    static ViewerCapabilities capabilities();
 
     QApplication application;
+    CommandLine commandLine;
     std::optional<Qt3DImpl> qt3d;
     Window window;
     WindowDestructionWatcher watcher;
@@ -51,10 +68,32 @@ public:
     // file that cannot be read keeps the current view and shows why in the
     // window. False (with the reason in `error`) when nothing was opened.
     bool openStereoPhoto(const QString& path, QString* error = nullptr);
+    // Takes model and photo files dropped onto the main window or the 3D view.
+    FileDropFilter* fileDrops = nullptr;
+    // Present while --output renders its picture.
+    std::unique_ptr<StereoSnapshot> snapshot;
+
+    // Opens a model or stereo photo file by what its name ends in.
+    void openFile(const QString& path, CommandLine::FileKind kind);
+    // Stereo photos: side-by-side JPEG and PNG files, and MPO files.
+    void openPhoto(const QString& path);
 
 private:
     // Every connection of the program, made once, in one place.
     void connectParts();
+    // A model of the user's is framed (orbit centre, distance, focus plane,
+    // eye disparity, clip planes) and lit when its materials need it; the
+    // bundled showroom keeps its start view and its own look.
+    void frameLoadedModel();
+    // --output: renders the composed picture of what the command line opened
+    // and ends the event loop with 0, or with 1 and a message on standard error.
+    void startSnapshot();
+    void finishSnapshot(int exitCode, const QString& message);
+    // A file that could not be opened (already logged): with --output the
+    // program fails with the message, otherwise the window shows it and the
+    // viewer goes on.
+    void reportLoadFailure(const QString& message);
+    bool snapshotFinished = false;
 };
 
 } // namespace all

@@ -1,5 +1,6 @@
 #include "qt3d_impl.h"
 
+#include "common/scene_folder.h"
 #include "common/stereo_camera.h"
 #include "common/stereo_photo.h"
 #include "cursor_entity.h"
@@ -17,17 +18,22 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMetaEnum>
 #include <QPlatformSurfaceEvent>
 #include <Qt3DCore/QEntity>
+#include <Qt3DCore/QTransform>
 #include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QDirectionalLight>
 #include <Qt3DRender/QLayer>
 #include <Qt3DRender/QMaterial>
 #include <Qt3DRender/QSceneLoader>
+#include <Qt3DRender/QTexture>
+#include <algorithm>
 
 namespace {
 
-constexpr char kDefaultModel[] = "scene/fbx/showroom2303.fbx";
+constexpr char kDefaultModel[] = "fbx/showroom2303.fbx";
 constexpr char kStereoPhotograph[] = ":/13_3840x2160_sbs.jpg";
 
 QString displayName(const QUrl& url) {
@@ -102,12 +108,56 @@ void Qt3DImpl::initialize(all::StereoCamera* camera) {
     m_cursor = new CursorEntity(m_root, m_proxyCamera->leftCamera, m_window);
     m_picker = new Picker(m_modelParent, m_cursor);
 
+    m_headlight = new Qt3DCore::QEntity(m_root);
+    m_headlight->setObjectName(QStringLiteral("Headlight"));
+    m_headlightLight = new Qt3DRender::QDirectionalLight;
+    m_headlight->addComponent(m_headlightLight);
+    m_headlight->setEnabled(false);
+    pushViewMatrices();
+
     m_window->setRootEntity(m_root);
-    loadModel(QUrl::fromLocalFile(QString::fromLatin1(kDefaultModel)));
+    m_defaultModel = QUrl::fromLocalFile(all::sceneFilePath(QString::fromLatin1(kDefaultModel)));
+    loadModel(m_defaultModel);
 }
 
 void Qt3DImpl::pushViewMatrices() {
     pushStereoCamera(*m_proxyCamera, *m_camera);
+    if (m_headlightLight) {
+        // Column 2 of the camera frame is the viewing direction.
+        const glm::vec4 direction = m_camera->transform[2];
+        m_headlightLight->setWorldDirection(QVector3D(direction.x, direction.y, direction.z));
+    }
+}
+
+bool Qt3DImpl::showsDefaultModel() const {
+    return m_sceneLoader && m_sceneLoader->source() == m_defaultModel;
+}
+
+std::optional<ModelBox> Qt3DImpl::modelBox() const {
+    return modelBounds(m_modelEntity);
+}
+
+void Qt3DImpl::setHeadlightEnabled(bool enabled) {
+    if (m_headlight)
+        m_headlight->setEnabled(enabled);
+}
+
+bool Qt3DImpl::headlightEnabled() const {
+    return m_headlight && m_headlight->isEnabled();
+}
+
+bool Qt3DImpl::modelNeedsLight() const {
+    if (!m_sceneLoader)
+        return false;
+    for (const QString& name : m_sceneLoader->entityNames()) {
+        const Qt3DCore::QEntity* entity = m_sceneLoader->entity(name);
+        if (!entity)
+            continue;
+        for (Qt3DRender::QMaterial* material : entity->componentsOfType<Qt3DRender::QMaterial>())
+            if (std::find(m_materials.cbegin(), m_materials.cend(), material) == m_materials.cend())
+                return true;
+    }
+    return false;
 }
 
 void Qt3DImpl::pushProjection() {
@@ -123,8 +173,10 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
         createMaterials();
 
     if (const QString problem = modelFileProblem(url); !problem.isEmpty()) {
-        qCWarning(lcQt3DViewer).noquote()
-            << QStringLiteral("Could not load the model \"%1\": %2").arg(displayName(url), problem);
+        const QString message =
+            QStringLiteral("Could not load the model \"%1\": %2").arg(displayName(url), problem);
+        qCWarning(lcQt3DViewer).noquote() << message;
+        emit modelLoadFailed(message);
         return false;
     }
     auto* loader = new Qt3DRender::QSceneLoader(m_modelParent);
@@ -133,10 +185,25 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     connect(loader, &Qt3DRender::QSceneLoader::statusChanged, this,
             [this, loader] { onSceneStatus(loader); });
 
-    // The previous scene goes with its entity, and its loader with it, so a
-    // load still running for it can no longer report back.
-    delete m_modelEntity;
-    delete m_sceneLoader;
+    // What is on show stays until the new model is ready, and comes back if
+    // it fails. A load still running is dropped with its entity and loader, so
+    // it can no longer report back.
+    if (m_shownEntity) {
+        if (m_sceneLoader && m_sceneLoader->source() == m_defaultModel && !m_environment &&
+            !m_environmentLoader) {
+            // The showroom goes on loading unseen for its sky, which stays
+            // behind every model (keepEnvironment()).
+            m_modelEntity->setEnabled(false);
+            m_environmentEntity = m_modelEntity;
+            m_environmentLoader = m_sceneLoader;
+        } else {
+            delete m_modelEntity;
+            delete m_sceneLoader;
+        }
+    } else {
+        m_shownEntity = m_modelEntity;
+        m_shownLoader = m_sceneLoader;
+    }
     m_sceneLoader = loader;
     m_modelEntity = new Qt3DCore::QEntity(m_modelParent);
     m_modelEntity->addComponent(loader);
@@ -179,20 +246,91 @@ void Qt3DImpl::createMaterials() {
 }
 
 void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
+    if (loader == m_environmentLoader) {
+        onEnvironmentStatus();
+        return;
+    }
+    if (loader != m_sceneLoader)
+        return;
     const Qt3DRender::QSceneLoader::Status status = loader->status();
     if (status == Qt3DRender::QSceneLoader::Error) {
-        // The model entity stays empty; the viewer goes on with nothing shown.
-        qCWarning(lcQt3DViewer).noquote()
-            << QStringLiteral("Could not load the model \"%1\": scene loader status %2")
-                   .arg(displayName(loader->source()),
-                        QString::fromLatin1(
-                            QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status))));
+        // The model shown before comes back (an empty one if there was none).
+        // Deleted once Qt 3D's frame, which reports this status, is done with
+        // its nodes: deleting them inside it leaves the frame dangling pointers.
+        if (m_shownLoader) {
+            m_modelEntity->deleteLater();
+            loader->deleteLater();
+            m_modelEntity = m_shownEntity;
+            m_sceneLoader = m_shownLoader;
+        } else if (m_shownEntity) {
+            m_shownEntity->deleteLater();
+        }
+        m_shownEntity = nullptr;
+        m_shownLoader = nullptr;
+        const QString message =
+            QStringLiteral("Could not load the model \"%1\": scene loader status %2")
+                .arg(displayName(loader->source()),
+                     QString::fromLatin1(
+                         QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status))));
+        qCWarning(lcQt3DViewer).noquote() << message;
+        emit modelLoadFailed(message);
         return;
     }
     if (status != Qt3DRender::QSceneLoader::Ready)
         return;
+    // The model shown so far goes after this frame, as above.
+    if (m_shownEntity)
+        m_shownEntity->deleteLater();
+    if (m_shownLoader)
+        m_shownLoader->deleteLater();
+    m_shownEntity = nullptr;
+    m_shownLoader = nullptr;
     for (const QString& name : loader->entityNames())
         replaceMaterial(loader->entity(name), name, m_materials);
+    keepEnvironment(loader);
+    emit modelLoaded();
+}
+
+void Qt3DImpl::onEnvironmentStatus() {
+    const Qt3DRender::QSceneLoader::Status status = m_environmentLoader->status();
+    if (status != Qt3DRender::QSceneLoader::Ready && status != Qt3DRender::QSceneLoader::Error)
+        return;
+    if (status == Qt3DRender::QSceneLoader::Ready) {
+        for (const QString& name : m_environmentLoader->entityNames())
+            replaceMaterial(m_environmentLoader->entity(name), name, m_materials);
+        keepEnvironment(m_environmentLoader);
+    }
+    // After the frame that reported the status, as for models.
+    m_environmentEntity->deleteLater();
+    m_environmentLoader->deleteLater();
+    m_environmentEntity = nullptr;
+    m_environmentLoader = nullptr;
+    emit environmentSettled();
+}
+
+void Qt3DImpl::keepEnvironment(Qt3DRender::QSceneLoader* loader) {
+    Qt3DRender::QMaterial* sky = m_materials.value(QStringLiteral("Skybox"));
+    if (m_environment || !sky)
+        return;
+    for (const QString& name : loader->entityNames()) {
+        Qt3DCore::QEntity* entity = loader->entity(name);
+        if (!entity || !entity->components().contains(sky))
+            continue;
+        // The transforms above it in the loaded scene go with it.
+        QMatrix4x4 above;
+        for (Qt3DCore::QNode* node = entity->parentNode(); node && node != m_modelParent;
+             node = node->parentNode())
+            if (auto* parent = qobject_cast<Qt3DCore::QEntity*>(node))
+                for (Qt3DCore::QTransform* transform : parent->componentsOfType<Qt3DCore::QTransform>())
+                    above = transform->matrix() * above;
+        m_environment = new Qt3DCore::QEntity(m_root);
+        m_environment->setObjectName(QStringLiteral("Environment"));
+        auto* placement = new Qt3DCore::QTransform;
+        placement->setMatrix(above);
+        m_environment->addComponent(placement);
+        entity->setParent(m_environment);
+        return;
+    }
 }
 
 void Qt3DImpl::replaceMaterial(Qt3DCore::QEntity* entity, const QString& name,
@@ -214,19 +352,20 @@ void Qt3DImpl::replaceMaterial(Qt3DCore::QEntity* entity, const QString& name,
 
 bool Qt3DImpl::openStereoPhoto(const QString& path, QString* error) {
     const StereoPhoto photo = readStereoPhoto(path);
-    if (!photo.ok()) {
-        qCWarning(lcQt3DViewer).noquote() << photo.error;
+    QString problem = photo.error;
+    if (photo.ok() && (!m_imageMaterial || !m_renderer))
+        problem = QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(path);
+    if (!problem.isEmpty()) {
+        qCWarning(lcQt3DViewer).noquote() << problem;
         if (error)
-            *error = photo.error;
+            *error = problem;
+        emit photoLoadFailed(problem);
         return false;
     }
-    if (!m_imageMaterial || !m_renderer) {
-        if (error)
-            *error = QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(path);
-        return false;
-    }
+    // The picture is decoded already: it is on show from the next frame.
     m_imageMaterial->setImage(photo.sideBySide);
     m_renderer->setMode(QStereoForwardRenderer::Mode::StereoImage);
+    emit photoLoaded();
     return true;
 }
 

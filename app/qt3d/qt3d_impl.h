@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/stereo_output.h"
+#include "model_bounds.h"
 #include "stereo_presenter_window.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 namespace all {
 class StereoCamera;
@@ -19,6 +21,7 @@ namespace Qt3DExtras {
 class Qt3DWindow;
 }
 namespace Qt3DRender {
+class QDirectionalLight;
 class QMaterial;
 class QSceneLoader;
 } // namespace Qt3DRender
@@ -45,11 +48,14 @@ public:
     Qt3DImpl& operator=(const Qt3DImpl&) = delete;
 
     // Builds the scene and frame graph, links the camera and loads the default
-    // model ("scene/fbx/showroom2303.fbx" in the working directory). Call once.
+    // model ("fbx/showroom2303.fbx" in the scene folder, see sceneFolder()). Call once.
     void initialize(all::StereoCamera* camera);
 
-    // Replaces the model with the one at `url`. The photograph and the showroom
-    // materials are made on the first call and kept afterwards. A glTF or GLB
+    // Replaces the model with the one at `url`; the model on show stays until
+    // the new one is ready and stays for good when it fails to load
+    // (modelLoadFailed). sceneLoader() and modelEntity() are the new one's from
+    // this call on. The photograph and the showroom materials are made on the
+    // first call and kept afterwards. A glTF or GLB
     // file whose node graph Qt 3D's reader cannot survive is refused with a
     // warning before anything changes: false, and the current model stays.
     bool loadModel(const QUrl& url);
@@ -68,6 +74,22 @@ public:
     StereoOutput cycleStereoOutput();
     void setEyesSwapped(bool swapped);
     bool eyesSwapped() const;
+    // Whether the model on show is the bundled default one, which keeps its
+    // start view and its own lighting.
+    bool showsDefaultModel() const;
+    // The box around the model on show, in world coordinates; nothing while
+    // it has no vertices (not loaded yet, failed, or empty).
+    std::optional<ModelBox> modelBox() const;
+    // A light that shines along the camera's viewing direction, for models
+    // whose own materials need light; off until turned on.
+    void setHeadlightEnabled(bool enabled);
+    bool headlightEnabled() const;
+    // Whether any entity of the model on show kept a material of its own
+    // (Qt 3D's lit materials), which needs a light to be seen.
+    bool modelNeedsLight() const;
+    // Whether the showroom still loads for the sky behind other models.
+    bool environmentLoading() const { return m_environmentLoader != nullptr; }
+
 
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);
@@ -102,7 +124,22 @@ public:
     StereoImageMesh* leftImageMesh() const { return m_leftImageMesh; }
     StereoImageMesh* rightImageMesh() const { return m_rightImageMesh; }
 
+signals:
+    // The model of the latest loadModel() (or the default one) is in the scene,
+    // or could not be loaded; `message` says which file and why.
+    void modelLoaded();
+    void modelLoadFailed(const QString& message);
+    // The same for the photo of the latest openStereoPhoto().
+    void photoLoaded();
+    void photoLoadFailed(const QString& message);
+    // The showroom that went on loading for its sky has given it up, or failed.
+    void environmentSettled();
+
 private:
+    // The first loaded scene with a sky (the bundled showroom's) hands it over
+    // to the viewer: it stays as the background of every model loaded later.
+    void keepEnvironment(Qt3DRender::QSceneLoader* loader);
+    void onEnvironmentStatus();
     void pushViewMatrices();
     void pushProjection();
     void createStereoImage();
@@ -120,6 +157,9 @@ private:
     Qt3DCore::QEntity* m_modelParent = nullptr;
     Qt3DCore::QEntity* m_modelEntity = nullptr;
     Qt3DRender::QSceneLoader* m_sceneLoader = nullptr;
+    // The model on show while a newer one (m_modelEntity) loads.
+    Qt3DCore::QEntity* m_shownEntity = nullptr;
+    Qt3DRender::QSceneLoader* m_shownLoader = nullptr;
     QHash<QString, Qt3DRender::QMaterial*> m_materials;
     QStereoForwardRenderer* m_renderer = nullptr;
     QStereoProxyCamera* m_proxyCamera = nullptr;
@@ -128,6 +168,16 @@ private:
     StereoImageMaterial* m_imageMaterial = nullptr;
     StereoImageMesh* m_leftImageMesh = nullptr;
     StereoImageMesh* m_rightImageMesh = nullptr;
+    QUrl m_defaultModel;
+    // Outside the model, so replacing the model keeps it, and outside the
+    // picker's reach: the sky is drawn at the far plane, so a cursor put on
+    // its dome would stand in front of it at a depth that is not drawn.
+    Qt3DCore::QEntity* m_environment = nullptr;
+    // The showroom, still loading for its sky after a model replaced it.
+    Qt3DCore::QEntity* m_environmentEntity = nullptr;
+    Qt3DRender::QSceneLoader* m_environmentLoader = nullptr;
+    Qt3DCore::QEntity* m_headlight = nullptr;
+    Qt3DRender::QDirectionalLight* m_headlightLight = nullptr;
     // A child of the view window, which deletes it.
     QPointer<StereoPresenterWindow> m_stereoPresenter;
 };

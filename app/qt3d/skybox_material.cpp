@@ -28,7 +28,11 @@ void main()
     postColor = vec4(postGain, postGain, postGain, 1.0);
     // The camera's rotation only: the sky stays around the viewer wherever it goes.
     mat4 rotation = mat4(mat3(viewMatrix));
-    gl_Position = projectionMatrix * rotation * modelMatrix * vec4(vertexPosition, 1.0);
+    vec4 position = projectionMatrix * rotation * modelMatrix * vec4(vertexPosition, 1.0);
+    // Just before the far plane, whatever the clip planes: a model framed a
+    // hundredth of a unit or a thousand units away keeps the sky behind it
+    // instead of clipping it away.
+    gl_Position = vec4(position.xy, position.w * 0.99999, position.w);
 }
 )";
 

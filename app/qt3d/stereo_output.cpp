@@ -22,3 +22,8 @@ StereoOutput parseComposedStereoOutput(const QByteArray& value) {
 StereoOutput composedStereoOutputFromEnvironment() {
     return parseComposedStereoOutput(qgetenv("DUOSCOPE_STEREO_OUTPUT"));
 }
+
+QStringList composedStereoOutputNames() {
+    return {QStringLiteral("side-by-side"), QStringLiteral("anaglyph"), QStringLiteral("left-eye"),
+            QStringLiteral("right-eye")};
+}

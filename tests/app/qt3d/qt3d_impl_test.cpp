@@ -17,6 +17,7 @@
 #include "test_models.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QTransform>
@@ -220,8 +221,7 @@ TEST(Qt3DImpl, ASecondLoadReplacesTheModelAndKeepsPhotographMaterialsCursorAndMo
     const int rootChildren = impl.root()->childNodes().size();
 
     impl.loadModel(QUrl::fromLocalFile(path));
-    EXPECT_TRUE(firstModel.isNull());
-    EXPECT_TRUE(firstLoader.isNull());
+    EXPECT_FALSE(firstModel.isNull()) << "on show until the new model is ready";
     EXPECT_EQ(impl.materials(), materials);
     EXPECT_EQ(impl.stereoImageMaterial(), photograph);
     EXPECT_EQ(impl.cursor(), cursor);
@@ -230,12 +230,15 @@ TEST(Qt3DImpl, ASecondLoadReplacesTheModelAndKeepsPhotographMaterialsCursorAndMo
 
     ASSERT_TRUE(viewer.waitForLoader());
     EXPECT_EQ(impl.sceneLoader()->status(), QSceneLoader::Ready);
+    EXPECT_TRUE(waitUntil([&] { return firstModel.isNull() && firstLoader.isNull(); }))
+        << "the first model goes once the new one is ready";
+    EXPECT_EQ(impl.root()->childNodes().size(), rootChildren);
     ASSERT_NE(impl.sceneLoader()->entity("Only_Chrome"), nullptr);
     EXPECT_EQ(materialsOf(impl.sceneLoader()->entity("Only_Chrome")),
               std::vector{impl.materials().value("Chrome")});
 }
 
-TEST(Qt3DImpl, AModelThatFailsToLoadLeavesTheModelEmptyAndWarnsWithFileAndStatus) {
+TEST(Qt3DImpl, AModelThatFailsToLoadKeepsTheModelShownBeforeAndWarnsWithFileAndStatus) {
     QTemporaryDir dir;
     const QString path = dir.filePath("broken.gltf");
     QFile broken(path);
@@ -245,13 +248,20 @@ TEST(Qt3DImpl, AModelThatFailsToLoadLeavesTheModelEmptyAndWarnsWithFileAndStatus
 
     Viewer viewer;
     ASSERT_TRUE(viewer.waitForLoader());
+    QSceneLoader* shown = viewer.impl.sceneLoader();
+    Qt3DCore::QEntity* shownEntity = viewer.impl.modelEntity();
+    const QStringList shownNames = shown->entityNames();
+    QSignalSpy failed(&viewer.impl, &Qt3DImpl::modelLoadFailed);
     testing_support::MessageCapture capture;
     viewer.impl.loadModel(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(viewer.waitForLoader());
+    ASSERT_TRUE(failed.wait(kLoadTimeoutMs));
     const QStringList warnings = capture.warnings();
 
-    EXPECT_EQ(viewer.impl.sceneLoader()->status(), QSceneLoader::Error);
-    EXPECT_TRUE(viewer.impl.sceneLoader()->entityNames().isEmpty());
+    EXPECT_EQ(viewer.impl.sceneLoader(), shown);
+    EXPECT_EQ(viewer.impl.modelEntity(), shownEntity);
+    EXPECT_EQ(viewer.impl.sceneLoader()->status(), QSceneLoader::Ready);
+    EXPECT_EQ(viewer.impl.sceneLoader()->entityNames(), shownNames);
+    EXPECT_TRUE(failed.first().first().toString().contains(path));
     const QStringList ours = warnings.filter("Could not load the model");
     ASSERT_EQ(ours.size(), 1) << warnings.join("\n").toStdString();
     EXPECT_TRUE(ours.front().contains(path)) << ours.front().toStdString();
@@ -339,11 +349,15 @@ TEST(Qt3DImpl, SoundGltfFilesPassTheCheckAndReachQt3DsReader) {
         qt3d_testing::writeSquaresGltf(path, {{"Box_Plate", {0, 0, 5}, 1, {1}}, {"Lid_Chrome", {0, 1, 5}}},
                                        c.options);
         testing_support::MessageCapture capture;
+        QSignalSpy loaded(&viewer.impl, &Qt3DImpl::modelLoaded);
+        QSignalSpy failed(&viewer.impl, &Qt3DImpl::modelLoadFailed);
         ASSERT_TRUE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
-        ASSERT_TRUE(viewer.waitForLoader()) << c.file;
+        ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kLoadTimeoutMs))
+            << c.file;
+        EXPECT_EQ(loaded.size(), c.status == QSceneLoader::Ready ? 1 : 0) << c.file;
         QSceneLoader* loader = viewer.impl.sceneLoader();
-        EXPECT_EQ(loader->status(), c.status) << c.file;
         if (c.status == QSceneLoader::Ready) {
+            EXPECT_EQ(loader->source().toLocalFile(), path) << c.file;
             EXPECT_NE(loader->entity("Box_Plate"), nullptr) << c.file;
             EXPECT_NE(loader->entity("Lid_Chrome"), nullptr) << c.file;
             EXPECT_EQ(materialsOf(loader->entity("Lid_Chrome")),
@@ -351,6 +365,8 @@ TEST(Qt3DImpl, SoundGltfFilesPassTheCheckAndReachQt3DsReader) {
                 << c.file;
         } else {
             EXPECT_EQ(capture.warnings().filter("Could not load the model").size(), 1) << c.file;
+            EXPECT_NE(loader->source().toLocalFile(), path) << c.file << ": the model shown before stays";
+            EXPECT_EQ(loader->status(), QSceneLoader::Ready) << c.file;
         }
     }
 }

@@ -1,0 +1,173 @@
+#include "common/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace all {
+
+namespace {
+
+CommandLine exitWith(const QString& programName, const QString& problem) {
+    CommandLine result;
+    result.action = CommandLine::Action::Exit;
+    result.exitCode = CommandLine::kUsageError;
+    // One line, whatever the problem text carries.
+    QString line = programName + QStringLiteral(": ") + problem;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    result.message = line;
+    return result;
+}
+
+QString quoted(const QStringList& names) {
+    QStringList parts;
+    for (const QString& name : names)
+        parts << QLatin1Char('"') + name + QLatin1Char('"');
+    return parts.join(QStringLiteral(", "));
+}
+
+QString suffixList(const QStringList& suffixes) {
+    QStringList parts;
+    for (const QString& suffix : suffixes)
+        parts << QLatin1Char('.') + suffix;
+    return parts.join(QLatin1Char(' '));
+}
+
+// Empty when `path` names a file this process can read.
+QString unreadableReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("no such file");
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return {};
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilities& capabilities) {
+    const QString programName =
+        arguments.isEmpty() ? QCoreApplication::applicationName() : QFileInfo(arguments.first()).fileName();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Stereoscopic 3D viewer. Opens a model (%1) or a side-by-side or MPO stereo photo (%2).")
+            .arg(suffixList(capabilities.modelSuffixes), suffixList(capabilities.photoSuffixes)));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption stereoOutput(
+        QStringLiteral("stereo-output"),
+        QStringLiteral("How both eyes reach the screen: %1. Overrides DUOSCOPE_STEREO_OUTPUT.")
+            .arg(capabilities.stereoOutputs.join(QStringLiteral(", "))),
+        QStringLiteral("MODE"));
+    const QCommandLineOption output(
+        QStringLiteral("output"),
+        QStringLiteral("Render one frame of the stereo output to the PNG file <FILE> and exit, "
+                       "without showing a window."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("Size of the --output picture (default %1x%2).")
+                                      .arg(CommandLine::kDefaultSnapshotSize.width())
+                                      .arg(CommandLine::kDefaultSnapshotSize.height()),
+                                  QStringLiteral("WxH"));
+    parser.addOptions({stereoOutput, output, size});
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The model or stereo photo to open."),
+                                 QStringLiteral("[file]"));
+
+    if (!parser.parse(arguments))
+        return exitWith(programName, parser.errorText() + QStringLiteral(" (see --help)"));
+
+    if (parser.isSet(help)) {
+        CommandLine result;
+        result.action = CommandLine::Action::Exit;
+        result.message = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        CommandLine result;
+        result.action = CommandLine::Action::Exit;
+        // As the title bar shows it: the name already ends in " - ".
+        result.message =
+            QCoreApplication::applicationName() + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return result;
+    }
+
+    CommandLine result;
+    if (parser.isSet(stereoOutput)) {
+        result.stereoOutput = parser.value(stereoOutput);
+        if (!capabilities.stereoOutputs.contains(result.stereoOutput))
+            return exitWith(programName, QStringLiteral("unknown stereo output \"%1\"; known are %2")
+                                             .arg(result.stereoOutput, quoted(capabilities.stereoOutputs)));
+    }
+
+    if (parser.isSet(output)) {
+        result.action = CommandLine::Action::Snapshot;
+        result.outputFile = QFileInfo(parser.value(output)).absoluteFilePath();
+        if (QFileInfo(result.outputFile).suffix().toLower() != QLatin1String("png"))
+            return exitWith(programName,
+                            QStringLiteral("--output writes PNG files; \"%1\" does not end in .png")
+                                .arg(parser.value(output)));
+    }
+    if (parser.isSet(size)) {
+        if (!parser.isSet(output))
+            return exitWith(programName, QStringLiteral("--size is the size of the --output picture; "
+                                                        "give --output as well"));
+        static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+        const QRegularExpressionMatch match = sizePattern.match(parser.value(size));
+        // Kept within what one OpenGL texture is sure to hold.
+        constexpr int kLargestSide = 8192;
+        const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+        if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
+            return exitWith(programName,
+                            QStringLiteral("--size \"%1\" is not WIDTHxHEIGHT with both from 1 to %2")
+                                .arg(parser.value(size))
+                                .arg(kLargestSide));
+        result.outputSize = QSize(width, height);
+    }
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return exitWith(programName, QStringLiteral("one file at a time, not %1").arg(files.size()));
+    if (files.size() == 1) {
+        const QFileInfo info(files.first());
+        result.fileKind = fileKindOf(files.first(), capabilities);
+        if (result.fileKind == CommandLine::FileKind::None)
+            return exitWith(programName,
+                            QStringLiteral("cannot open \"%1\": not a model (%2) or a photo (%3)")
+                                .arg(files.first(), suffixList(capabilities.modelSuffixes),
+                                     suffixList(capabilities.photoSuffixes)));
+        if (const QString reason = unreadableReason(files.first()); !reason.isEmpty())
+            return exitWith(programName, QStringLiteral("cannot read \"%1\": %2").arg(files.first(), reason));
+        result.file = info.absoluteFilePath();
+    }
+    return result;
+}
+
+CommandLine::FileKind fileKindOf(const QString& path, const ViewerCapabilities& capabilities) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (capabilities.modelSuffixes.contains(suffix))
+        return CommandLine::FileKind::Model;
+    if (capabilities.photoSuffixes.contains(suffix))
+        return CommandLine::FileKind::Photo;
+    return CommandLine::FileKind::None;
+}
+
+int printCommandLineMessage(const CommandLine& commandLine) {
+    const QByteArray text = commandLine.message.toLocal8Bit();
+    std::FILE* stream = commandLine.exitCode == 0 ? stdout : stderr;
+    std::fputs(text.constData(), stream);
+    if (!text.endsWith('\n'))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+    return commandLine.exitCode;
+}
+
+} // namespace all

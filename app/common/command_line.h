@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace all {
+
+// What a viewer program can open and show; each program fills it with its own.
+struct ViewerCapabilities {
+    // Lower-case file name suffixes without the dot.
+    QStringList modelSuffixes;
+    QStringList photoSuffixes;
+    // The values --stereo-output accepts, as DUOSCOPE_STEREO_OUTPUT spells them.
+    QStringList stereoOutputs;
+};
+
+// The command line of a viewer program, read and checked.
+struct CommandLine {
+    enum class Action {
+        // Show the main window.
+        Run,
+        // Render one frame of the composed stereo output to `outputFile` and exit.
+        Snapshot,
+        // Print `message` and exit with `exitCode` (help, version, a usage error).
+        Exit,
+    };
+    enum class FileKind { None, Model, Photo };
+
+    static constexpr int kUsageError = 2;
+    static constexpr QSize kDefaultSnapshotSize{1920, 1080};
+
+    Action action = Action::Run;
+    // The file to open, absolute; readable when the command line was read.
+    QString file;
+    FileKind fileKind = FileKind::None;
+    // Empty: DUOSCOPE_STEREO_OUTPUT (or its default) decides.
+    QString stereoOutput;
+    QString outputFile;
+    QSize outputSize = kDefaultSnapshotSize;
+
+    // For Action::Exit: one line for standard error when `exitCode` is not 0,
+    // the help or version text for standard output when it is.
+    QString message;
+    int exitCode = 0;
+};
+
+// Reads `arguments` (the program name first, Qt's own options already taken
+// out, as QCoreApplication::arguments() has them). Needs the application
+// object for the help text and for the name and version it prints. Never
+// exits the process itself.
+CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilities& capabilities);
+
+// What `path` is to a viewer with `capabilities`, by its suffix.
+CommandLine::FileKind fileKindOf(const QString& path, const ViewerCapabilities& capabilities);
+
+// Prints an Exit command line's message where it belongs; returns its exit code.
+int printCommandLineMessage(const CommandLine& commandLine);
+
+} // namespace all

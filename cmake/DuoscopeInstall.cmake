@@ -1,0 +1,28 @@
+# What `cmake --install` puts where: the programs in bin/, their shared library
+# (our SpaceMouse navigation library) in lib/, the scene folder they read at
+# run time in share/duoscope/scene, and per program a menu entry with the
+# icon in the hicolor theme and the file types it opens. Included after every
+# subsystem, so that a program joins once its target exists.
+
+set(DUOSCOPE_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/resources/desktop)
+
+set(duoscope_programs Duoscope_Qt3D Duoscope_Vulkan)
+set(duoscope_desktop_entries duoscope-qt3d duoscope-vulkan)
+foreach(program desktop IN ZIP_LISTS duoscope_programs duoscope_desktop_entries)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        install(FILES ${DUOSCOPE_DESKTOP_DIR}/${desktop}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    endif()
+endforeach()
+
+if(TARGET duoscope_navlib)
+    install(TARGETS duoscope_navlib LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+# The programs look for it at ../share/duoscope/scene from their own folder.
+if(TARGET duoscope_scene)
+    install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/scene/ DESTINATION ${CMAKE_INSTALL_DATADIR}/duoscope/scene)
+endif()
+install(FILES ${DUOSCOPE_DESKTOP_DIR}/duoscope.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# FBX models and MPO photos, which the shared MIME database does not name.
+install(FILES ${DUOSCOPE_DESKTOP_DIR}/duoscope-mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME duoscope.xml)

@@ -1,0 +1,66 @@
+// `cmake --install` into a temporary prefix, then the installed program started
+// from an unrelated working directory, as a desktop menu starts it.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 240000;
+
+TEST(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
+    QTemporaryDir prefix;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(prefix.isValid() && elsewhere.isValid());
+
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(CMAKE_COMMAND),
+                  {"--install", QStringLiteral(DUOSCOPE_BUILD_DIR), "--prefix", prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(kTimeoutMs));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QDir root(prefix.path());
+    const QString libraryDir = QStringLiteral(DUOSCOPE_INSTALL_LIBDIR);
+    for (const QString& file : {QStringLiteral("bin/Duoscope_Qt3D"), libraryDir + "/libTDxNavLib.so",
+                                QStringLiteral("share/duoscope/scene/fbx/showroom2303.fbx"),
+                                QStringLiteral("share/applications/duoscope-qt3d.desktop"),
+                                QStringLiteral("share/icons/hicolor/scalable/apps/duoscope.svg"),
+                                QStringLiteral("share/mime/packages/duoscope.xml")})
+        EXPECT_TRUE(QFile::exists(root.filePath(file))) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(root.filePath("bin/libTDxNavLib.so"))) << "libraries go to lib/";
+
+    QFile desktop(root.filePath("share/applications/duoscope-qt3d.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    for (const char* line : {"Exec=Duoscope_Qt3D %f", "Icon=duoscope", "model/gltf-binary", "image/x-mpo"})
+        EXPECT_TRUE(entry.contains(QLatin1String(line))) << line;
+
+    // Nothing of the build tree on the way: no scene folder in the working
+    // directory, no library search path. The dynamic loader's trace shows where
+    // the navigation library came from.
+    QProcess program;
+    program.setWorkingDirectory(elsewhere.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_LIBRARY_PATH");
+    environment.insert("LD_DEBUG", "files");
+    program.setProcessEnvironment(environment);
+    program.start(root.filePath("bin/Duoscope_Qt3D"), {"--output", "shot.png", "--size", "160x90"});
+    ASSERT_TRUE(program.waitForFinished(kTimeoutMs));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << "the default model in the installed scene folder loads:\n"
+                                     << err.right(4000).toStdString();
+    const QImage shot(QDir(elsewhere.path()).filePath("shot.png"));
+    EXPECT_EQ(shot.size(), QSize(160, 90));
+    const QString installedLibrary =
+        QDir::cleanPath(root.filePath("bin/../" + libraryDir + "/libTDxNavLib.so"));
+    EXPECT_TRUE(err.contains("calling init: " + root.filePath("bin/../" + libraryDir + "/libTDxNavLib.so")) ||
+                err.contains("calling init: " + installedLibrary))
+        << "the navigation library is found through the program's run path";
+}
+
+} // namespace

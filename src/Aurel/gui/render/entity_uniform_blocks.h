@@ -1,0 +1,140 @@
+#pragma once
+
+#include <algorithm>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <glm/mat4x4.hpp>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Aurel::Render {
+
+// Every drawn entity's world matrix lives in a slot of a shared uniform block,
+// bound with a dynamic offset, so that thousands of entities need a handful of
+// buffers and bind groups instead of one each.
+inline constexpr uint32_t kEntityBlockSize = 16000;
+// One glm::mat4.
+inline constexpr uint32_t kEntitySlotDataSize = 64;
+
+// The smallest multiple of the device's minimum uniform-buffer offset alignment
+// that holds one matrix: dynamic offsets must be multiples of the alignment.
+uint32_t entitySlotStride(uint64_t minUniformBufferOffsetAlignment) noexcept;
+
+// The bookkeeping of the entity blocks: which slots are taken, and a CPU copy
+// of each block's contents to upload. What backs a block on the GPU is the
+// caller's `Payload` (a buffer, a handle, nothing in tests): it is created by
+// the caller for blocks that have none yet and handed back when a block goes.
+//
+// Blocks are owned through pointers so that a slot keeps naming its block
+// when an emptied block before it is released.
+template <typename Payload>
+class EntityUniformBlocks {
+public:
+    // 16000 / 64: the most slots a block can have.
+    static constexpr std::size_t kMaxSlotsPerBlock = kEntityBlockSize / kEntitySlotDataSize;
+
+    struct Block {
+        std::bitset<kMaxSlotsPerBlock> used;
+        Payload payload{};
+        // What is uploaded into the block's buffer: slot i at i × stride.
+        std::vector<std::byte> bytes;
+    };
+
+    // Null block: no slot.
+    struct Slot {
+        Block* block = nullptr;
+        uint32_t index = 0;
+
+        explicit operator bool() const noexcept { return block != nullptr; }
+        friend bool operator==(const Slot&, const Slot&) = default;
+    };
+
+    explicit EntityUniformBlocks(uint64_t minUniformBufferOffsetAlignment)
+        : m_stride(entitySlotStride(minUniformBufferOffsetAlignment))
+        // Vulkan caps the alignment at 256 bytes; should a larger stride ever
+        // come, a block still gets one slot rather than none.
+        , m_slotsPerBlock(std::max<uint32_t>(1, kEntityBlockSize / m_stride))
+        , m_blockSize(std::max(kEntityBlockSize, m_stride)) {}
+
+    uint32_t stride() const noexcept { return m_stride; }
+    uint32_t slotsPerBlock() const noexcept { return m_slotsPerBlock; }
+    // The size of each block's buffer.
+    uint32_t blockSize() const noexcept { return m_blockSize; }
+    // The dynamic offset of a slot in its block.
+    uint32_t offset(const Slot& slot) const noexcept { return slot.index * m_stride; }
+
+    // The first free slot of the first block that has one; a new block (with
+    // a default payload) when every block is full.
+    Slot allocate() {
+        for (const auto& block : m_blocks) {
+            if (block->used.count() < m_slotsPerBlock)
+                return take(*block);
+        }
+        auto block = std::make_unique<Block>();
+        block->bytes.resize(m_blockSize);
+        m_blocks.push_back(std::move(block));
+        return take(*m_blocks.back());
+    }
+
+    // Gives the slot back; a null slot is ignored.
+    void free(const Slot& slot) noexcept {
+        if (slot)
+            slot.block->used.reset(slot.index);
+    }
+
+    void write(const Slot& slot, const glm::mat4& matrix) noexcept {
+        if (slot)
+            std::memcpy(slot.block->bytes.data() + offset(slot), &matrix, sizeof(matrix));
+    }
+
+    // Releases blocks without a used slot, as long as more than one block is
+    // left; `release` receives each released block's payload.
+    template <typename Release>
+    void releaseEmptyBlocks(Release&& release) {
+        for (std::size_t i = 0; i < m_blocks.size() && m_blocks.size() > 1;) {
+            if (m_blocks[i]->used.none()) {
+                release(std::move(m_blocks[i]->payload));
+                m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // Releases every block (taken slots included).
+    template <typename Release>
+    void clear(Release&& release) {
+        for (auto& block : m_blocks)
+            release(std::move(block->payload));
+        m_blocks.clear();
+    }
+
+    std::size_t blockCount() const noexcept { return m_blocks.size(); }
+    Block& block(std::size_t index) noexcept { return *m_blocks[index]; }
+    const Block& block(std::size_t index) const noexcept { return *m_blocks[index]; }
+    // The position of `block` in the list (blockCount() when it is not there).
+    std::size_t indexOf(const Block* block) const noexcept {
+        const auto found = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                        [block](const auto& b) { return b.get() == block; });
+        return std::size_t(found - m_blocks.begin());
+    }
+
+private:
+    Slot take(Block& block) noexcept {
+        uint32_t index = 0;
+        while (block.used.test(index))
+            ++index;
+        block.used.set(index);
+        return {&block, index};
+    }
+
+    uint32_t m_stride;
+    uint32_t m_slotsPerBlock;
+    uint32_t m_blockSize;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+};
+
+} // namespace Aurel::Render

@@ -1,0 +1,31 @@
+#include "Aurel/gui/render/frustum.h"
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+namespace Aurel::Render {
+
+FrustumPlanes frustumPlanes(const glm::mat4& viewProjection) noexcept {
+    // glm indexes columns first; the planes are built from rows.
+    const glm::mat4 rows = glm::transpose(viewProjection);
+    FrustumPlanes planes = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                            rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    for (glm::vec4& plane : planes)
+        plane /= glm::length(glm::vec3(plane));
+    return planes;
+}
+
+bool isOutsideFrustum(const FrustumPlanes& planes, const BoundingSphere& sphere) noexcept {
+    for (const glm::vec4& plane : planes) {
+        if (glm::dot(glm::vec3(plane), sphere.center) + plane.w < -sphere.radius)
+            return true;
+    }
+    return false;
+}
+
+bool isOutsideFrustum(const FrustumPlanes& planes, const BoundingSphere& localSphere,
+                      const glm::mat4& worldMatrix) noexcept {
+    return isOutsideFrustum(planes, transformedSphere(worldMatrix, localSphere));
+}
+
+} // namespace Aurel::Render

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Aurel/bounding_sphere.h"
+
+#include <array>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+namespace Aurel::Render {
+
+// Left, right, bottom, top, near, far: xyz is the unit inward normal, w the
+// distance term, so dot(xyz, p) + w is the signed distance of p.
+using FrustumPlanes = std::array<glm::vec4, 6>;
+
+// The planes of the clip volume of `viewProjection` (clip depth −1..1), in
+// world space: row3 ± row0, row3 ± row1, row3 ± row2, each normalised by the
+// length of its normal.
+FrustumPlanes frustumPlanes(const glm::mat4& viewProjection) noexcept;
+
+// Whether the sphere lies wholly behind one of the planes.
+bool isOutsideFrustum(const FrustumPlanes& planes, const BoundingSphere& sphere) noexcept;
+
+// The culling test of a mesh renderer: its local sphere is carried into world
+// space the way bounding volumes do it, then tested.
+bool isOutsideFrustum(const FrustumPlanes& planes, const BoundingSphere& localSphere,
+                      const glm::mat4& worldMatrix) noexcept;
+
+} // namespace Aurel::Render

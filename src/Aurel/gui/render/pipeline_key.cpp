@@ -1,0 +1,190 @@
+#include "Aurel/gui/render/pipeline_key.h"
+
+#include "Aurel/gui/render_state_set.h"
+#include "Aurel/gui/shader_program.h"
+#include "TarnGpu/graphics_pipeline_options.h"
+
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+namespace Aurel::Render {
+
+namespace {
+
+constexpr uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
+constexpr uint64_t kFnvPrime = 0x100000001b3ull;
+
+uint64_t fnv1a(const void* data, std::size_t size) noexcept {
+    uint64_t hash = kFnvOffsetBasis;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+// Hashes one field at a time and folds it into the seed, so that values that
+// only differ in where one field ends and the next begins still differ, and
+// struct padding never enters the key.
+class KeyHasher {
+public:
+    template <typename T>
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void add(T value) noexcept { fold(fnv1a(&value, sizeof(value))); }
+
+    void add(bool value) noexcept { add(uint8_t(value ? 1 : 0)); }
+
+    template <typename Bits>
+    void add(TarnGpu::Flags<Bits> flags) noexcept {
+        add(flags.toInt());
+    }
+
+    void add(std::string_view text) noexcept {
+        add(uint64_t(text.size()));
+        fold(fnv1a(text.data(), text.size()));
+    }
+
+    template <typename T>
+    requires std::is_arithmetic_v<T>
+    void addArray(std::span<const T> values) noexcept {
+        add(uint64_t(values.size()));
+        fold(fnv1a(values.data(), values.size_bytes()));
+    }
+
+    uint64_t value() const noexcept { return m_seed; }
+
+private:
+    void fold(uint64_t h) noexcept { m_seed ^= h + 0x9e3779b9ull + (m_seed << 6) + (m_seed >> 2); }
+
+    uint64_t m_seed = 0;
+};
+
+void addVertexFormat(KeyHasher& hasher, const TarnGpu::VertexOptions* format) {
+    hasher.add(format != nullptr);
+    if (!format)
+        return;
+    hasher.add(uint64_t(format->attributes.size()));
+    for (const TarnGpu::VertexAttribute& attribute : format->attributes) {
+        hasher.add(attribute.location);
+        hasher.add(attribute.binding);
+        hasher.add(attribute.format);
+        hasher.add(attribute.offset);
+    }
+    hasher.add(uint64_t(format->buffers.size()));
+    for (const TarnGpu::VertexBufferLayout& buffer : format->buffers) {
+        hasher.add(buffer.binding);
+        hasher.add(buffer.stride);
+        hasher.add(buffer.inputRate);
+    }
+}
+
+void addShaderProgram(KeyHasher& hasher, const ShaderProgram& program) {
+    for (const auto* path :
+         {&program.vertexShader, &program.tessellationControlShader, &program.tessellationEvaluationShader,
+          &program.geometryShader, &program.fragmentShader, &program.computeShader})
+        hasher.add(std::string_view(path->get()));
+    for (std::size_t stage = 0; stage < kShaderStageCount; ++stage)
+        hasher.addArray(std::span<const uint32_t>(program.shaderCode(ShaderStage(stage))));
+
+    hasher.add(uint64_t(program.descriptorSetLayouts().size()));
+    for (const ShaderDescriptorSet& set : program.descriptorSetLayouts()) {
+        hasher.add(set.set);
+        hasher.add(uint64_t(set.bindings.size()));
+        for (const ShaderResourceBinding& binding : set.bindings) {
+            hasher.add(binding.binding);
+            hasher.add(binding.count);
+            hasher.add(binding.type);
+            hasher.add(binding.stages);
+            hasher.add(binding.blockKind);
+        }
+    }
+    hasher.add(uint64_t(program.pushConstantRanges().size()));
+    for (const TarnGpu::PushConstantRange& range : program.pushConstantRanges()) {
+        hasher.add(range.offset);
+        hasher.add(range.size);
+        hasher.add(range.shaderStages);
+    }
+}
+
+void addStencil(KeyHasher& hasher, const TarnGpu::StencilOperationOptions& stencil) {
+    hasher.add(stencil.failOp);
+    hasher.add(stencil.passOp);
+    hasher.add(stencil.depthFailOp);
+    hasher.add(stencil.compareOp);
+    hasher.add(stencil.compareMask);
+    hasher.add(stencil.writeMask);
+    hasher.add(stencil.reference);
+}
+
+void addBlend(KeyHasher& hasher, const TarnGpu::BlendComponent& blend) {
+    hasher.add(blend.operation);
+    hasher.add(blend.srcFactor);
+    hasher.add(blend.dstFactor);
+}
+
+void addRenderStates(KeyHasher& hasher, const RenderStateSet* states) {
+    static const RenderStateSet kNone;
+    const RenderStateSet& set = states ? *states : kNone;
+
+    hasher.add(set.primitive.has_value());
+    if (const auto& p = set.primitive) {
+        hasher.add(p->topology);
+        hasher.add(p->primitiveRestart);
+        hasher.add(p->patchControlPoints);
+        hasher.add(p->depthClampEnabled);
+        hasher.add(p->rasterizerDiscardEnabled);
+        hasher.add(p->polygonMode);
+        hasher.add(p->cullMode);
+        hasher.add(p->frontFace);
+        hasher.add(p->depthBias.enabled);
+        hasher.add(p->depthBias.biasConstantFactor);
+        hasher.add(p->depthBias.biasClamp);
+        hasher.add(p->depthBias.biasSlopeFactor);
+        hasher.add(p->lineWidth);
+    }
+    hasher.add(set.depthStencil.has_value());
+    if (const auto& d = set.depthStencil) {
+        hasher.add(d->format);
+        hasher.add(d->depthTestEnabled);
+        hasher.add(d->depthWritesEnabled);
+        hasher.add(d->depthCompareOperation);
+        hasher.add(d->stencilTestEnabled);
+        addStencil(hasher, d->stencilFront);
+        addStencil(hasher, d->stencilBack);
+        hasher.add(d->depthResolveMode);
+        hasher.add(d->stencilResolveMode);
+    }
+    hasher.add(set.multisample.has_value());
+    if (const auto& m = set.multisample) {
+        hasher.add(m->samples);
+        hasher.addArray(std::span<const uint32_t>(m->sampleMasks));
+        hasher.add(m->alphaToCoverageEnabled);
+    }
+    hasher.add(set.colorTargets.has_value());
+    if (const auto& targets = set.colorTargets) {
+        hasher.add(uint64_t(targets->size()));
+        for (const TarnGpu::RenderTargetOptions& target : *targets) {
+            hasher.add(target.format);
+            hasher.add(target.blending.blendingEnabled);
+            addBlend(hasher, target.blending.color);
+            addBlend(hasher, target.blending.alpha);
+            hasher.add(target.writeMask);
+        }
+    }
+}
+
+} // namespace
+
+PipelineKey pipelineKey(const TarnGpu::VertexOptions* vertexFormat, const ShaderProgram& program,
+                        const RenderStateSet* states, uint32_t viewCount) noexcept {
+    KeyHasher hasher;
+    addVertexFormat(hasher, vertexFormat);
+    addShaderProgram(hasher, program);
+    addRenderStates(hasher, states);
+    hasher.add(viewCount);
+    return {hasher.value()};
+}
+
+} // namespace Aurel::Render

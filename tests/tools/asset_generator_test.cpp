@@ -81,3 +81,33 @@ INSTANTIATE_TEST_SUITE_P(Generator, GeneratorRerun,
                          [](const auto& info) { return std::string(info.param.mode); });
 
 } // namespace
+
+// The benchmark scene is made on demand, so two fresh runs are compared with
+// each other: both viewers must be measured on the same bytes, run after run.
+TEST(BenchScene, TwoRunsWriteTheSameBytes) {
+    const fs::path base = fs::temp_directory_path() / ("duoscope_bench_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    const char* const files[] = {"bench_scene.obj", "bench_scene.gltf", "bench_scene.bin"};
+    std::string first[3];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path out = base / std::to_string(run);
+        const std::string command = std::string("'") + DUOSCOPE_ASSET_GENERATOR + "' bench '" + out.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (int i = 0; i < 3; ++i) {
+            const std::string bytes = slurp(out / files[i]);
+            ASSERT_FALSE(bytes.empty()) << files[i];
+            if (run == 0)
+                first[i] = bytes;
+            else
+                EXPECT_TRUE(bytes == first[i]) << files[i] << " differs between runs";
+        }
+    }
+    // One group per object in the OBJ, one node per object in the glTF.
+    const std::string& obj = first[0];
+    size_t groups = 0;
+    for (size_t at = obj.find("\ng "); at != std::string::npos; at = obj.find("\ng ", at + 1))
+        ++groups;
+    EXPECT_EQ(groups, 10000u);
+    EXPECT_NE(first[1].find("\"object09999_"), std::string::npos);
+    fs::remove_all(base);
+}

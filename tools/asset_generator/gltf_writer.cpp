@@ -141,7 +141,8 @@ GltfFiles writeGltf(const std::vector<SceneNode>& nodes, const std::vector<Loade
         children += (children.empty() ? "" : ",") + std::to_string(nodeJson.size());
     }
     // One root groups the parts, as a modelling tool's export would.
-    nodeJson.insert(nodeJson.begin(), "{\"name\":\"Showroom2303\",\"children\":[" + children + "]}");
+    nodeJson.insert(nodeJson.begin(),
+                    "{\"name\":\"" + options.rootName + "\",\"children\":[" + children + "]}");
 
     auto join = [](const std::vector<std::string>& items) {
         std::string s;
@@ -154,7 +155,8 @@ GltfFiles writeGltf(const std::vector<SceneNode>& nodes, const std::vector<Loade
     std::string uri =
         options.binName.empty() ? "data:application/octet-stream;base64," + base64(b.bin) : options.binName;
     std::string json = "{\n\"asset\":{\"version\":\"2.0\",\"generator\":\"Duoscope asset generator\"},\n"
-                       "\"scene\":0,\n\"scenes\":[{\"name\":\"Showroom\",\"nodes\":[0]}],\n";
+                       "\"scene\":0,\n\"scenes\":[{\"name\":\"" +
+                       options.sceneName + "\",\"nodes\":[0]}],\n";
     json += "\"nodes\":[" + join(nodeJson) + "],\n";
     json += "\"meshes\":[" + join(meshJson) + "],\n";
     json += "\"materials\":[" + join(materialJson) + "],\n";

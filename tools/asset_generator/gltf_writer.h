@@ -16,6 +16,8 @@ struct GltfFiles {
 struct GltfOptions {
     std::string binName;  // uri of the external buffer; empty embeds it as a data uri
     bool textures = true; // reference the material textures
+    std::string sceneName = "Showroom";
+    std::string rootName = "Showroom2303"; // the node above all others
 };
 
 GltfFiles writeGltf(const std::vector<SceneNode>& nodes, const std::vector<LoaderMaterial>& materials,

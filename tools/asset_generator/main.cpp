@@ -5,10 +5,13 @@
 //   duoscope_asset_generator bundle DIR [FILE...]   the compiled-in resource bundle
 //   duoscope_asset_generator scene DIR [FILE...]    the scene folder: fbx/showroom2303.fbx,
 //                                                   terrain.obj, terrain.png, cursor_billboard.png
+//   duoscope_asset_generator bench DIR [FILE...]    the benchmark scene: bench_scene.obj,
+//                                                   bench_scene.gltf, bench_scene.bin
 //
 // With FILE arguments (paths relative to DIR, such as gltf/plate-halden.png)
 // only those files are written. The scene folder's copy of the photograph is
 // the bundle's file; the build copies it.
+#include "bench_scene.h"
 #include "fbx_export.h"
 #include "gltf_writer.h"
 #include "icons.h"
@@ -62,12 +65,15 @@ bool writeScene(const assetgen::Output& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[1], "bundle") != 0 && std::strcmp(argv[1], "scene") != 0)) {
-        std::fprintf(stderr, "usage: duoscope_asset_generator bundle|scene DIR [FILE...]\n");
+    const auto mode = [&](const char* name) { return argc >= 3 && std::strcmp(argv[1], name) == 0; };
+    if (!mode("bundle") && !mode("scene") && !mode("bench")) {
+        std::fprintf(stderr, "usage: duoscope_asset_generator bundle|scene|bench DIR [FILE...]\n");
         return 2;
     }
     std::set<std::string> only(argv + 3, argv + argc);
     const assetgen::Output out(argv[2], only);
-    bool ok = std::strcmp(argv[1], "bundle") == 0 ? writeBundle(out) : writeScene(out);
+    bool ok = mode("bundle")  ? writeBundle(out)
+              : mode("scene") ? writeScene(out)
+                              : assetgen::writeBenchScene(out);
     return ok ? 0 : 1;
 }

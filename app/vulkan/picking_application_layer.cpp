@@ -1,0 +1,80 @@
+#include "picking_application_layer.h"
+
+#include "Aurel/camera_lens.h"
+#include "Aurel/spatial_aspect.h"
+#include "Aurel/srt_transform.h"
+#include "Aurel/stereo_camera.h"
+
+#include <QCursor>
+#include <QWindow>
+#include <algorithm>
+#include <glm/matrix.hpp>
+
+PickingApplicationLayer::PickingApplicationLayer(Aurel::SrtTransform* cursorTransform,
+                                                 Aurel::SpatialAspect* spatialAspect, QWindow* window,
+                                                 Aurel::StereoCamera* camera)
+    : cursorTransform(cursorTransform)
+    , spatialAspect(spatialAspect)
+    , window(window)
+    , camera(camera) {
+    setObjectName("Picking Application Layer");
+}
+
+PickingApplicationLayer::~PickingApplicationLayer() = default;
+
+void PickingApplicationLayer::onFrame() {
+    if (!pickingEnabled || !window)
+        return;
+    const QPoint mouse = window->mapFromGlobal(QCursor::pos());
+    placeCursor(glm::vec2(mouse.x(), mouse.y()), glm::vec2(window->width(), window->height()));
+}
+
+void PickingApplicationLayer::placeCursor(glm::vec2 point, glm::vec2 windowSize) {
+    if (!cursorTransform || !spatialAspect || !camera)
+        return;
+    const auto* lens = dynamic_cast<const Aurel::CameraLens*>(camera->lens());
+    const glm::mat4 projection = lens ? lens->projectionMatrix.get() : glm::mat4(1.0f);
+
+    const all::EyeView eyeView = all::eyeViewUnderPoint(m_viewLayout, point, windowSize);
+    const glm::mat4& view = eyeView.eye == all::PickEye::Left    ? camera->leftEyeViewMatrix.get()
+                            : eyeView.eye == all::PickEye::Right ? camera->rightEyeViewMatrix.get()
+                                                                 : camera->centerViewMatrix.get();
+
+    m_hits.clear();
+    spatialAspect->screenCast(point, eyeView.viewport, view, projection, m_hits);
+
+    float scale = kParkedScale;
+    if (const Aurel::RayHit* hit = nearestHit(m_hits)) {
+        cursorTransform->translation.set(hit->worldIntersection);
+        scale = cursorScaleForHitDistance(hit->distance);
+    } else {
+        // The point on the far plane under the mouse, in the eye image the
+        // mouse is over; it is computed for points outside the window too.
+        const glm::vec4& v = eyeView.viewport;
+        const float nx = (point.x - v.x) / v.z * 2.0f - 1.0f;
+        const float ny = (v.y + v.w - point.y) / v.w * 2.0f - 1.0f;
+        const glm::vec4 far = glm::inverse(projection * view) * glm::vec4(nx, ny, 1.0f, 1.0f);
+        cursorTransform->translation.set(glm::vec3(far) / far.w);
+    }
+    cursorTransform->scale.set(glm::vec3(scale));
+}
+
+void PickingApplicationLayer::setCursorShown(bool shown) {
+    if (!shown && cursorTransform)
+        cursorTransform->scale.set(glm::vec3(0.0f));
+    pickingEnabled = shown;
+}
+
+const Aurel::RayHit* nearestHit(const std::vector<Aurel::RayHit>& hits) {
+    const Aurel::RayHit* nearest = nullptr;
+    for (const Aurel::RayHit& hit : hits) {
+        if (!nearest || hit.distance < nearest->distance)
+            nearest = &hit;
+    }
+    return nearest;
+}
+
+float cursorScaleForHitDistance(float distance) {
+    return std::clamp(distance * 10.0f, PickingApplicationLayer::kMinimumHitScale,
+                      PickingApplicationLayer::kMaximumHitScale);
+}

@@ -1,0 +1,29 @@
+#include "qwindow_extent_watcher.h"
+
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+namespace all {
+
+QWindowExtentWatcher::QWindowExtentWatcher(QWindow* window)
+    : m_window(window)
+    , m_screen(window ? window->screen() : nullptr) {}
+
+bool QWindowExtentWatcher::minimised() const {
+    return !m_window || m_window->windowStates().testFlag(Qt::WindowMinimized);
+}
+
+double QWindowExtentWatcher::devicePixelRatio() const {
+    return m_screen ? m_screen->devicePixelRatio() : 1.0;
+}
+
+uint32_t QWindowExtentWatcher::width() const {
+    return minimised() ? 0u : static_cast<uint32_t>(std::ceil(m_window->width() * devicePixelRatio()));
+}
+
+uint32_t QWindowExtentWatcher::height() const {
+    return minimised() ? 0u : static_cast<uint32_t>(std::ceil(m_window->height() * devicePixelRatio()));
+}
+
+} // namespace all

@@ -1,0 +1,28 @@
+// The benchmark scene: many small separate objects (cubes, spheres and
+// terrain tiles) on a grid, so that drawing it costs draw calls rather than
+// triangles. Both viewers open the same geometry, as OBJ (one group per
+// object) and as glTF (one node per object).
+#pragma once
+
+#include "output.h"
+#include "showroom.h"
+
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+constexpr int kBenchObjectCount = 10000;
+
+// The objects, placed and sized by a fixed-seed generator: the same list on
+// every run and every machine.
+std::vector<SceneNode> buildBenchScene(int objectCount = kBenchObjectCount);
+std::vector<LoaderMaterial> benchSceneMaterials();
+
+// One "g" group per object, positions, texture coordinates and normals.
+std::string benchSceneObj(const std::vector<SceneNode>& nodes);
+
+// Writes bench_scene.obj, bench_scene.gltf and bench_scene.bin.
+bool writeBenchScene(const Output& out);
+
+} // namespace assetgen

@@ -232,8 +232,10 @@ bool StereoForwardAlgorithm::canRender(uint32_t) const {
 
 void StereoForwardAlgorithm::createUniformBuffers() {
     TarnGpu::Device& device = renderer()->device();
-    const auto usage =
-        TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit;
+    // Copies out are for inspecting what the shaders read.
+    const auto usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit |
+                       TarnGpu::BufferUsageFlagBits::TransferDstBit |
+                       TarnGpu::BufferUsageFlagBits::TransferSrcBit;
     m_cameraBuffer = device.createBuffer({.label = "camera uniforms",
                                           .size = Render::kCameraBufferSize,
                                           .usage = usage,
@@ -272,11 +274,17 @@ void StereoForwardAlgorithm::update(uint32_t) {
         m_firstUpdate = false;
         releaseUniformBuffers();
         createUniformBuffers();
-        for (AbstractOverlay* overlay : overlays.get())
-            if (overlay)
-                overlay->createShaderProgram(*this);
+        m_createdOverlays.clear();
         for (Record& record : m_records)
             updateMembership(record);
+    }
+    // Overlays added while running are created before their first draw.
+    for (AbstractOverlay* overlay : overlays.get()) {
+        if (overlay && std::find(m_createdOverlays.begin(), m_createdOverlays.end(), overlay) ==
+                           m_createdOverlays.end()) {
+            overlay->createShaderProgram(*this);
+            m_createdOverlays.push_back(overlay);
+        }
     }
     prepareDraws();
     buildMaterialBindGroups();

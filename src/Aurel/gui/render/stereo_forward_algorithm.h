@@ -237,6 +237,7 @@ private:
     std::vector<std::byte> m_uploadScratch;
 
     std::array<TarnGpu::CommandBuffer, kFrameSlots> m_commandBuffers;
+    std::vector<AbstractOverlay*> m_createdOverlays;
     bool m_firstUpdate = true;
     bool m_composedLastFrame = false;
     uint32_t m_drawCount = 0;

@@ -254,7 +254,7 @@ BENCHMARK(twoPassPeer)->Name("forward_frame/10000_two_pass_sort_peer")->Unit(ben
 // The algorithm itself in a running engine on the Vulkan device (lavapipe
 // here): 10,000 mesh renderers in the same three phases with 24 materials over
 // two programs and 16 meshes, both eyes drawn and composed side by side. The
-// update and render times are the algorithm's own CPU measurements (its frame
+// update and render times are the algorithm's own wall-clock measurements (its frame
 // statistics); the frame time around them includes waiting for the device.
 struct GpuScene {
     struct Extent : Aurel::WindowExtentWatcher {
@@ -453,7 +453,8 @@ public:
                         outcome.pipelinesBuiltAfterWarmUp, outcome.drawsPerFrame);
         }
         for (const auto& [name, times] : g_gpuOutcomes)
-            std::printf("  %-40s update %.0f us + render %.0f us of CPU (average of the last ten frames)\n",
+            std::printf("  %-40s update %.0f us + render %.0f us by the algorithm's own clock (average of "
+                        "the last ten frames)\n",
                         name.c_str(), times.updateMicroseconds, times.renderMicroseconds);
         const auto ours = m_cpuTime.find("forward_frame/10000");
         const auto peer = m_cpuTime.find("forward_frame/10000_two_pass_sort_peer");

@@ -46,6 +46,27 @@ constexpr TarnGpu::PushConstantRange kArrayLayerRange{
 
 } // namespace
 
+StereoForwardAlgorithm::Barriers::Barriers()
+    : uploadsAfterReads({.memoryBarriers = {{.srcStages = PipelineStageFlagBit::AllGraphicsBit,
+                                             .srcMask = AccessFlagBit::None,
+                                             .dstStages = PipelineStageFlagBit::TransferBit,
+                                             .dstMask = AccessFlagBit::TransferWriteBit}}})
+    , uploadsBeforeReads(
+          {.memoryBarriers = {{.srcStages = PipelineStageFlagBit::TransferBit,
+                               .srcMask = AccessFlagBit::TransferWriteBit,
+                               .dstStages = PipelineStageFlagBit::AllGraphicsBit,
+                               .dstMask = AccessFlagBit::UniformReadBit | AccessFlagBit::ShaderReadBit}}})
+    , transfersBeforeDrawing(
+          {.memoryBarriers = {
+               {.srcStages = PipelineStageFlagBit::TransferBit,
+                .srcMask = AccessFlagBit::TransferWriteBit,
+                .dstStages = PipelineStageFlagBit::VertexInputBit,
+                .dstMask = AccessFlagBit::IndexReadBit | AccessFlagBit::VertexAttributeReadBit},
+               {.srcStages = PipelineStageFlagBit::TransferBit,
+                .srcMask = AccessFlagBit::TransferWriteBit,
+                .dstStages = PipelineStageFlagBit::AllGraphicsBit | PipelineStageFlagBit::ComputeShaderBit,
+                .dstMask = AccessFlagBit::UniformReadBit | AccessFlagBit::ShaderReadBit}}}) {}
+
 StereoForwardAlgorithm::StereoForwardAlgorithm()
     : frameStatistics(TarnBindings::makeBoundProperty([](const Render::FrameStatistics& s) { return s; },
                                                       m_frameStatistics)) {
@@ -632,10 +653,7 @@ void StereoForwardAlgorithm::updateLights() {
 void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot) {
     // The previous frame's shaders may still read these buffers: the copies
     // wait for them (the buffers are shared by both frame slots).
-    recorder.memoryBarrier({.memoryBarriers = {{.srcStages = PipelineStageFlagBit::AllGraphicsBit,
-                                                .srcMask = AccessFlagBit::None,
-                                                .dstStages = PipelineStageFlagBit::TransferBit,
-                                                .dstMask = AccessFlagBit::TransferWriteBit}}});
+    recorder.memoryBarrier(m_barriers.uploadsAfterReads);
     for (const Record& record : m_records)
         if (record.membership.any())
             m_entityBlocks->write(record.slot, record.worldMatrix);
@@ -673,11 +691,7 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
                                    .byteSize = m_uploadScratch.size()});
         }
     }
-    recorder.memoryBarrier(
-        {.memoryBarriers = {{.srcStages = PipelineStageFlagBit::TransferBit,
-                             .srcMask = AccessFlagBit::TransferWriteBit,
-                             .dstStages = PipelineStageFlagBit::AllGraphicsBit,
-                             .dstMask = AccessFlagBit::UniformReadBit | AccessFlagBit::ShaderReadBit}}});
+    recorder.memoryBarrier(m_barriers.uploadsBeforeReads);
 }
 
 bool StereoForwardAlgorithm::willCompose() const {
@@ -704,16 +718,7 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
         resource->buffer.unmap();
     }
     r.recordPendingUploads(recorder);
-    recorder.memoryBarrier(
-        {.memoryBarriers = {
-             {.srcStages = PipelineStageFlagBit::TransferBit,
-              .srcMask = AccessFlagBit::TransferWriteBit,
-              .dstStages = PipelineStageFlagBit::VertexInputBit,
-              .dstMask = AccessFlagBit::IndexReadBit | AccessFlagBit::VertexAttributeReadBit},
-             {.srcStages = PipelineStageFlagBit::TransferBit,
-              .srcMask = AccessFlagBit::TransferWriteBit,
-              .dstStages = PipelineStageFlagBit::AllGraphicsBit | PipelineStageFlagBit::ComputeShaderBit,
-              .dstMask = AccessFlagBit::UniformReadBit | AccessFlagBit::ShaderReadBit}}});
+    recorder.memoryBarrier(m_barriers.transfersBeforeDrawing);
 
     RenderTarget* target = r.renderTarget(sceneRenderTargetIndex.get());
     const TargetResources* resources = targetResources(target);

@@ -19,6 +19,7 @@
 #include "TarnGpu/bind_group_layout.h"
 #include "TarnGpu/buffer.h"
 #include "TarnGpu/command_buffer.h"
+#include "TarnGpu/command_recorder_options.h"
 #include "TarnGpu/graphics_pipeline.h"
 #include "TarnGpu/queue_options.h"
 #include "TarnGpu/render_pass_command_recorder.h"
@@ -251,6 +252,15 @@ private:
     TarnGpu::RenderPassCommandRecorderOptions m_scenePassOptions;
     TarnGpu::RenderPassCommandRecorderOptions m_compositionPassOptions;
     TarnGpu::SubmitOptions m_submit;
+    // The frame's barriers, built once.
+    struct Barriers {
+        Barriers();
+        // Copies into the buffers both frame slots share wait for the
+        // previous frame's reads.
+        TarnGpu::MemoryBarrierOptions uploadsAfterReads;
+        TarnGpu::MemoryBarrierOptions uploadsBeforeReads;
+        TarnGpu::MemoryBarrierOptions transfersBeforeDrawing;
+    } m_barriers;
 
     Render::FrameStatisticsRing m_statistics;
     std::chrono::nanoseconds m_updateDuration{0};

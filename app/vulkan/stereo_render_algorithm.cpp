@@ -9,9 +9,7 @@ TarnGpu::Handle<TarnGpu::GpuSemaphore_t>
 StereoRenderAlgorithm::render(uint32_t frameSlot,
                               const std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>>& waitSemaphores,
                               const TarnGpu::Handle<TarnGpu::Fence_t>& fence) {
-    startRenderTimer();
-    TarnGpu::CommandRecorder recorder =
-        renderer()->device().createCommandRecorder({.queue = renderer()->graphicsQueue().handle()});
+    TarnGpu::CommandRecorder recorder = startFrame();
     TarnGpu::RenderPassCommandRecorder scenePass;
     // The layers are presented as they are.
     if (beginFrame(recorder, frameSlot, false, scenePass))

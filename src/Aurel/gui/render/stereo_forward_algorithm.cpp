@@ -915,13 +915,16 @@ TarnGpu::Handle<TarnGpu::GpuSemaphore_t> StereoForwardAlgorithm::submitFrame(
     return renderComplete;
 }
 
+TarnGpu::CommandRecorder StereoForwardAlgorithm::startFrame() {
+    m_renderStart = std::chrono::steady_clock::now();
+    return renderer()->device().createCommandRecorder({.queue = renderer()->graphicsQueue().handle()});
+}
+
 TarnGpu::Handle<TarnGpu::GpuSemaphore_t>
 StereoForwardAlgorithm::render(uint32_t frameSlot,
                                const std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>>& waitSemaphores,
                                const TarnGpu::Handle<TarnGpu::Fence_t>& fence) {
-    startRenderTimer();
-    TarnGpu::CommandRecorder recorder =
-        renderer()->device().createCommandRecorder({.queue = renderer()->graphicsQueue().handle()});
+    TarnGpu::CommandRecorder recorder = startFrame();
     const bool compose = willCompose();
     TarnGpu::RenderPassCommandRecorder scenePass;
     m_composedLastFrame = false;

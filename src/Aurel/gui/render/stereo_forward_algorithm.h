@@ -19,6 +19,7 @@
 #include "TarnGpu/bind_group_layout.h"
 #include "TarnGpu/buffer.h"
 #include "TarnGpu/command_buffer.h"
+#include "TarnGpu/command_recorder.h"
 #include "TarnGpu/command_recorder_options.h"
 #include "TarnGpu/graphics_pipeline.h"
 #include "TarnGpu/queue_options.h"
@@ -175,7 +176,8 @@ protected:
     submitFrame(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot,
                 const std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>>& waitSemaphores,
                 const TarnGpu::Handle<TarnGpu::Fence_t>& fence);
-    void startRenderTimer() noexcept { m_renderStart = std::chrono::steady_clock::now(); }
+    // Starts the render timer and a command recorder on the graphics queue.
+    TarnGpu::CommandRecorder startFrame();
 
 private:
     Record* findRecord(const MeshRenderer* meshRenderer);

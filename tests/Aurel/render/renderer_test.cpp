@@ -236,3 +236,29 @@ TEST_F(RendererFrameTest, SwitchingAlgorithmsAndReplacingTheSceneReleaseEverythi
 }
 
 } // namespace
+
+namespace {
+
+// The sample count is negotiated against the device when the algorithm is
+// installed; later a count the device cannot render colour with is refused.
+TEST_F(RendererFrameTest, SampleCountsFollowTheDevice) {
+    using S = Aurel::RenderAlgorithm::SamplesCount;
+    const uint32_t supported = adapter.properties().limits.framebufferColorSampleCounts;
+    ASSERT_NE(supported & 1u, 0u);
+    setRoot();
+    auto owned = makeAlgorithm();
+    owned->samples.set(S::Samples64);
+    TriangleAlgorithm* algorithm = install(std::move(owned));
+    EXPECT_EQ(algorithm->samples.get(), Aurel::negotiateSampleCount(S::Samples64, supported));
+
+    algorithm->samples.set(S::Samples1);
+    EXPECT_EQ(algorithm->samples.get(), S::Samples1);
+    for (S count : {S::Samples2, S::Samples4, S::Samples8, S::Samples16, S::Samples32, S::Samples64}) {
+        algorithm->samples.set(count);
+        const S expected = (supported & uint32_t(count)) ? count : S::Samples1;
+        EXPECT_EQ(algorithm->samples.get(), expected) << uint32_t(count);
+        algorithm->samples.set(S::Samples1);
+    }
+}
+
+} // namespace

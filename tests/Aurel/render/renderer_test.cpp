@@ -1,5 +1,6 @@
 #include "Aurel/gui/render/offscreen_render_target.h"
 #include "Aurel/gui/render/renderer.h"
+#include "Aurel/gui/texture_2d.h"
 #include "named_log_capture.h"
 #include "render_scene.h"
 #include "renderer_fixture.h"
@@ -259,6 +260,57 @@ TEST_F(RendererFrameTest, SampleCountsFollowTheDevice) {
         EXPECT_EQ(algorithm->samples.get(), expected) << uint32_t(count);
         algorithm->samples.set(S::Samples1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Textures a material names get an image, a view and a sampler; their texels
+// (every layer and level) reach the image with the next frame's commands,
+// under the synchronisation checks, and go again with the texture.
+TEST_F(RendererFrameTest, UploadsTexturesAndReleasesThem) {
+    glm::vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
+    Aurel::Entity* root = setRoot();
+    aurel_test::Triangle triangle =
+        aurel_test::addTriangle(*root, aurel_test::addColoredTriangleProgram(*root), &color);
+    TriangleAlgorithm* algorithm = install(makeAlgorithm());
+    start();
+    frames(kSettle);
+    const size_t allocations = liveAllocations();
+
+    auto* layered = root->addChild(std::make_unique<Aurel::Texture2D>());
+    layered->width.set(4);
+    layered->height.set(4);
+    layered->mipLevels.set(3);
+    layered->arrayLayers.set(2);
+    // Per layer 4x4 + 2x2 + 1x1 texels of 4 bytes.
+    layered->pixelData.set(std::vector<uint8_t>(2 * (16 + 4 + 1) * 4, 0x7f));
+    auto* empty = root->addChild(std::make_unique<Aurel::Texture2D>());
+    empty->width.set(8);
+    empty->height.set(8);
+    triangle.material->setTexture(1, 0, layered);
+    triangle.material->setTexture(1, 1, empty);
+    frames(2);
+
+    for (Aurel::Texture* texture :
+         {static_cast<Aurel::Texture*>(layered), static_cast<Aurel::Texture*>(empty)}) {
+        const auto* resource = renderer().textures().find(texture);
+        ASSERT_NE(resource, nullptr);
+        EXPECT_TRUE(resource->texture.isValid());
+        EXPECT_TRUE(resource->view.isValid());
+        EXPECT_TRUE(resource->sampler.isValid());
+    }
+    EXPECT_EQ(manager()->getTexture(renderer().textures().find(layered)->texture)->arrayLayers, 2u);
+    EXPECT_FALSE(renderer().hasPendingUploads());
+    EXPECT_EQ(liveAllocations(), allocations + 2 + 1) << "two images and a staging buffer";
+    EXPECT_EQ(at(algorithm->lastFramePixels(), 64, 32, 32), gpu_test::kRed);
+
+    root->takeChild(layered).reset();
+    root->takeChild(empty).reset();
+    frames(kSettle);
+    EXPECT_EQ(renderer().textures().size(), 0u);
+    EXPECT_EQ(liveAllocations(), allocations);
 }
 
 } // namespace

@@ -43,14 +43,8 @@ void OffscreenRenderAreaManager::removeTarget(uint32_t index) {
 
 bool OffscreenRenderAreaManager::recreateTarget(OffscreenRenderTarget& target, uint32_t width,
                                                 uint32_t height, float scaleFactor, uint32_t layers) {
-    if (width == 0 || height == 0)
-        return false;
-    m_device->waitUntilIdle();
-    targetAboutToChange.emit(&target);
-    target.release();
-    target.create(width, height, scaleFactor, layers);
-    targetChanged.emit(&target);
-    return true;
+    return recreateRenderTarget(*m_device, target, width, height, scaleFactor, layers, targetAboutToChange,
+                                targetChanged);
 }
 
 OffscreenRenderTarget* OffscreenRenderAreaManager::find(uint32_t index) const {

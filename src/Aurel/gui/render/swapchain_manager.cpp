@@ -46,14 +46,8 @@ void SwapchainManager::removeSwapchain(const TarnGpu::Handle<TarnGpu::Surface_t>
 
 bool SwapchainManager::recreateSwapchain(SwapchainRenderTarget& target, uint32_t width, uint32_t height,
                                          float scaleFactor, uint32_t layers) {
-    if (width == 0 || height == 0)
-        return false;
-    m_device->waitUntilIdle();
-    targetAboutToChange.emit(&target);
-    target.release();
-    target.create(width, height, scaleFactor, layers);
-    targetChanged.emit(&target);
-    return true;
+    return recreateRenderTarget(*m_device, target, width, height, scaleFactor, layers, targetAboutToChange,
+                                targetChanged);
 }
 
 SwapchainRenderTarget* SwapchainManager::find(const TarnGpu::Handle<TarnGpu::Surface_t>& surface) const {

@@ -107,16 +107,22 @@ void StereoForwardAlgorithm::onDetached() {
     m_pipelineCache.clear([this](Render::Pipeline&& pipeline) { releasePipeline(std::move(pipeline)); });
     releaseUniformBuffers();
     releaseCompositionResources();
-    for (TargetResources& resources : m_targets) {
-        deleter.deleteLater(std::move(resources.msaaColorView));
-        deleter.deleteLater(std::move(resources.msaaColor));
-        deleter.deleteLater(std::move(resources.depthView));
-        deleter.deleteLater(std::move(resources.depth));
-    }
+    for (TargetResources& resources : m_targets)
+        releaseTargetResources(resources);
     m_targets.clear();
     m_materialUniforms.clear();
     for (auto& commandBuffer : m_commandBuffers)
         deleter.deleteLater(std::move(commandBuffer));
+}
+
+void StereoForwardAlgorithm::releaseTargetResources(TargetResources& resources) {
+    if (!renderer())
+        return;
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    deleter.deleteLater(std::move(resources.msaaColorView));
+    deleter.deleteLater(std::move(resources.msaaColor));
+    deleter.deleteLater(std::move(resources.depthView));
+    deleter.deleteLater(std::move(resources.depth));
 }
 
 StereoForwardAlgorithm::TargetResources* StereoForwardAlgorithm::targetResources(const RenderTarget* target) {
@@ -171,13 +177,7 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
                                     [target](const TargetResources& r) { return r.target == target; });
     if (found == m_targets.end())
         return;
-    if (renderer()) {
-        Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-        deleter.deleteLater(std::move(found->msaaColorView));
-        deleter.deleteLater(std::move(found->msaaColor));
-        deleter.deleteLater(std::move(found->depthView));
-        deleter.deleteLater(std::move(found->depth));
-    }
+    releaseTargetResources(*found);
     m_targets.erase(found);
     // The composition samples the old images; build its bind groups again.
     m_composedView = {};

@@ -199,6 +199,7 @@ private:
     void releasePipeline(Render::Pipeline&& pipeline);
     void releaseCompositionResources();
     TargetResources* targetResources(const RenderTarget* target);
+    void releaseTargetResources(TargetResources& resources);
 
     std::vector<Record> m_records;
     std::unique_ptr<EntityBlocks> m_entityBlocks;

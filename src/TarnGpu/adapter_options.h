@@ -26,6 +26,8 @@ struct AdapterLimits {
     uint64_t minStorageBufferOffsetAlignment = 1;
     float timestampPeriod = 1.0f;
     uint32_t maxMultiviewViewCount = 0;
+    // Bit n set: colour attachments may have 2^n samples (Vulkan's sample-count bits).
+    uint32_t framebufferColorSampleCounts = 1;
 };
 
 struct AdapterProperties {

@@ -38,6 +38,7 @@ VulkanAdapter::VulkanAdapter(VulkanResourceManager* resourceManager_, VkPhysical
     m_properties.limits.minStorageBufferOffsetAlignment = p.limits.minStorageBufferOffsetAlignment;
     m_properties.limits.timestampPeriod = p.limits.timestampPeriod;
     m_properties.limits.maxMultiviewViewCount = multiviewProperties.maxMultiviewViewCount;
+    m_properties.limits.framebufferColorSampleCounts = p.limits.framebufferColorSampleCounts;
 
     VkPhysicalDeviceSynchronization2Features sync2{
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SYNCHRONIZATION_2_FEATURES};

@@ -119,6 +119,13 @@ size_t VulkanMemoryAllocator::blockCount() const noexcept {
     return count;
 }
 
+uint64_t VulkanMemoryAllocator::allocatedBytes() const noexcept {
+    uint64_t bytes = 0;
+    for (const auto& [key, allocation] : m_allocations)
+        bytes += allocation->size;
+    return bytes;
+}
+
 uint64_t VulkanMemoryAllocator::blockSizeFor(uint32_t typeIndex) const {
     // Small heaps (integrated parts, software drivers) get smaller blocks so
     // that one block never takes a large share of the heap.

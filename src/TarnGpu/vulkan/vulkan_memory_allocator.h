@@ -72,6 +72,8 @@ public:
 
     size_t allocationCount() const noexcept { return m_allocations.size(); }
     size_t blockCount() const noexcept;
+    // Bytes of every live allocation, for leak checks.
+    uint64_t allocatedBytes() const noexcept;
     bool isExportable() const noexcept { return m_exportHandleTypes != 0; }
     const VkPhysicalDeviceMemoryProperties& memoryProperties() const noexcept { return m_memoryProperties; }
 

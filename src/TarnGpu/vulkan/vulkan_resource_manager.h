@@ -167,6 +167,35 @@ public:
     void deleteFence(const Handle<Fence_t>& handle) override;
     VulkanFence* getFence(const Handle<Fence_t>& handle) override { return m_fences.get(handle); }
 
+    // How many objects of each kind are alive, for leak checks.
+    struct LiveObjectCounts {
+        uint32_t swapchains = 0;
+        uint32_t textures = 0;
+        uint32_t textureViews = 0;
+        uint32_t buffers = 0;
+        uint32_t shaderModules = 0;
+        uint32_t pipelineLayouts = 0;
+        uint32_t graphicsPipelines = 0;
+        uint32_t computePipelines = 0;
+        uint32_t gpuSemaphores = 0;
+        uint32_t commandRecorders = 0;
+        uint32_t commandBuffers = 0;
+        uint32_t bindGroups = 0;
+        uint32_t bindGroupLayouts = 0;
+        uint32_t samplers = 0;
+        uint32_t fences = 0;
+        uint32_t framebuffers = 0;
+        friend bool operator==(const LiveObjectCounts&, const LiveObjectCounts&) = default;
+    };
+    LiveObjectCounts liveObjectCounts() const noexcept {
+        return {m_swapchains.size(),        m_textures.size(),         m_textureViews.size(),
+                m_buffers.size(),           m_shaderModules.size(),    m_pipelineLayouts.size(),
+                m_graphicsPipelines.size(), m_computePipelines.size(), m_semaphores.size(),
+                m_commandRecorders.size(),  m_commandBuffers.size(),   m_bindGroups.size(),
+                m_bindGroupLayouts.size(),  m_samplers.size(),         m_fences.size(),
+                m_framebuffers.size()};
+    }
+
     // Not part of the neutral interface.
     static std::vector<Extension> getInstanceExtensions();
     Handle<Instance_t> insertInstance(VulkanInstance&& instance) {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "TarnBindings/signal.h"
 #include "TarnGpu/gpu_core.h"
 #include "TarnGpu/handle.h"
 
 #include <cstdint>
+
+namespace TarnGpu {
+class Device;
+}
 
 namespace Aurel {
 
@@ -50,5 +55,13 @@ protected:
     Rotation m_rotation = None;
     uint32_t m_index = 0;
 };
+
+// Rebuilds `target` for a new size, announced before and after, once the
+// device is idle (frames in flight may still use the old images). A width or
+// height of 0 (a minimised window) re-creates nothing: returns false.
+bool recreateRenderTarget(TarnGpu::Device& device, RenderTarget& target, uint32_t width, uint32_t height,
+                          float scaleFactor, uint32_t layers,
+                          TarnBindings::Signal<RenderTarget*>& aboutToChange,
+                          TarnBindings::Signal<RenderTarget*>& changed);
 
 } // namespace Aurel

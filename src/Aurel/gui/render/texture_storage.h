@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Aurel/gui/render/resource_storage.h"
+#include "TarnGpu/sampler.h"
+#include "TarnGpu/texture.h"
+#include "TarnGpu/texture_view.h"
+
+#include <cstdint>
+
+namespace Aurel {
+class Texture;
+}
+
+namespace Aurel::Render {
+
+struct TextureResource {
+    TarnGpu::Texture texture;
+    TarnGpu::TextureView view;
+    TarnGpu::Sampler sampler;
+};
+
+// Bytes per texel of the uncompressed colour formats from R8G8 up to
+// R32G32B32A32; 1 for every other format.
+uint32_t texelSize(TarnGpu::Format format);
+
+// Images, views and samplers for the scene's textures (2D and 3D; cube maps
+// need their images loaded as a cube file). The texels reach the image
+// through the renderer's pending uploads.
+class TextureStorage : public ResourceStorage<Texture, TextureResource> {
+public:
+    explicit TextureStorage(Renderer& renderer);
+    ~TextureStorage();
+
+    void add(Texture* texture);
+    void update(Texture* texture);
+    void remove(const Texture* texture);
+    void releaseAll();
+
+private:
+    void build(const Texture& texture, TextureResource& resource);
+    void release(TextureResource& resource);
+
+    std::shared_ptr<spdlog::logger> m_logger;
+};
+
+} // namespace Aurel::Render

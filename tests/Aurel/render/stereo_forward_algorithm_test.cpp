@@ -1,0 +1,508 @@
+#include "Aurel/aspect_engine.h"
+#include "Aurel/camera_lens.h"
+#include "Aurel/entity.h"
+#include "Aurel/gui/light.h"
+#include "Aurel/gui/material.h"
+#include "Aurel/gui/mesh.h"
+#include "Aurel/gui/mesh_renderer.h"
+#include "Aurel/gui/render/render_aspect.h"
+#include "Aurel/gui/render/render_target.h"
+#include "Aurel/gui/render/stereo_forward_algorithm.h"
+#include "Aurel/gui/render/window_extent_watcher.h"
+#include "Aurel/gui/spirv_source_shader_program.h"
+#include "Aurel/spatial_aspect.h"
+#include "Aurel/srt_transform.h"
+#include "Aurel/stereo_camera.h"
+#include "TarnGpu/command_recorder.h"
+#include "gpu_test_support.h"
+#include "spirv_file.h"
+
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+using Aurel::RenderPhase;
+using Aurel::StereoForwardAlgorithm;
+using Aurel::StereoOutputMode;
+using gpu_test::Rgba;
+
+constexpr uint32_t kWidth = 96;
+constexpr uint32_t kHeight = 64;
+
+struct FixedExtent : Aurel::WindowExtentWatcher {
+    uint32_t width() const override { return kWidth; }
+    uint32_t height() const override { return kHeight; }
+    float scaleFactor() const override { return 1.0f; }
+};
+
+std::vector<uint32_t> testShader(const std::string& name) {
+    return aurel_test::toWords(
+        aurel_test::readBytes(std::string(AUREL_TEST_SHADER_DIR) + "/" + name + ".spv"));
+}
+
+// Position and colour of a vertex, as the test scene shader reads them.
+struct Vertex {
+    glm::vec3 position;
+    glm::vec4 color;
+};
+
+// An overlay that only notes which of its steps ran.
+struct CountingOverlay : Aurel::AbstractOverlay {
+    void createShaderProgram(Aurel::RenderAlgorithm&) override { ++created; }
+    void recordDraws(TarnGpu::RenderPassCommandRecorder&, uint32_t) override { ++drawn; }
+    void postPass(TarnGpu::CommandRecorder&, uint32_t) override { ++postPasses; }
+    int created = 0;
+    int drawn = 0;
+    int postPasses = 0;
+};
+
+// An engine with the spatial and render aspects over a two-layer offscreen
+// scene target (entry 0) and a one-layer presentation target (entry 1).
+class StereoForwardAlgorithmTest : public gpu_test::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (HasFailure())
+            return;
+        engine = std::make_unique<Aurel::AspectEngine>();
+        engine->registerAspect(std::make_unique<Aurel::SpatialAspect>());
+        aspect = engine->registerAspect(std::make_unique<Aurel::RenderAspect>(
+            Aurel::RenderDeviceDescription{.adapter = adapter, .device = &device}));
+        auto rootEntity = std::make_unique<Aurel::Entity>();
+        root = rootEntity.get();
+        auto cam = std::make_unique<Aurel::StereoCamera>();
+        camera = cam.get();
+        // The camera comes with its lens.
+        lens = static_cast<Aurel::CameraLens*>(camera->lens());
+        lens->fieldOfView = 60.0f;
+        lens->aspectRatio = float(kWidth) / float(kHeight);
+        lens->nearPlane = 0.5f;
+        lens->farPlane = 100.0f;
+        root->addChildEntity(std::move(cam));
+        placeCamera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, -1.0f));
+
+        program = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+        program->setObjectName("scene");
+        program->vertexShaderCode = testShader("stereo_scene.vert");
+        program->fragmentShaderCode = testShader("stereo_scene.frag");
+        material = root->addChild(std::make_unique<Aurel::Material>());
+        material->shaderProgram = program;
+        engine->setRootEntity(std::move(rootEntity));
+
+        auto owned = std::make_unique<StereoForwardAlgorithm>();
+        algorithm = owned.get();
+        algorithm->camera = camera;
+        algorithm->clearColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        auto extent = std::make_shared<FixedExtent>();
+        algorithm->renderTargets = std::vector<Aurel::RenderTargetRef>{
+            {.type = Aurel::RenderTargetRef::Offscreen, .extentWatcher = extent, .layers = 2},
+            {.type = Aurel::RenderTargetRef::Offscreen, .extentWatcher = extent, .layers = 1}};
+        algorithm->sceneRenderTargetIndex = 0;
+        algorithm->presentRenderTargetIndex = 1;
+        aspect->setRenderAlgorithm(std::move(owned));
+        engine->running = true;
+    }
+
+    void TearDown() override {
+        if (engine) {
+            device.waitUntilIdle();
+            engine.reset();
+        }
+        GpuTest::TearDown();
+    }
+
+    void placeCamera(const glm::vec3& position, const glm::vec3& direction) {
+        camera->position = position;
+        camera->viewDirection = direction;
+        camera->upVector = glm::vec3(0.0f, 1.0f, 0.0f);
+        camera->convergencePlaneDistance = 5.0f;
+        camera->interocularDistance = 0.4f;
+        camera->updateViewMatrices();
+    }
+
+    // A square of side `size` facing +z, centred on `center`, one colour.
+    Aurel::Mesh* makeQuad(float size, const glm::vec4& color, const std::string& name) {
+        const float h = size / 2.0f;
+        const std::array<Vertex, 6> vertices{{{{-h, -h, 0}, color},
+                                              {{h, -h, 0}, color},
+                                              {{h, h, 0}, color},
+                                              {{h, h, 0}, color},
+                                              {{-h, h, 0}, color},
+                                              {{-h, -h, 0}, color}}};
+        std::vector<std::byte> bytes(sizeof(vertices));
+        std::memcpy(bytes.data(), vertices.data(), bytes.size());
+        auto* mesh = root->addChild(std::make_unique<Aurel::Mesh>());
+        mesh->setObjectName(name);
+        mesh->setVertices({bytes});
+        mesh->setVertexFormat(
+            {.buffers = {{.binding = 0, .stride = sizeof(Vertex)}},
+             .attributes = {
+                 {.location = 0, .binding = 0, .format = TarnGpu::Format::R32G32B32_SFLOAT, .offset = 0},
+                 {.location = 1,
+                  .binding = 0,
+                  .format = TarnGpu::Format::R32G32B32A32_SFLOAT,
+                  .offset = offsetof(Vertex, color)}}});
+        return mesh;
+    }
+
+    Aurel::MeshRenderer* addObject(Aurel::Mesh* mesh, const glm::vec3& at, Aurel::Material* with = nullptr,
+                                   uint32_t layerMask = 0) {
+        auto* entity = root->addChildEntity(std::make_unique<Aurel::Entity>());
+        entity->layerMask = layerMask;
+        auto* transform = entity->addComponent(std::make_unique<Aurel::SrtTransform>());
+        transform->translation = at;
+        auto* renderer = entity->addComponent(std::make_unique<Aurel::MeshRenderer>());
+        renderer->mesh = mesh;
+        renderer->material = with ? with : material;
+        return renderer;
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            engine->processFrame();
+    }
+
+    // Every layer of render target `index`, row after row, read after the
+    // frames in flight finished. `layout` is the layout the frame left it in.
+    std::vector<Rgba> readTarget(uint32_t index, TarnGpu::TextureLayout layout) {
+        device.waitUntilIdle();
+        Aurel::RenderTarget* target = aspect->renderer().renderTarget(index);
+        const uint32_t layers = target->layers();
+        const uint64_t size = uint64_t(kWidth) * kHeight * 4 * layers;
+        TarnGpu::Buffer buffer = device.createBuffer({.size = size,
+                                                      .usage = TarnGpu::BufferUsageFlagBits::TransferDstBit,
+                                                      .memoryUsage = TarnGpu::MemoryUsage::GpuToCpu});
+        const TarnGpu::TextureSubresourceRange range{.aspectMask = TarnGpu::TextureAspectFlagBits::ColorBit};
+        submitAndWait([&](TarnGpu::CommandRecorder& recorder) {
+            recorder.textureMemoryBarrier({.srcStages = TarnGpu::PipelineStageFlagBit::AllCommandsBit,
+                                           .srcMask = TarnGpu::AccessFlagBit::MemoryWriteBit,
+                                           .dstStages = TarnGpu::PipelineStageFlagBit::TransferBit,
+                                           .dstMask = TarnGpu::AccessFlagBit::TransferReadBit,
+                                           .oldLayout = layout,
+                                           .newLayout = TarnGpu::TextureLayout::TransferSrcOptimal,
+                                           .texture = target->texture(0),
+                                           .range = range});
+            recorder.copyTextureToBuffer(
+                {.srcTexture = target->texture(0),
+                 .dstBuffer = buffer.handle(),
+                 .regions = {{.textureSubResource = {.aspectMask = TarnGpu::TextureAspectFlagBits::ColorBit,
+                                                     .layerCount = layers},
+                              .textureExtent = {kWidth, kHeight, 1}}}});
+        });
+        return gpu_test::readPixels(buffer, size_t(kWidth) * kHeight * layers);
+    }
+
+    // Where `point` lands in eye `eye`'s image, in pixels.
+    glm::vec2 predictedPixel(const glm::vec3& point, int eye) const {
+        const glm::mat4 view = eye == 0 ? camera->leftEyeViewMatrix.get() : camera->rightEyeViewMatrix.get();
+        const glm::vec4 clip = lens->projectionMatrix.get() * view * glm::vec4(point, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return {(ndc.x + 1.0f) / 2.0f * kWidth, (1.0f - ndc.y) / 2.0f * kHeight};
+    }
+
+    std::unique_ptr<Aurel::AspectEngine> engine;
+    Aurel::RenderAspect* aspect = nullptr;
+    Aurel::Entity* root = nullptr;
+    Aurel::StereoCamera* camera = nullptr;
+    Aurel::CameraLens* lens = nullptr;
+    Aurel::SpirVSourceShaderProgram* program = nullptr;
+    Aurel::Material* material = nullptr;
+    StereoForwardAlgorithm* algorithm = nullptr;
+};
+
+bool near(const Rgba& a, const Rgba& b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+// The centre of the pixels of `layer` that have `color`; (-1, -1) if none.
+glm::vec2 centroid(const std::vector<Rgba>& image, uint32_t layer, const Rgba& color) {
+    glm::dvec2 sum(0.0);
+    int count = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if (near(gpu_test::pixelAt(image, kWidth, kHeight, layer, x, y), color)) {
+                sum += glm::dvec2(x + 0.5, y + 0.5);
+                ++count;
+            }
+    return count ? glm::vec2(sum / double(count)) : glm::vec2(-1.0f);
+}
+
+TEST_F(StereoForwardAlgorithmTest, EachEyeSeesItsOwnViewWithTheCamerasParallax) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    // Focus plane at 5 from the camera: z = 0. Nearer at z = 2.5, farther at z = -5.
+    const glm::vec3 focus(0.0f, 0.0f, 0.0f);
+    const glm::vec3 nearer(-0.25f, 0.25f, 2.5f);
+    const glm::vec3 farther(0.8f, -0.8f, -5.0f);
+    addObject(makeQuad(0.4f, {1, 0, 0, 1}, "focus"), focus);
+    addObject(makeQuad(0.1f, {0, 1, 0, 1}, "near"), nearer);
+    addObject(makeQuad(0.6f, {0, 0, 1, 1}, "far"), farther);
+    frames(3);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        Rgba color;
+    };
+    float parallax[3] = {};
+    int i = 0;
+    for (const Case& c : {Case{"focus", focus, gpu_test::kRed}, Case{"near", nearer, gpu_test::kGreen},
+                          Case{"far", farther, gpu_test::kBlue}}) {
+        SCOPED_TRACE(c.name);
+        const glm::vec2 left = centroid(image, 0, c.color);
+        const glm::vec2 right = centroid(image, 1, c.color);
+        ASSERT_GE(left.x, 0.0f);
+        ASSERT_GE(right.x, 0.0f);
+        const glm::vec2 expectedLeft = predictedPixel(c.at, 0);
+        const glm::vec2 expectedRight = predictedPixel(c.at, 1);
+        EXPECT_NEAR(left.x, expectedLeft.x, 1.0f);
+        EXPECT_NEAR(left.y, expectedLeft.y, 1.0f);
+        EXPECT_NEAR(right.x, expectedRight.x, 1.0f);
+        EXPECT_NEAR(right.y, expectedRight.y, 1.0f);
+        parallax[i++] = right.x - left.x;
+    }
+    EXPECT_NEAR(parallax[0], 0.0f, 0.5f) << "the focus plane is where both eyes agree";
+    EXPECT_GT(std::abs(parallax[1]), 1.0f);
+    EXPECT_GT(std::abs(parallax[2]), 1.0f);
+    EXPECT_LT(parallax[1] * parallax[2], 0.0f) << "nearer and farther shift in opposite directions";
+    EXPECT_FALSE(algorithm->composedLastFrame());
+}
+
+TEST_F(StereoForwardAlgorithmTest, ComposesTheEyesAsTheOutputModeSays) {
+    // A large quad coloured by the eye that sees it.
+    auto* eyeProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    eyeProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    eyeProgram->fragmentShaderCode = testShader("eye_color.frag");
+    auto* eyeMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    eyeMaterial->shaderProgram = eyeProgram;
+    // Inside the view of both eyes: lavapipe drops the right eye's share of
+    // multiview triangles that have to be clipped (they land in layer 0).
+    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), eyeMaterial);
+    const Rgba left{204, 51, 102, 255};
+    const Rgba right{26, 153, 230, 255};
+    // Red and green of the left eye, blue mixed from the right eye.
+    const Rgba anaglyph{204, 51, uint8_t(std::lround((0.15 * 0.1 + 0.15 * 0.6 + 0.7 * 0.9) * 255)), 255};
+    const Rgba clear{0, 0, 0, 255};
+
+    // Columns to look at, and what each shows; the quad covers the middle of
+    // each eye's image, squeezed into a half side by side.
+    struct Column {
+        uint32_t x;
+        Rgba color;
+    };
+    struct Case {
+        StereoOutputMode mode;
+        std::vector<Column> columns;
+    };
+    const std::vector<Column> centre = {{2, clear}, {36, {}}, {48, {}}, {60, {}}, {kWidth - 2, clear}};
+    const auto filled = [&](const Rgba& color) {
+        std::vector<Column> columns = centre;
+        for (Column& column : columns)
+            if (column.x != 2 && column.x != kWidth - 2)
+                column.color = color;
+        return columns;
+    };
+    for (const Case& c : {Case{StereoOutputMode::SideBySide,
+                               {{2, clear},
+                                {18, left},
+                                {24, left},
+                                {30, left},
+                                {66, right},
+                                {72, right},
+                                {78, right},
+                                {94, clear}}},
+                          Case{StereoOutputMode::LeftEyeOnly, filled(left)},
+                          Case{StereoOutputMode::RightEyeOnly, filled(right)},
+                          Case{StereoOutputMode::Anaglyph, filled(anaglyph)}}) {
+        SCOPED_TRACE(uint32_t(c.mode));
+        algorithm->outputMode = c.mode;
+        frames(2);
+        const std::vector<Rgba> image = readTarget(1, TarnGpu::TextureLayout::PresentSrc);
+        for (uint32_t y : {24u, kHeight / 2, 40u}) {
+            for (const Column& column : c.columns) {
+                const Rgba pixel = gpu_test::pixelAt(image, kWidth, kHeight, 0, column.x, y);
+                EXPECT_TRUE(near(pixel, column.color)) << column.x << "," << y << ": " << pixel;
+            }
+        }
+        EXPECT_TRUE(algorithm->composedLastFrame());
+    }
+}
+
+TEST_F(StereoForwardAlgorithmTest, OverlaysAreCreatedAndCalledAroundTheComposition) {
+    frames(1);
+    CountingOverlay overlay;
+    algorithm->overlays = std::vector<Aurel::AbstractOverlay*>{&overlay};
+    frames(3);
+    EXPECT_EQ(overlay.created, 1) << "an overlay added while running is created once";
+    EXPECT_EQ(overlay.drawn, 3);
+    EXPECT_EQ(overlay.postPasses, 3);
+    algorithm->outputMode = StereoOutputMode::Layered;
+    frames(2);
+    EXPECT_EQ(overlay.drawn, 3) << "no composition, no overlay";
+}
+
+TEST_F(StereoForwardAlgorithmTest, AlphaPhaseBlendsBackToFrontFromEitherSide) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto states = std::make_shared<Aurel::RenderStateSet>();
+    states->depthStencil =
+        TarnGpu::DepthStencilOptions{.depthTestEnabled = true,
+                                     .depthWritesEnabled = false,
+                                     .depthCompareOperation = TarnGpu::CompareOperation::Less};
+    states->colorTargets = std::vector<TarnGpu::RenderTargetOptions>{
+        {.format = TarnGpu::Format::UNDEFINED,
+         .blending = {
+             .blendingEnabled = true,
+             .color = {.srcFactor = TarnGpu::BlendFactor::SrcAlpha,
+                       .dstFactor = TarnGpu::BlendFactor::OneMinusSrcAlpha},
+             .alpha = {.srcFactor = TarnGpu::BlendFactor::One, .dstFactor = TarnGpu::BlendFactor::Zero}}}};
+    algorithm->renderPhases =
+        std::vector<RenderPhase>{{.type = RenderPhase::Type::Alpha, .renderStates = states}};
+    // Added nearest first, so that record order is not back to front.
+    addObject(makeQuad(2.0f, {0, 0, 1, 0.5f}, "blue"), glm::vec3(0.0f, 0.0f, 1.0f));
+    addObject(makeQuad(2.0f, {1, 0, 0, 0.5f}, "red"), glm::vec3(0.0f, 0.0f, 0.0f));
+    frames(3);
+    Rgba front = gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                   kWidth / 2, kHeight / 2);
+    // Red, then blue over it: 0.25 red, 0.5 blue (alpha is the last source's).
+    EXPECT_TRUE(near(front, {64, 0, 128, 128}, 3)) << front;
+
+    placeCamera(glm::vec3(0.0f, 0.0f, -5.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    frames(3);
+    Rgba back = gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                  kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(near(back, {128, 0, 64, 128}, 3)) << back;
+}
+
+TEST_F(StereoForwardAlgorithmTest, LayerFiltersSelectTheirEntities) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::Mesh* quad = makeQuad(0.5f, {1, 1, 1, 1}, "quad");
+    // Masks 0b01, 0b10, 0b11 and 0.
+    for (uint32_t mask : {1u, 2u, 3u, 0u})
+        addObject(quad, glm::vec3(-1.5f + float(mask), 0.0f, 0.0f), nullptr, mask);
+    struct Case {
+        RenderPhase::LayerFilter filter;
+        uint32_t drawn; // of the four, for the phase mask 0b11
+    };
+    for (const Case& c :
+         {Case{RenderPhase::LayerFilter::AllBits, 1}, Case{RenderPhase::LayerFilter::AnyBit, 3},
+          Case{RenderPhase::LayerFilter::NoBit, 1}, Case{RenderPhase::LayerFilter::NotAllBits, 3}}) {
+        SCOPED_TRACE(uint32_t(c.filter));
+        RenderPhase phase = RenderPhase::defaultPhase();
+        phase.layerMask = 3;
+        phase.layerFilter = c.filter;
+        algorithm->renderPhases = std::vector<RenderPhase>{phase};
+        frames(2);
+        EXPECT_EQ(algorithm->drawCount(), c.drawn);
+    }
+}
+
+TEST_F(StereoForwardAlgorithmTest, FrustumCullingDropsWhatTheLeftEyeCannotSee) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::Mesh* quad = makeQuad(0.5f, {1, 1, 1, 1}, "quad");
+    addObject(quad, glm::vec3(0.0f));
+    addObject(quad, glm::vec3(40.0f, 0.0f, 0.0f)); // far off to the right
+    frames(2);
+    EXPECT_EQ(algorithm->drawCount(), 2u) << "without culling both are drawn";
+    RenderPhase phase = RenderPhase::defaultPhase();
+    phase.frustumCulling = true;
+    algorithm->renderPhases = std::vector<RenderPhase>{phase};
+    frames(2);
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+}
+
+TEST_F(StereoForwardAlgorithmTest, RemovedMeshRendererFreesItsSlotAndItsPipelineAges) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto* otherProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    otherProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    otherProgram->fragmentShaderCode = testShader("eye_color.frag");
+    auto* otherMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    otherMaterial->shaderProgram = otherProgram;
+    addObject(makeQuad(0.8f, {1, 0, 0, 1}, "kept"), glm::vec3(-1.0f, 0.0f, 0.0f));
+    Aurel::MeshRenderer* removed =
+        addObject(makeQuad(0.8f, {1, 1, 1, 1}, "removed"), glm::vec3(1.0f, 0.0f, 0.0f), otherMaterial);
+    frames(3);
+    ASSERT_EQ(algorithm->pipelineCacheSize(), 2u);
+    const auto removedSlot = algorithm->entitySlotOf(removed);
+    ASSERT_GE(removedSlot.first, 0);
+    const std::vector<Rgba> before = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+
+    root->takeChildEntity(removed->entity.get()).reset();
+    // The frame of the removal is the first whose afterRender finds the
+    // pipeline unused, after the one of its last use.
+    frames(9);
+    EXPECT_EQ(algorithm->pipelineCacheSize(), 2u) << "kept through ten frames without use";
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+    frames(1);
+    EXPECT_EQ(algorithm->pipelineCacheSize(), 1u) << "gone after the eleventh";
+
+    const std::vector<Rgba> after = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    for (uint32_t layer = 0; layer < 2; ++layer)
+        EXPECT_NEAR(centroid(after, layer, gpu_test::kRed).x, centroid(before, layer, gpu_test::kRed).x,
+                    0.01f);
+    EXPECT_LT(centroid(after, 0, gpu_test::kWhite).x, 0.0f) << "the removed one is not drawn";
+
+    // The freed slot is the next one taken.
+    Aurel::MeshRenderer* added = addObject(makeQuad(0.1f, {1, 1, 1, 1}, "added"), glm::vec3(0.0f));
+    frames(1);
+    EXPECT_EQ(algorithm->entitySlotOf(added), removedSlot);
+}
+
+TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlignment) {
+    addObject(makeQuad(0.5f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f));
+    for (int i = 0; i < 9; ++i) {
+        auto* entity = root->addChildEntity(std::make_unique<Aurel::Entity>());
+        entity->addComponent(std::make_unique<Aurel::Light>())->intensity = 0.1f * float(i + 1);
+    }
+    frames(3);
+    const uint64_t alignment = adapter.properties().limits.minUniformBufferOffsetAlignment;
+    EXPECT_EQ(algorithm->entityStride() % alignment, 0u);
+    EXPECT_GE(algorithm->entityStride(), 64u);
+
+    const auto readBuffer = [&](TarnGpu::Handle<TarnGpu::Buffer_t> source, uint64_t size) {
+        device.waitUntilIdle();
+        TarnGpu::Buffer buffer = device.createBuffer({.size = size,
+                                                      .usage = TarnGpu::BufferUsageFlagBits::TransferDstBit,
+                                                      .memoryUsage = TarnGpu::MemoryUsage::GpuToCpu});
+        submitAndWait([&](TarnGpu::CommandRecorder& recorder) {
+            recorder.copyBuffer({.src = source, .dst = buffer.handle(), .byteSize = size});
+        });
+        std::vector<std::byte> bytes(size);
+        std::memcpy(bytes.data(), buffer.map(), size);
+        buffer.unmap();
+        return bytes;
+    };
+    const std::vector<std::byte> cameraBytes = readBuffer(algorithm->cameraBuffer(), 896);
+    const auto& views = algorithm->cameraData();
+    for (uint32_t view = 0; view < 2; ++view) {
+        const glm::mat4 matrices[7] = {views[view].view,           views[view].inverseView,
+                                       views[view].projection,     views[view].inverseProjection,
+                                       views[view].viewProjection, views[view].inverseViewProjection,
+                                       views[view].viewport};
+        EXPECT_EQ(std::memcmp(cameraBytes.data() + 448 * view, matrices, sizeof(matrices)), 0)
+            << "view " << view;
+    }
+    EXPECT_EQ(views[0].view, camera->leftEyeViewMatrix.get());
+    EXPECT_EQ(views[1].view, camera->rightEyeViewMatrix.get());
+
+    const std::vector<std::byte> lightBytes = readBuffer(algorithm->lightsBuffer(), 656);
+    int32_t count = 0;
+    std::memcpy(&count, lightBytes.data() + 640, 4);
+    EXPECT_EQ(count, 8);
+    float firstIntensity = 0.0f;
+    std::memcpy(&firstIntensity, lightBytes.data() + offsetof(Aurel::Light::GpuRecord, intensity), 4);
+    EXPECT_FLOAT_EQ(firstIntensity, 0.1f);
+}
+
+TEST_F(StereoForwardAlgorithmTest, EmptySceneClearsBothLayers) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    algorithm->clearColor = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
+    frames(2);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    for (uint32_t layer = 0; layer < 2; ++layer)
+        EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, layer, kWidth / 3, kHeight / 3),
+                  gpu_test::kGreen);
+}
+
+} // namespace

@@ -31,9 +31,10 @@ constexpr float kRelativeMargin = 1.0f / 65536.0f;
 // Triangles whose corner angle is below about half a degree (sine below 2^-7)
 // make the segment test ill-conditioned for every ray; they stay out of the tree.
 constexpr float kMinSine = 1.0f / 128.0f;
-// A triangle test costs about half a step down the tree (a step loads a
-// cache line and crosses two boxes); the larger leaves this gives measured
-// slightly faster in the picking benchmark than equal costs.
+// A triangle test costs about half a step down the binary tree (a step loads
+// a cache line and crosses two boxes); the larger leaves this gives measured
+// slightly faster in the picking benchmark than equal costs. The four-wide
+// tree collapsed from it measured alike with costs of 0.3 and 1.0 as well.
 constexpr float kTraversalCost = 1.0f;
 constexpr float kIntersectionCost = 0.5f;
 

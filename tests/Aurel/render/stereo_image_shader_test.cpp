@@ -127,37 +127,9 @@ protected:
     }
 
     void uploadPicture() {
-        pictureTexture = device.createTexture(
-            {.format = kColorFormat,
-             .extent = {kPictureWidth, kPictureHeight, 1},
-             .usage = TextureUsageFlagBits::SampledBit | TextureUsageFlagBits::TransferDstBit});
-        pictureView = pictureTexture.createView();
         const auto texels = picture();
-        Buffer upload = device.createBuffer({.size = sizeof(texels),
-                                             .usage = BufferUsageFlagBits::TransferSrcBit,
-                                             .memoryUsage = MemoryUsage::CpuToGpu},
-                                            texels.data());
-        submitAndWait([&](CommandRecorder& recorder) {
-            recorder.textureMemoryBarrier({.dstStages = PipelineStageFlagBit::TransferBit,
-                                           .dstMask = AccessFlagBit::TransferWriteBit,
-                                           .oldLayout = TextureLayout::Undefined,
-                                           .newLayout = TextureLayout::TransferDstOptimal,
-                                           .texture = pictureTexture,
-                                           .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
-            recorder.copyBufferToTexture(
-                {.srcBuffer = upload,
-                 .dstTexture = pictureTexture,
-                 .regions = {{.textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit},
-                              .textureExtent = {kPictureWidth, kPictureHeight, 1}}}});
-            recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
-                                           .srcMask = AccessFlagBit::TransferWriteBit,
-                                           .dstStages = PipelineStageFlagBit::FragmentShaderBit,
-                                           .dstMask = AccessFlagBit::ShaderReadBit,
-                                           .oldLayout = TextureLayout::TransferDstOptimal,
-                                           .newLayout = TextureLayout::ShaderReadOnlyOptimal,
-                                           .texture = pictureTexture,
-                                           .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
-        });
+        pictureTexture = createSampledTexture(kPictureWidth, kPictureHeight, texels.data());
+        pictureView = pictureTexture.createView();
     }
 
     // The bind group of every set: the scene blocks from the scene buffers
@@ -279,22 +251,29 @@ TEST_F(StereoImageShaderTest, EachEyeShowsItsHalfWholeAndUpright) {
 // width; a taller one its middle columns over its whole height. Nothing is
 // stretched, so the frame is cropped away on two sides and stays on the others.
 TEST_F(StereoImageShaderTest, OtherAspectsAreCroppedNotStretched) {
-    {
-        const uint32_t w = 64, h = 32;
-        const std::vector<Rgba> image = draw(w, h);
-        EXPECT_EQ(pixelAt(image, w, h, 0, 32, 0), kRed);
-        EXPECT_EQ(pixelAt(image, w, h, 0, 32, 31), kGreen);
-        EXPECT_EQ(pixelAt(image, w, h, 0, 0, 8), kYellow);
-        EXPECT_EQ(pixelAt(image, w, h, 1, 32, 0), kBlue);
-        EXPECT_EQ(pixelAt(image, w, h, 1, 63, 8), kCyan);
-    }
-    {
-        const uint32_t w = 16, h = 32;
-        const std::vector<Rgba> image = draw(w, h);
-        EXPECT_EQ(pixelAt(image, w, h, 0, 0, 12), kRed);
-        EXPECT_EQ(pixelAt(image, w, h, 0, 15, 19), kGreen);
-        EXPECT_EQ(pixelAt(image, w, h, 0, 8, 0), kYellow);
-        EXPECT_EQ(pixelAt(image, w, h, 1, 0, 12), kBlue);
-        EXPECT_EQ(pixelAt(image, w, h, 1, 8, 31), kCyan);
+    struct Expected {
+        uint32_t layer, x, y;
+        Rgba color;
+    };
+    struct View {
+        uint32_t width, height;
+        std::vector<Expected> pixels;
+    };
+    const View views[] = {
+        // Wide: the middle rows over the whole width, the frame at the sides.
+        {64,
+         32,
+         {{0, 32, 0, kRed}, {0, 32, 31, kGreen}, {0, 0, 8, kYellow}, {1, 32, 0, kBlue}, {1, 63, 8, kCyan}}},
+        // Tall: the middle columns over the whole height, the frame at top and bottom.
+        {16,
+         32,
+         {{0, 0, 12, kRed}, {0, 15, 19, kGreen}, {0, 8, 0, kYellow}, {1, 0, 12, kBlue}, {1, 8, 31, kCyan}}},
+    };
+    for (const View& view : views) {
+        const std::vector<Rgba> image = draw(view.width, view.height);
+        for (const Expected& e : view.pixels)
+            EXPECT_EQ(pixelAt(image, view.width, view.height, e.layer, e.x, e.y), e.color)
+                << view.width << " x " << view.height << ", layer " << e.layer << " at " << e.x << ", "
+                << e.y;
     }
 }

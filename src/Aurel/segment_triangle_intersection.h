@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
+#include <limits>
 #include <optional>
 
 namespace Aurel {
@@ -33,7 +34,9 @@ inline std::optional<SegmentTriangleHit> intersectSegmentTriangle(const glm::vec
     // Every comparison is phrased so that NaN fails it: a triangle or segment
     // with NaN coordinates never hits.
     const float d = glm::dot(qp, n);
-    if (!(d > 0.0f))
+    // An infinite d (the products overflowed) would turn the weights and the
+    // parameter below into 0 or NaN: such a pair is too large to answer.
+    if (!(d > 0.0f && d <= std::numeric_limits<float>::max()))
         return std::nullopt;
     const glm::vec3 ap = p - p0;
     const float t = glm::dot(ap, n);

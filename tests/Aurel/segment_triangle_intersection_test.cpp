@@ -61,6 +61,14 @@ TEST(SegmentTriangle, CollinearCornersNeverHit) {
     EXPECT_FALSE(intersectSegmentTriangle({1, 0, 1}, {1, 0, -1}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}));
 }
 
+// The fuzz target found segments and triangles large enough for the test's
+// products to overflow: no hit then, rather than one at a NaN distance.
+TEST(SegmentTriangle, OverflowingProductsNeverHit) {
+    const float huge = 1e20f;
+    EXPECT_FALSE(intersectSegmentTriangle({huge, huge, huge}, {-huge, -huge, -huge}, {0, 0, 0}, {huge, 0, 0},
+                                          {0, huge, 0}));
+}
+
 TEST(SegmentTriangle, NaNNeverHits) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(intersectSegmentTriangle({1, 1, 2}, {1, 1, -2}, A, B, {nan, 4, 0}));

@@ -130,6 +130,40 @@ void GpuTest::SetUp() {
     queue = device.queues().front();
 }
 
+TarnGpu::Texture GpuTest::createSampledTexture(uint32_t width, uint32_t height, const void* texels) {
+    using namespace TarnGpu;
+    Texture texture = device.createTexture(
+        {.format = Format::R8G8B8A8_UNORM,
+         .extent = {width, height, 1},
+         .usage = TextureUsageFlagBits::SampledBit | TextureUsageFlagBits::TransferDstBit});
+    Buffer upload = device.createBuffer({.size = uint64_t(width) * height * 4,
+                                         .usage = BufferUsageFlagBits::TransferSrcBit,
+                                         .memoryUsage = MemoryUsage::CpuToGpu},
+                                        texels);
+    submitAndWait([&](CommandRecorder& recorder) {
+        recorder.textureMemoryBarrier({.dstStages = PipelineStageFlagBit::TransferBit,
+                                       .dstMask = AccessFlagBit::TransferWriteBit,
+                                       .oldLayout = TextureLayout::Undefined,
+                                       .newLayout = TextureLayout::TransferDstOptimal,
+                                       .texture = texture,
+                                       .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
+        recorder.copyBufferToTexture(
+            {.srcBuffer = upload,
+             .dstTexture = texture,
+             .regions = {{.textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit},
+                          .textureExtent = {width, height, 1}}}});
+        recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
+                                       .srcMask = AccessFlagBit::TransferWriteBit,
+                                       .dstStages = PipelineStageFlagBit::FragmentShaderBit,
+                                       .dstMask = AccessFlagBit::ShaderReadBit,
+                                       .oldLayout = TextureLayout::TransferDstOptimal,
+                                       .newLayout = TextureLayout::ShaderReadOnlyOptimal,
+                                       .texture = texture,
+                                       .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
+    });
+    return texture;
+}
+
 void GpuTest::TearDown() {
     if (device.isValid()) {
         device.waitUntilIdle();

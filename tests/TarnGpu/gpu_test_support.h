@@ -7,6 +7,7 @@
 
 #include "TarnGpu/buffer.h"
 #include "TarnGpu/instance.h"
+#include "TarnGpu/texture.h"
 #include "TarnGpu/vulkan/vulkan_graphics_api.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
@@ -62,6 +63,10 @@ protected:
     // Records with `record`, submits on the first queue and waits.
     template <typename Record>
     void submitAndWait(Record record);
+
+    // A 2D RGBA8 texture of width x height texels (`texels`, row by row),
+    // uploaded and left ready for sampling in fragment shaders.
+    TarnGpu::Texture createSampledTexture(uint32_t width, uint32_t height, const void* texels);
 
     std::unique_ptr<TarnGpu::VulkanGraphicsApi> api;
     TarnGpu::Instance instance;

@@ -159,37 +159,9 @@ protected:
 
     // A 2x1 image, red then green, ready for sampling.
     void uploadImage() {
-        image = device.createTexture(
-            {.format = kColorFormat,
-             .extent = {2, 1, 1},
-             .usage = TextureUsageFlagBits::SampledBit | TextureUsageFlagBits::TransferDstBit});
-        imageView = image.createView();
         const std::array<Rgba, 2> texels = {kRed, kGreen};
-        Buffer upload = device.createBuffer({.size = sizeof(texels),
-                                             .usage = BufferUsageFlagBits::TransferSrcBit,
-                                             .memoryUsage = MemoryUsage::CpuToGpu},
-                                            texels.data());
-        submitAndWait([&](CommandRecorder& recorder) {
-            recorder.textureMemoryBarrier({.dstStages = PipelineStageFlagBit::TransferBit,
-                                           .dstMask = AccessFlagBit::TransferWriteBit,
-                                           .oldLayout = TextureLayout::Undefined,
-                                           .newLayout = TextureLayout::TransferDstOptimal,
-                                           .texture = image,
-                                           .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
-            recorder.copyBufferToTexture(
-                {.srcBuffer = upload,
-                 .dstTexture = image,
-                 .regions = {{.textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit},
-                              .textureExtent = {2, 1, 1}}}});
-            recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
-                                           .srcMask = AccessFlagBit::TransferWriteBit,
-                                           .dstStages = PipelineStageFlagBit::FragmentShaderBit,
-                                           .dstMask = AccessFlagBit::ShaderReadBit,
-                                           .oldLayout = TextureLayout::TransferDstOptimal,
-                                           .newLayout = TextureLayout::ShaderReadOnlyOptimal,
-                                           .texture = image,
-                                           .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
-        });
+        image = createSampledTexture(2, 1, texels.data());
+        imageView = image.createView();
     }
 
     // One frame's own images: the resolve target and the buffer it is read into.

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace Aurel {
 
@@ -157,7 +162,74 @@ struct Builder {
     }
 };
 
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// A segment prepared for box tests; see rayHits().
+struct SlabRay {
+    float lowOrigin[3];
+    float highOrigin[3];
+    float inverse[3];
+};
+
+// Which of four boxes (rows min x, y, z, max x, y, z) the segment crosses,
+// one bit per box. Lane for lane the same comparisons as a scalar slab test
+// with std::min and std::max, so that even NaN lanes decide alike.
+unsigned crossedChildren(const float (&bounds)[6][4], const SlabRay& ray) {
+#if defined(__SSE2__)
+    __m128 enter = _mm_setzero_ps();
+    __m128 leave = _mm_set1_ps(1.0f);
+    __m128 entries[3], exits[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const __m128 inverse = _mm_set1_ps(ray.inverse[axis]);
+        const __m128 t0 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[axis]), _mm_set1_ps(ray.lowOrigin[axis])), inverse);
+        const __m128 t1 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[3 + axis]), _mm_set1_ps(ray.highOrigin[axis])), inverse);
+        entries[axis] = _mm_min_ps(t1, t0); // t1 < t0 ? t1 : t0
+        exits[axis] = _mm_max_ps(t1, t0);   // t0 < t1 ? t1 : t0
+    }
+    // max(max(entry x, entry y), max(entry z, 0)) and min(min(exit x, exit y), min(exit z, 1)).
+    enter = _mm_max_ps(_mm_max_ps(enter, entries[2]), _mm_max_ps(entries[1], entries[0]));
+    leave = _mm_min_ps(_mm_min_ps(leave, exits[2]), _mm_min_ps(exits[1], exits[0]));
+    return unsigned(_mm_movemask_ps(_mm_cmple_ps(enter, leave)));
+#else
+    unsigned crossed = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        float entries[3], exits[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const float t0 = (bounds[axis][slot] - ray.lowOrigin[axis]) * ray.inverse[axis];
+            const float t1 = (bounds[3 + axis][slot] - ray.highOrigin[axis]) * ray.inverse[axis];
+            entries[axis] = std::min(t0, t1);
+            exits[axis] = std::max(t0, t1);
+        }
+        const float enter = std::max(std::max(entries[0], entries[1]), std::max(entries[2], 0.0f));
+        const float leave = std::min(std::min(exits[0], exits[1]), std::min(exits[2], 1.0f));
+        if (enter <= leave)
+            crossed |= 1u << slot;
+    }
+    return crossed;
+#endif
+}
+
 } // namespace
+
+// The binary tree as it is built, before it is collapsed to four children per
+// node: a subtree as its parent sees it, its box and either the node that
+// splits it further or the run of triangles it holds.
+struct TriangleBvh::BinaryChild {
+    Box box;
+    uint32_t index = 0; // inner: the node; leaf: the first triangle
+    uint32_t count = 0; // leaf: how many triangles; 0 for an inner node
+};
+struct TriangleBvh::BinaryNode {
+    BinaryChild children[2];
+};
 
 TriangleBvh::TriangleBvh(std::span<const CachedTriangle> triangles)
     : m_sourceCount(triangles.size()) {
@@ -200,8 +272,10 @@ TriangleBvh::TriangleBvh(std::span<const CachedTriangle> triangles)
         int slot;
     };
     constexpr uint32_t kRootSlot = UINT32_MAX;
+    BinaryChild root;
+    std::vector<BinaryNode> binary;
+    binary.reserve(boxed.size() / 2 + 1);
     std::vector<Task> tasks{{0, uint32_t(builder.refs.size()), 0, kRootSlot, 0}};
-    m_nodes.reserve(boxed.size() / 2 + 1);
     while (!tasks.empty()) {
         const Task task = tasks.back();
         tasks.pop_back();
@@ -225,7 +299,7 @@ TriangleBvh::TriangleBvh(std::span<const CachedTriangle> triangles)
                 middle = task.begin + count / 2; // all centroids coincide: any halving will do
         }
 
-        Child child{bounds.min, 0, bounds.max, 0};
+        BinaryChild child{bounds, 0, 0};
         const bool leaf = middle == task.begin || middle == task.end;
         if (leaf) {
             child.index = uint32_t(m_triangles.size());
@@ -233,15 +307,87 @@ TriangleBvh::TriangleBvh(std::span<const CachedTriangle> triangles)
             for (uint32_t i = task.begin; i < task.end; ++i)
                 m_triangles.push_back(corners(boxed[builder.refs[i].triangle]));
         } else {
-            child.index = uint32_t(m_nodes.size());
-            m_nodes.push_back({});
+            child.index = uint32_t(binary.size());
+            binary.push_back({});
         }
-        (task.parent == kRootSlot ? m_root : m_nodes[task.parent].children[task.slot]) = child;
+        (task.parent == kRootSlot ? root : binary[task.parent].children[task.slot]) = child;
         if (leaf)
             continue;
-        // The left child is taken next, so an inner left child lands right after this node.
         tasks.push_back({middle, task.end, task.depth + 1, child.index, 1});
         tasks.push_back({task.begin, middle, task.depth + 1, child.index, 0});
+    }
+    collapse(root, binary);
+}
+
+// Each four-wide node takes the children of one binary subtree: it starts
+// with the subtree's two children and keeps opening the inner child with the
+// largest box until it has four (or only leaves). Depth-first, so a node's
+// first inner child tends to follow it in memory.
+void TriangleBvh::collapse(const BinaryChild& root, const std::vector<BinaryNode>& binary) {
+    m_nodes.reserve(binary.size() / 2 + 1);
+    struct Pending {
+        BinaryChild child; // inner
+        uint32_t parent;   // the four-wide node that points to it; UINT32_MAX for the root
+        int slot;
+    };
+    const auto emptyNode = [] {
+        Node node;
+        for (int row = 0; row < 6; ++row)
+            for (int slot = 0; slot < kWidth; ++slot)
+                node.bounds[row][slot] = std::numeric_limits<float>::infinity();
+        for (int slot = 0; slot < kWidth; ++slot) {
+            node.index[slot] = 0;
+            node.count[slot] = 0;
+        }
+        return node;
+    };
+    const auto place = [](Node& node, int slot, const BinaryChild& child) {
+        for (int axis = 0; axis < 3; ++axis) {
+            node.bounds[axis][slot] = child.box.min[axis];
+            node.bounds[3 + axis][slot] = child.box.max[axis];
+        }
+        node.index[slot] = child.index;
+        node.count[slot] = child.count;
+    };
+
+    if (root.count != 0) {
+        // A single leaf: a root with one occupied slot.
+        m_nodes.push_back(emptyNode());
+        place(m_nodes[0], 0, root);
+        return;
+    }
+    std::vector<Pending> pending{{root, UINT32_MAX, 0}};
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+
+        std::array<BinaryChild, kWidth> children;
+        int size = 0;
+        for (const BinaryChild& c : binary[next.child.index].children)
+            children[size++] = c;
+        while (size < kWidth) {
+            int widest = -1;
+            for (int i = 0; i < size; ++i)
+                if (children[i].count == 0 &&
+                    (widest < 0 || children[i].box.area() > children[widest].box.area()))
+                    widest = i;
+            if (widest < 0)
+                break;
+            const BinaryNode& opened = binary[children[widest].index];
+            children[widest] = opened.children[0];
+            children[size++] = opened.children[1];
+        }
+
+        const uint32_t index = uint32_t(m_nodes.size());
+        m_nodes.push_back(emptyNode());
+        if (next.parent != UINT32_MAX)
+            m_nodes[next.parent].index[next.slot] = index;
+        // Pushed in reverse, so the first inner child is expanded next.
+        for (int slot = size - 1; slot >= 0; --slot) {
+            place(m_nodes[index], slot, children[slot]);
+            if (children[slot].count == 0)
+                pending.push_back({children[slot], index, slot});
+        }
     }
 }
 
@@ -263,55 +409,56 @@ void TriangleBvh::rayHits(const Ray& localRay, std::vector<TriangleRayHit>& hits
     if (!isFinite(p) || !isFinite(q)) {
         // No margin can be trusted with infinite end points; test everything.
         testTriangles(m_triangles, p, q, hits);
-    } else if (m_root.count != 0 || !m_nodes.empty()) {
+    } else if (!m_nodes.empty()) {
         const float margin = (maxAbs(p) + m_magnitude) * kRelativeMargin;
         const glm::vec3 segment = q - p;
-        glm::vec3 inverse;
+        SlabRay ray;
         for (int axis = 0; axis < 3; ++axis) {
             // A tiny stand-in for a zero component keeps 0 * infinity out of the slabs.
             const float s = segment[axis] != 0.0f ? segment[axis] : 1e-30f;
-            inverse[axis] = 1.0f / s;
+            ray.inverse[axis] = 1.0f / s;
+            // Each box grows by the margin on every side: its lower planes are
+            // tested from an origin moved up by the margin, its upper ones
+            // from an origin moved down.
+            ray.lowOrigin[axis] = p[axis] + margin;
+            ray.highOrigin[axis] = p[axis] - margin;
         }
-        // Each box grows by the margin on every side: its lower planes are
-        // tested from an origin moved up by the margin, its upper ones from an
-        // origin moved down.
-        const glm::vec3 lowOrigin = p + margin;
-        const glm::vec3 highOrigin = p - margin;
-        const auto crosses = [&](const Child& child) {
-            const glm::vec3 t0 = (child.min - lowOrigin) * inverse;
-            const glm::vec3 t1 = (child.max - highOrigin) * inverse;
-            const glm::vec3 entries = glm::min(t0, t1);
-            const glm::vec3 exits = glm::max(t0, t1);
-            const float enter = std::max(std::max(entries.x, entries.y), std::max(entries.z, 0.0f));
-            const float leave = std::min(std::min(exits.x, exits.y), std::min(exits.z, 1.0f));
-            return enter <= leave;
-        };
-        const auto testLeaf = [&](const Child& child) {
-            testTriangles(std::span(m_triangles).subspan(child.index, child.count), p, q, hits);
-        };
 
-        std::array<uint32_t, kMaxDepth + 4> stack;
+        std::array<uint32_t, kWidth*(kMaxDepth + 2)> stack;
         int size = 0;
-        if (crosses(m_root)) {
-            if (m_root.count != 0)
-                testLeaf(m_root);
-            else
-                stack[size++] = m_root.index;
-        }
+        stack[size++] = 0;
         while (size > 0) {
             uint32_t current = stack[--size];
             for (;;) {
                 const Node& node = m_nodes[current];
+                const unsigned crossedMask = crossedChildren(node.bounds, ray);
+                // The walk waits on memory, not on arithmetic: ask for every
+                // crossed child at once, so that the loads overlap each other
+                // and the leaf tests below.
+                for (unsigned bits = crossedMask; bits != 0; bits &= bits - 1) {
+                    const int slot = std::countr_zero(bits);
+                    if (node.count[slot] != 0) {
+                        const Triangle* first = &m_triangles[node.index[slot]];
+                        for (uint32_t i = 0; i < node.count[slot]; i += 64 / sizeof(Triangle) + 1)
+                            prefetch(first + i);
+                        prefetch(first + node.count[slot] - 1);
+                    } else {
+                        prefetch(&m_nodes[node.index[slot]]);
+                        prefetch(reinterpret_cast<const char*>(&m_nodes[node.index[slot]]) + 64);
+                    }
+                }
+                unsigned crossed = crossedMask;
                 uint32_t next = UINT32_MAX;
-                for (const Child& child : node.children) {
-                    if (!crosses(child))
-                        continue;
-                    if (child.count != 0)
-                        testLeaf(child);
+                while (crossed != 0) {
+                    const int slot = std::countr_zero(crossed);
+                    crossed &= crossed - 1;
+                    if (node.count[slot] != 0)
+                        testTriangles(std::span(m_triangles).subspan(node.index[slot], node.count[slot]), p,
+                                      q, hits);
                     else if (next == UINT32_MAX)
-                        next = child.index;
+                        next = node.index[slot];
                     else
-                        stack[size++] = child.index;
+                        stack[size++] = node.index[slot];
                 }
                 if (next == UINT32_MAX)
                     break;

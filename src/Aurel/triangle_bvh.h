@@ -16,10 +16,12 @@ namespace Aurel {
 //
 // Construction is binned SAH (surface area heuristic evaluated at the borders
 // of 16 equal bins of the triangle centroids per axis, as in Wald's "On fast
-// construction of SAH-based bounding volume hierarchies"), stored as one
-// flattened node array in depth-first order: each node holds the boxes of its
-// two children, a left inner child follows its parent, and leaves are runs of
-// one triangle array.
+// construction of SAH-based bounding volume hierarchies") into a binary tree,
+// which is then collapsed into a four-wide tree (each node takes the
+// grandchildren of its largest children until it has four, as Embree's BVH4
+// does) stored as one flattened node array, root first. A node holds the
+// boxes of its four children side by side, so that one step down tests all
+// four at once with SIMD instructions; leaves are runs of one triangle array.
 //
 // rayHits() answers exactly what scanTriangleRayHits() answers for the same
 // triangles: the leaves run the same segment test on the same values, and the
@@ -44,18 +46,15 @@ public:
     size_t unboxedTriangleCount() const { return m_unboxed.size(); }
 
 private:
-    // A subtree as its parent sees it: its box, and either the node that
-    // splits it further or the run of triangles it holds.
-    struct Child {
-        glm::vec3 min;
-        uint32_t index; // inner: the node; leaf: the first triangle
-        glm::vec3 max;
-        uint32_t count; // leaf: how many triangles; 0 for an inner node
-    };
-    // Both children's boxes in one cache line: a step down the tree tests
-    // both without touching the children themselves.
+    static constexpr int kWidth = 4;
+    // Four children's boxes as rows of one coordinate each (min x, min y,
+    // min z, max x, max y, max z), in two cache lines with the children
+    // themselves. An unused slot has an empty box at infinity that no ray
+    // crosses.
     struct alignas(64) Node {
-        Child children[2];
+        float bounds[6][kWidth];
+        uint32_t index[kWidth]; // inner: the node; leaf: the first triangle
+        uint32_t count[kWidth]; // leaf: how many triangles; 0 for an inner node
     };
     // Corners only: precomputing the test's edges and normal makes a leaf
     // larger, and the traversal is bound by memory, not by arithmetic.
@@ -64,11 +63,14 @@ private:
         uint32_t index; // in the cache
     };
 
+    struct BinaryChild;
+    struct BinaryNode;
+    void collapse(const BinaryChild& root, const std::vector<BinaryNode>& binary);
+
     static void testTriangles(std::span<const Triangle> triangles, const glm::vec3& p, const glm::vec3& q,
                               std::vector<TriangleRayHit>& hits);
 
-    Child m_root{};
-    std::vector<Node> m_nodes;
+    std::vector<Node> m_nodes;         // the root first, when there are boxed triangles
     std::vector<Triangle> m_triangles; // boxed triangles, in leaf order
     std::vector<Triangle> m_unboxed;
     float m_magnitude = 0.0f; // largest absolute coordinate of the boxed triangles

@@ -3,6 +3,7 @@
 #include "Aurel/entity.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/stereo_camera.h"
+#include "Aurel/stereo_proxy_camera.h"
 #include "Aurel/transform.h"
 #include "vector_expectations.h"
 
@@ -155,4 +156,36 @@ TEST_F(StereoCameraTest, OutsideWritersKeepTheirViewsUntilTheNextUpdate) {
     EXPECT_EQ(camera->leftEyeViewMatrix.get(), written);
     camera->interocularDistance = 0.2f;
     EXPECT_NE(camera->leftEyeViewMatrix.get(), written);
+}
+
+// The proxy camera as a viewer uses it: under the scene root, eye and centre
+// views written from outside and the lens set from outside. Frames of the
+// spatial aspect leave its identity transform as it is, so its own eye
+// computation never replaces the written views.
+TEST(StereoProxyCameraTest, KeepsTheWrittenViewsThroughEngineFramesAndProjectsWithItsLens) {
+    Aurel::AspectEngine engine;
+    engine.registerAspect(std::make_unique<Aurel::SpatialAspect>());
+    auto root = std::make_unique<Aurel::Entity>();
+    auto* proxy = root->addChildEntity(std::make_unique<Aurel::StereoProxyCamera>());
+    engine.setRootEntity(std::move(root));
+
+    const glm::mat4 left = glm::lookAt(glm::vec3(-0.1f, 1, 5), glm::vec3(-0.1f, 1, 0), glm::vec3(0, 1, 0));
+    const glm::mat4 right = glm::lookAt(glm::vec3(0.1f, 1, 5), glm::vec3(0.1f, 1, 0), glm::vec3(0, 1, 0));
+    const glm::mat4 center = glm::lookAt(glm::vec3(0, 1, 5), glm::vec3(0, 1, 0), glm::vec3(0, 1, 0));
+    proxy->leftEyeViewMatrix = left;
+    proxy->rightEyeViewMatrix = right;
+    proxy->centerViewMatrix = center;
+    auto* lens = static_cast<Aurel::CameraLens*>(proxy->lens());
+    ASSERT_NE(lens, nullptr);
+    lens->setPerspectiveProjection(45.0f, 1.5f, 0.1f, 100.0f);
+
+    for (int frame = 0; frame < 3; ++frame)
+        engine.processFrame();
+    EXPECT_EQ(proxy->leftEyeViewMatrix.get(), left);
+    EXPECT_EQ(proxy->rightEyeViewMatrix.get(), right);
+    EXPECT_EQ(proxy->centerViewMatrix.get(), center);
+    const glm::mat4 expected = glm::perspective(glm::radians(45.0f), 1.5f, 0.1f, 100.0f);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(lens->projectionMatrix.get()[c][r], expected[c][r], 1e-5f) << c << ", " << r;
 }

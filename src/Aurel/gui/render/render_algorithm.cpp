@@ -126,7 +126,7 @@ void RenderAlgorithm::negotiateSamples() {
     }
 }
 
-void RenderAlgorithm::releaseExpiredLayouts() {
+void RenderAlgorithm::releaseUnusedPipelineLayouts() {
     for (auto it = m_layoutCache.begin(); it != m_layoutCache.end();) {
         if (it->second.program.expired()) {
             if (m_renderer)
@@ -193,7 +193,7 @@ Render::Pipeline RenderAlgorithm::createPipeline(const TarnGpu::VertexOptions* v
         options.renderTargets = *renderStates->colorTargets;
 
     // The layout is shared by every pipeline of the program's resource.
-    releaseExpiredLayouts();
+    releaseUnusedPipelineLayouts();
     auto cached = m_layoutCache.find(*resource->identity);
     if (cached == m_layoutCache.end()) {
         TarnGpu::PipelineLayoutOptions layoutOptions{.label = program->objectName()};

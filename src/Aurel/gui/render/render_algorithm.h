@@ -91,6 +91,9 @@ public:
     uint8_t semaphoresUsed() const noexcept { return m_semaphoresUsed; }
     void setSemaphoresUsed(uint8_t bits) noexcept { m_semaphoresUsed = bits; }
     size_t pipelineLayoutCacheSize() const noexcept { return m_layoutCache.size(); }
+    // Hands the cached layouts of programs whose resources are gone to the
+    // deferred deleter.
+    void releaseUnusedPipelineLayouts();
 
     // The MSAA sample count: a count the device cannot render colour with is
     // refused once the algorithm is installed.
@@ -108,7 +111,6 @@ private:
     };
 
     void negotiateSamples();
-    void releaseExpiredLayouts();
     void releaseLayoutCache();
 
     Renderer* m_renderer = nullptr;

@@ -66,9 +66,12 @@ void RenderAspect::deliverSceneChanges() {
     if (hasChangesPending(kMaterialBit))
         for (Material* material : m_trackers.materials.removed())
             m_renderer->materials().remove(material);
-    if (hasChangesPending(kShaderProgramBit))
+    if (hasChangesPending(kShaderProgramBit) && !m_trackers.shaderPrograms.removed().empty()) {
         for (ShaderProgram* program : m_trackers.shaderPrograms.removed())
             m_renderer->shaderPrograms().remove(program);
+        if (RenderAlgorithm* algorithm = m_renderer->renderAlgorithm())
+            algorithm->releaseUnusedPipelineLayouts();
+    }
     if (hasChangesPending(kTextureBit))
         for (Texture* texture : m_trackers.textures.removed())
             m_renderer->textures().remove(texture);

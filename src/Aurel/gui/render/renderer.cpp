@@ -157,9 +157,10 @@ void Renderer::detachAlgorithm() {
         return;
     m_algorithm->releaseSceneResources();
     onRenderTargetsChanging(m_algorithm->renderTargets.get(), {});
+    // The scene keeps its mesh renderers: the next algorithm is handed them
+    // when it is installed.
     for (MeshRenderer* meshRenderer : m_meshRenderers)
         m_algorithm->onMeshRendererRemoved(meshRenderer);
-    m_meshRenderers.clear();
     m_algorithm->onDetached();
     m_algorithm->releaseFrameResources();
     m_algorithm->setRenderer(nullptr);
@@ -510,6 +511,9 @@ void Renderer::releaseSceneResources() {
         if (m_algorithm)
             m_algorithm->onMeshRendererRemoved(meshRenderer);
     m_meshRenderers.clear();
+    // Layouts made for the programs just released.
+    if (m_algorithm)
+        m_algorithm->releaseUnusedPipelineLayouts();
 }
 
 } // namespace Aurel

@@ -71,14 +71,14 @@ public:
     RenderAspect* aspect() const noexcept { return m_aspect; }
     TarnGpu::Device& device() const noexcept { return *m_description.device; }
     const TarnGpu::Adapter& adapter() const noexcept { return m_description.adapter; }
-    const TarnGpu::Queue& graphicsQueue() const noexcept { return m_graphicsQueue; }
+    TarnGpu::Queue& graphicsQueue() noexcept { return m_graphicsQueue; }
     // A second graphics queue, invalid when the device has none.
-    const TarnGpu::Queue& secondaryGraphicsQueue() const noexcept { return m_secondaryGraphicsQueue; }
-    const TarnGpu::Queue& presentQueue() const noexcept { return m_presentQueue; }
+    TarnGpu::Queue& secondaryGraphicsQueue() noexcept { return m_secondaryGraphicsQueue; }
+    TarnGpu::Queue& presentQueue() noexcept { return m_presentQueue; }
 
     // 0 or 1: the frame slot being prepared and rendered.
     uint32_t currentFrameSlot() const noexcept { return m_currentFrameSlot; }
-    const TarnGpu::Fence& frameFence(uint32_t slot) const { return m_fences[slot % kFrameSlots]; }
+    TarnGpu::Fence& frameFence(uint32_t slot) { return m_fences[slot % kFrameSlots]; }
 
     // The update step of the algorithm runs, in prepareFrame, for every slot
     // whose bit is set; bit i stands for slot i.

@@ -24,6 +24,7 @@ TransientBufferPool::Allocation TransientBufferPool::allocate(uint64_t size, uin
         if (offset + size <= entry.capacity) {
             entry.offset = offset + size;
             entry.written = true;
+            entry.lastUse = m_useCount;
             return {entry.buffer.handle(), offset, entry.mapped + offset};
         }
     }
@@ -44,6 +45,7 @@ TransientBufferPool::Allocation TransientBufferPool::allocate(uint64_t size, uin
         return {};
     entry.offset = size;
     entry.written = true;
+    entry.lastUse = m_useCount;
     m_buffers.push_back(std::move(entry));
     return {m_buffers.back().buffer.handle(), 0, m_buffers.back().mapped};
 }
@@ -64,7 +66,7 @@ void TransientBufferPool::endFrame() {
         bool seen = false;
         for (const Entry& kept : m_kept)
             seen = seen || (kept.slot == entry.slot && kept.capacity == entry.capacity);
-        if (seen) {
+        if (seen || m_useCount - entry.lastUse > kIdleFrames) {
             retire(entry);
         } else {
             entry.offset = 0;

@@ -26,6 +26,9 @@ public:
     // The smallest staging buffer; bigger requests get a buffer of the next
     // power of two, so that capacities repeat and buffers are reused.
     static constexpr uint64_t kMinimumCapacity = 1ull << 20;
+    // A buffer nobody wrote to for this many frames is given up: uploads come
+    // in bursts (a new scene), and staging memory need not outlive them.
+    static constexpr uint64_t kIdleFrames = 8;
 
     struct Allocation {
         TarnGpu::Handle<TarnGpu::Buffer_t> buffer;
@@ -51,7 +54,8 @@ public:
     void flush();
 
     // End of frame: counts the frame, keeps one buffer per key (rewound to
-    // its start) and hands every further buffer of a key to the deleter.
+    // its start) and hands every further buffer of a key, and every buffer
+    // idle for kIdleFrames, to the deleter.
     void endFrame();
     // Shutdown: hands every buffer to the deleter.
     void releaseAll();
@@ -64,6 +68,7 @@ private:
         uint32_t slot = 0;
         uint64_t capacity = 0;
         uint64_t offset = 0;
+        uint64_t lastUse = 0; // the use count when it was last written
         bool written = false;
         TarnGpu::Buffer buffer;
         std::byte* mapped = nullptr;

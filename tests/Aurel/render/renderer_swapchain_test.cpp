@@ -1,0 +1,143 @@
+#include "Aurel/aspect_engine.h"
+#include "Aurel/entity.h"
+#include "Aurel/gui/render/render_aspect.h"
+#include "Aurel/gui/render/swapchain_manager.h"
+#include "Aurel/gui/render/swapchain_render_target.h"
+#include "TarnGpu/surface.h"
+#include "gpu_test_support.h"
+#include "renderer_fixture.h"
+#include "triangle_algorithm.h"
+#include "xcb_window.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The frame loop presenting to an X window: frames, resizes, a minimised
+// window, and nothing left behind.
+class RendererSwapchainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gpu_test::LogCapture::instance().take();
+        window = std::make_unique<gpu_test::XcbWindow>(128, 96);
+        if (!window->isValid())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        instance = api.createInstance(gpu_test::testInstanceOptions());
+        surface = instance.createSurface({window->connection(), window->window()});
+        ASSERT_TRUE(surface.isValid());
+        TarnGpu::AdapterAndDevice result = instance.createDefaultDevice(surface);
+        ASSERT_TRUE(result.device.isValid());
+        adapter = result.adapter;
+        device = std::move(result.device);
+        watcher->w = 128;
+        watcher->h = 96;
+        engine = std::make_unique<Aurel::AspectEngine>();
+        aspect = engine->registerAspect(
+            std::make_unique<Aurel::RenderAspect>(Aurel::RenderDeviceDescription{adapter, &device}));
+        engine->setRootEntity(std::make_unique<Aurel::Entity>());
+    }
+
+    void TearDown() override {
+        engine.reset();
+        if (device.isValid()) {
+            device.waitUntilIdle();
+            EXPECT_EQ(api.vulkanResourceManager()->liveObjectCounts(),
+                      TarnGpu::VulkanResourceManager::LiveObjectCounts{})
+                << "GPU objects left behind";
+            EXPECT_EQ(api.vulkanResourceManager()->getDevice(device.handle())->allocator->allocationCount(),
+                      0u);
+        }
+        device = {};
+        surface = {};
+        instance = {};
+        gpu_test::expectNoValidationMessages();
+        gpu_test::LogCapture::instance().take();
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            engine->processFrame();
+    }
+
+    // The X server shows frames a little after they were presented.
+    bool windowShows(int x, int y, uint32_t rgb) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (window->pixel(x, y) == rgb)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    Aurel::SwapchainRenderTarget* target() const {
+        const auto& targets = aspect->renderer().swapchainManager().targets();
+        return targets.empty() ? nullptr : targets.front().get();
+    }
+
+    std::unique_ptr<gpu_test::XcbWindow> window;
+    TarnGpu::VulkanGraphicsApi api;
+    TarnGpu::Instance instance;
+    TarnGpu::Surface surface;
+    TarnGpu::Adapter adapter;
+    TarnGpu::Device device;
+    std::shared_ptr<aurel_test::TestExtentWatcher> watcher =
+        std::make_shared<aurel_test::TestExtentWatcher>();
+    std::unique_ptr<Aurel::AspectEngine> engine;
+    Aurel::RenderAspect* aspect = nullptr;
+};
+
+TEST_F(RendererSwapchainTest, PresentsResizesAndSurvivesMinimising) {
+    auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
+    aurel_test::TriangleAlgorithm* algorithm = owned.get();
+    algorithm->clearColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    algorithm->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
+                                                         .surface = surface.handle(),
+                                                         .extentWatcher = watcher,
+                                                         .layers = 1}});
+    aspect->setRenderAlgorithm(std::move(owned));
+    ASSERT_NE(target(), nullptr);
+    engine->running.set(true);
+
+    frames(100);
+    EXPECT_TRUE(target()->lastPresentSucceeded());
+    EXPECT_TRUE(windowShows(64, 48, 0xFF0000)) << std::hex << window->pixel(64, 48);
+
+    for (uint32_t i = 0; i < 20; ++i) {
+        const uint32_t w = 100 + 9 * i;
+        const uint32_t h = 70 + 7 * (i % 5);
+        window->resize(w, h);
+        watcher->w = w;
+        watcher->h = h;
+        frames(3);
+        ASSERT_EQ(target()->width(), w) << "resize " << i;
+        ASSERT_EQ(target()->height(), h) << "resize " << i;
+        EXPECT_TRUE(target()->lastPresentSucceeded());
+    }
+
+    // Minimised: the window reports no size; the swapchain stays and frames go on.
+    const auto kept = target()->swapchain().handle();
+    const int updates = algorithm->updates;
+    watcher->w = 0;
+    watcher->h = 0;
+    frames(5);
+    EXPECT_EQ(target()->swapchain().handle(), kept);
+    EXPECT_EQ(algorithm->updates, updates + 5);
+
+    // Restored at a new size: re-created once.
+    window->resize(160, 120);
+    watcher->w = 160;
+    watcher->h = 120;
+    frames(1);
+    const auto restored = target()->swapchain().handle();
+    EXPECT_NE(restored, kept);
+    frames(4);
+    EXPECT_EQ(target()->swapchain().handle(), restored);
+    EXPECT_EQ(target()->width(), 160u);
+
+    algorithm->clearColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    frames(3);
+    EXPECT_TRUE(windowShows(150, 110, 0x00FF00)) << std::hex << window->pixel(150, 110);
+}
+
+} // namespace

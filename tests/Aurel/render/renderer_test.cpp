@@ -1,0 +1,264 @@
+#include "Aurel/gui/render/offscreen_render_target.h"
+#include "Aurel/gui/render/renderer.h"
+#include "named_log_capture.h"
+#include "render_scene.h"
+#include "renderer_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using aurel_test::at;
+using aurel_test::TriangleAlgorithm;
+using gpu_test::Rgba;
+
+constexpr Rgba kClear{0, 0, 255, 255}; // the test algorithm's clear colour
+
+class RendererFrameTest : public aurel_test::RendererTest {};
+
+// The frame loop end to end: a triangle drawn with its material's uniform
+// buffer, whose contents the material's generator gives every frame.
+TEST_F(RendererFrameTest, DrawsWithTheMaterialsUniformsAndFollowsTheirChanges) {
+    glm::vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
+    Aurel::Entity* root = setRoot();
+    aurel_test::Triangle triangle =
+        aurel_test::addTriangle(*root, aurel_test::addColoredTriangleProgram(*root), &color);
+    TriangleAlgorithm* algorithm = install(makeAlgorithm());
+    start();
+    frames(3);
+
+    auto pixels = algorithm->lastFramePixels();
+    EXPECT_EQ(at(pixels, 64, 32, 32), gpu_test::kRed);
+    EXPECT_EQ(at(pixels, 64, 2, 2), kClear);
+    EXPECT_EQ(at(pixels, 64, 61, 61), kClear);
+
+    // The frame recorded after the change shows it (two frames are in flight:
+    // its pixels are there once its slot's fence has passed).
+    color = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
+    frames(1);
+    pixels = algorithm->lastFramePixels();
+    EXPECT_EQ(at(pixels, 64, 32, 32), gpu_test::kGreen);
+
+    // A new generator is a material change: its bind groups are made again.
+    triangle.material->setUniformDataGenerator([](uint32_t, uint32_t) {
+        const glm::vec4 white(1.0f);
+        std::vector<std::byte> bytes(sizeof(white));
+        std::memcpy(bytes.data(), &white, sizeof(white));
+        return bytes;
+    });
+    frames(1);
+    EXPECT_EQ(at(algorithm->lastFramePixels(), 64, 32, 32), gpu_test::kWhite);
+    EXPECT_EQ(renderer().materials().size(), 1u);
+    EXPECT_EQ(renderer().meshes().size(), 1u);
+}
+
+TEST_F(RendererFrameTest, WithNoRenderTargetsNothingIsRendered) {
+    setRoot();
+    auto algorithm = std::make_unique<TriangleAlgorithm>();
+    TriangleAlgorithm* installed = install(std::move(algorithm));
+    start();
+    EXPECT_FALSE(renderer().prepareFrame());
+    frames(2);
+    EXPECT_EQ(installed->updates, 0);
+}
+
+// A changed size re-creates the target and says so; a zero size (a minimised
+// window) keeps the old images, and rendering goes on.
+TEST_F(RendererFrameTest, FollowsTheExtentWatcher) {
+    aurel_test::NamedLogCapture log("renderer");
+    glm::vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
+    Aurel::Entity* root = setRoot();
+    aurel_test::addTriangle(*root, aurel_test::addColoredTriangleProgram(*root), &color);
+    TriangleAlgorithm* algorithm = install(makeAlgorithm());
+    start();
+    frames(2);
+    Aurel::RenderTarget* target = renderer().renderTarget(0);
+    ASSERT_NE(target, nullptr);
+    const auto firstImage = target->texture(0);
+
+    watcher->w = 96;
+    watcher->h = 80;
+    frames(1);
+    EXPECT_EQ(log.count(spdlog::level::warn, "SURFACE EXTENT HAS CHANGED FROM 64, 64 TO 96, 80"), 1u);
+    EXPECT_EQ(target->width(), 96u);
+    EXPECT_EQ(target->height(), 80u);
+    EXPECT_NE(target->texture(0), firstImage);
+    EXPECT_FALSE(manager()->getTexture(firstImage));
+    auto pixels = algorithm->lastFramePixels();
+    ASSERT_EQ(algorithm->lastFrameExtent(), std::make_pair(96u, 80u));
+    EXPECT_EQ(at(pixels, 96, 48, 40), gpu_test::kRed);
+    EXPECT_EQ(at(pixels, 96, 94, 2), kClear);
+
+    const auto keptImage = target->texture(0);
+    const int updatesBefore = algorithm->updates;
+    watcher->w = 0;
+    watcher->h = 0;
+    frames(3);
+    EXPECT_EQ(target->texture(0), keptImage) << "minimised: the images stay";
+    EXPECT_EQ(target->width(), 96u);
+    EXPECT_EQ(algorithm->updates, updatesBefore + 3) << "frames go on while minimised";
+    EXPECT_EQ(at(algorithm->lastFramePixels(), 96, 48, 40), gpu_test::kRed);
+
+    watcher->w = 50;
+    watcher->h = 40;
+    frames(1);
+    EXPECT_NE(target->texture(0), keptImage);
+    EXPECT_EQ(algorithm->lastFrameExtent(), std::make_pair(50u, 40u));
+    EXPECT_EQ(at(algorithm->lastFramePixels(), 50, 25, 20), gpu_test::kRed);
+}
+
+// A mesh that leaves the scene keeps its GPU buffer while a frame in flight
+// may read it: both frame slots must have come round once more.
+TEST_F(RendererFrameTest, ARemovedMeshKeepsItsBufferUntilBothFrameSlotsHavePassed) {
+    glm::vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
+    Aurel::Entity* root = setRoot();
+    aurel_test::Triangle triangle =
+        aurel_test::addTriangle(*root, aurel_test::addColoredTriangleProgram(*root), &color);
+    TriangleAlgorithm* algorithm = install(makeAlgorithm());
+    start();
+    frames(3);
+    Aurel::Buffer* vertices = triangle.mesh->vertexBuffers.get().front();
+    const auto* resource = renderer().buffers().find(vertices);
+    ASSERT_NE(resource, nullptr);
+    const auto handle = resource->buffer.handle();
+    const size_t allocations = liveAllocations();
+
+    root->takeChild(triangle.mesh).reset();
+    frames(1);
+    EXPECT_EQ(renderer().meshes().size(), 0u);
+    EXPECT_EQ(renderer().buffers().find(vertices), nullptr);
+    EXPECT_TRUE(manager()->getBuffer(handle)) << "the previous frame may still read it";
+    EXPECT_EQ(liveAllocations(), allocations);
+
+    frames(1);
+    EXPECT_FALSE(manager()->getBuffer(handle));
+    EXPECT_EQ(liveAllocations(), allocations - 1);
+    EXPECT_EQ(at(algorithm->lastFramePixels(), 64, 32, 32), kClear) << "nothing left to draw";
+}
+
+// A stage file that is missing or not SPIR-V is logged, the material is not
+// drawn, and the frame goes on (the good triangle is still drawn).
+TEST_F(RendererFrameTest, AMaterialWithAMissingOrBrokenShaderIsNotDrawn) {
+    aurel_test::NamedLogCapture programLog("shader program");
+    aurel_test::NamedLogCapture algorithmLog("render algorithm");
+    const std::filesystem::path notSpirV =
+        std::filesystem::temp_directory_path() / ("aurel_not_spirv_" + std::to_string(::getpid()) + ".spv");
+    std::ofstream(notSpirV) << "#version 450\nvoid main() {}\n";
+
+    glm::vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+    glm::vec4 green(0.0f, 1.0f, 0.0f, 1.0f);
+    Aurel::Entity* root = setRoot();
+    auto* missing = aurel_test::addProgram(*root, "no/such/file.vert.spv",
+                                           aurel_test::testShader("colored_triangle.frag.spv"));
+    auto* broken =
+        aurel_test::addProgram(*root, notSpirV.string(), aurel_test::testShader("colored_triangle.frag.spv"));
+    aurel_test::addTriangle(*root, missing, &red, -0.5f, -0.5f);
+    aurel_test::addTriangle(*root, broken, &red, 0.5f, -0.5f);
+    aurel_test::addTriangle(*root, aurel_test::addColoredTriangleProgram(*root), &green, 0.0f, 0.5f);
+    TriangleAlgorithm* algorithm = install(makeAlgorithm());
+    start();
+    frames(3);
+    std::filesystem::remove(notSpirV);
+
+    EXPECT_GE(programLog.count(spdlog::level::warn, "Failed to open shader file no/such/file.vert.spv"), 1u);
+    EXPECT_GE(programLog.count(spdlog::level::warn, "Shader Module Introspection Failed"), 1u);
+    EXPECT_GE(algorithmLog.count(spdlog::level::warn, "has no usable vertex and fragment stage"), 2u);
+    EXPECT_GE(algorithm->skippedDraws, 2);
+
+    // Clip space y points down: the good triangle sits low in the image.
+    const auto pixels = algorithm->lastFramePixels();
+    EXPECT_EQ(at(pixels, 64, 16, 16), kClear);
+    EXPECT_EQ(at(pixels, 64, 48, 16), kClear);
+    EXPECT_EQ(at(pixels, 64, 32, 48), gpu_test::kGreen);
+}
+
+// Replacing the algorithm or the scene leaves nothing of the old one behind.
+// Counts are taken once idle staging memory and deferred deletions are gone.
+constexpr int kSettle = int(Aurel::Render::TransientBufferPool::kIdleFrames) + 4;
+TEST_F(RendererFrameTest, SwitchingAlgorithmsAndReplacingTheSceneReleaseEverything) {
+    setRoot();
+    install(makeAlgorithm());
+    start();
+    frames(kSettle);
+    const size_t emptyAllocations = liveAllocations();
+    const auto emptyObjects = liveObjects();
+
+    auto buildScene = [this](glm::vec4* color) {
+        auto root = std::make_unique<Aurel::Entity>();
+        Aurel::Entity* raw = root.get();
+        aurel_test::addTriangle(*raw, aurel_test::addColoredTriangleProgram(*raw), color, -0.4f);
+        aurel_test::addTriangle(*raw, aurel_test::addColoredTriangleProgram(*raw), color, 0.4f);
+        engine->setRootEntity(std::move(root));
+        return raw;
+    };
+    glm::vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
+    Aurel::Entity* root = buildScene(&color);
+    frames(kSettle);
+    const size_t sceneAllocations = liveAllocations();
+    const auto sceneObjects = liveObjects();
+    EXPECT_GT(sceneAllocations, emptyAllocations);
+
+    // Another algorithm of the same kind: the old one is detached and hands
+    // back everything it made, the new one makes the same again.
+    TriangleAlgorithm* second = install(makeAlgorithm());
+    ASSERT_NE(previous, nullptr);
+    auto* first = static_cast<TriangleAlgorithm*>(previous.get());
+    EXPECT_EQ(first->detachedCount, 1);
+    EXPECT_EQ(first->renderer(), nullptr);
+    EXPECT_EQ(second->attachedCount, 1);
+    EXPECT_EQ(second->meshRenderers.size(), 2u) << "the tracked mesh renderers are handed over";
+    frames(kSettle);
+    previous.reset();
+    EXPECT_EQ(liveAllocations(), sceneAllocations);
+    EXPECT_EQ(liveObjects(), sceneObjects);
+    size_t nullPrograms = 0;
+    for (const auto& child : root->children())
+        nullPrograms += child->objectName() == "Forward Algorithm Null Shader";
+    EXPECT_EQ(nullPrograms, 1u) << "the old algorithm's null program left with it";
+
+    // The same scene again, then an empty one.
+    buildScene(&color);
+    frames(kSettle);
+    EXPECT_EQ(liveAllocations(), sceneAllocations);
+    EXPECT_EQ(liveObjects(), sceneObjects);
+    EXPECT_EQ(at(second->lastFramePixels(), 64, 16, 32), gpu_test::kRed);
+
+    setRoot();
+    frames(kSettle);
+    EXPECT_EQ(renderer().meshes().size(), 0u);
+    EXPECT_EQ(renderer().materials().size(), 0u);
+    EXPECT_EQ(renderer().buffers().size(), 0u);
+    EXPECT_EQ(renderer().shaderPrograms().size(), 1u) << "only the new root's null program";
+    EXPECT_TRUE(second->meshRenderers.empty());
+    EXPECT_EQ(liveAllocations(), emptyAllocations);
+    EXPECT_EQ(liveObjects(), emptyObjects);
+}
+
+} // namespace
+
+namespace {
+
+// The sample count is negotiated against the device when the algorithm is
+// installed; later a count the device cannot render colour with is refused.
+TEST_F(RendererFrameTest, SampleCountsFollowTheDevice) {
+    using S = Aurel::RenderAlgorithm::SamplesCount;
+    const uint32_t supported = adapter.properties().limits.framebufferColorSampleCounts;
+    ASSERT_NE(supported & 1u, 0u);
+    setRoot();
+    auto owned = makeAlgorithm();
+    owned->samples.set(S::Samples64);
+    TriangleAlgorithm* algorithm = install(std::move(owned));
+    EXPECT_EQ(algorithm->samples.get(), Aurel::negotiateSampleCount(S::Samples64, supported));
+
+    algorithm->samples.set(S::Samples1);
+    EXPECT_EQ(algorithm->samples.get(), S::Samples1);
+    for (S count : {S::Samples2, S::Samples4, S::Samples8, S::Samples16, S::Samples32, S::Samples64}) {
+        algorithm->samples.set(count);
+        const S expected = (supported & uint32_t(count)) ? count : S::Samples1;
+        EXPECT_EQ(algorithm->samples.get(), expected) << uint32_t(count);
+        algorithm->samples.set(S::Samples1);
+    }
+}
+
+} // namespace

@@ -1,8 +1,10 @@
-#include "stereo_output.h"
+#include "common/stereo_output.h"
 
-#include "qt3d_logging.h"
-
+#include <QLoggingCategory>
 #include <QtGlobal>
+
+// Shared by both programs, so not under either program's own category.
+Q_LOGGING_CATEGORY(lcStereoOutput, "duoscope.stereo", QtInfoMsg)
 
 StereoOutput parseComposedStereoOutput(const QByteArray& value) {
     if (value.isEmpty() || value == "side-by-side")
@@ -13,7 +15,7 @@ StereoOutput parseComposedStereoOutput(const QByteArray& value) {
         return StereoOutput::LeftEye;
     if (value == "right-eye")
         return StereoOutput::RightEye;
-    qCWarning(lcQt3DViewer).noquote()
+    qCWarning(lcStereoOutput).noquote()
         << QStringLiteral("DUOSCOPE_STEREO_OUTPUT=\"%1\" is not known; accepted values are "
                           "\"side-by-side\", \"anaglyph\", \"left-eye\" and \"right-eye\"; "
                           "showing side by side")

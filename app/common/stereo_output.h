@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-// How the two eye images reach the screen.
+// How the two eye images reach the screen, in both programs.
 enum class StereoOutput {
     // Half side by side: left eye in the left half, right eye in the right
     // half, each squeezed horizontally (the 3D television format).

@@ -24,6 +24,9 @@ Aurel::Entity* addPart(Aurel::Entity& parent, Aurel::Mesh* mesh, Aurel::Material
                        uint32_t layerMask) {
     auto* entity = parent.addChildEntity(std::make_unique<Aurel::Entity>());
     entity->layerMask.set(layerMask);
+    // An entity without a transform of its own is drawn at the origin, not
+    // where its parent is: identity here, so the cursor's transform moves it.
+    entity->addComponent(std::make_unique<Aurel::SrtTransform>());
     auto* renderer = entity->addComponent(std::make_unique<Aurel::MeshRenderer>());
     renderer->mesh.set(mesh);
     renderer->material.set(material);

@@ -1,5 +1,3 @@
-// The renderer's headers name members "slots", which Qt defines as a
-// keyword: they come before any Qt header.
 #include "aurel_impl.h"
 
 #include "Aurel/abstract_lens.h"
@@ -296,8 +294,10 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
 
     m_modelMesh = root->addChild(std::make_unique<Aurel::Mesh>());
     m_modelMesh->setObjectName("Model Mesh");
+    bool modelLoaded = false;
     try {
         m_modelMesh->loadObj(kModelFile);
+        modelLoaded = true;
     } catch (const std::exception&) {
         // The photograph still works without the model; the view stays empty.
         qCCritical(lcVulkanViewer, "Cannot open the model file \"%s\" (in %s); the model view stays empty",
@@ -309,7 +309,10 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     modelMaterial->setTexture(4, 0, m_modelTexture);
 
     m_modelMeshRenderer = model->addComponent(std::make_unique<Aurel::MeshRenderer>());
-    m_modelMeshRenderer->mesh.set(m_modelMesh);
+    // A mesh without vertices would still get a pipeline whose shader reads
+    // attributes nobody provides: without the model the renderer stays empty.
+    if (modelLoaded)
+        m_modelMeshRenderer->mesh.set(m_modelMesh);
     m_modelMeshRenderer->material.set(modelMaterial);
     auto* volume = model->addComponent(std::make_unique<Aurel::TriangleBoundingVolume>());
     volume->meshRenderer.set(m_modelMeshRenderer);

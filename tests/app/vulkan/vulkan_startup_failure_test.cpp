@@ -28,9 +28,11 @@ TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir("scene"));
-    for (const QString& name : QDir(bin + "/scene").entryList(QDir::Files))
-        if (name != "terrain.obj")
+    for (const QString& name : QDir(bin + "/scene").entryList(QDir::Files)) {
+        if (name != "terrain.obj") {
             ASSERT_TRUE(QFile::link(bin + "/scene/" + name, dir.path() + "/scene/" + name));
+        }
+    }
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
 
     {

@@ -35,6 +35,14 @@ void click(QPushButton* button) {
     sendMouseRelease(button, button->rect().center());
 }
 
+// A drag with the left button held, as the value buttons take it.
+void drag(QPushButton* button, QPoint from, QPoint to) {
+    sendMousePress(button, from);
+    sendMouseMove(button, from);
+    sendMouseMove(button, to);
+    sendMouseRelease(button, to);
+}
+
 // The cursor out of the way, so that the halves show the terrain alone.
 void hideCursor(all::AurelGuiApplication& app) {
     QPushButton* button = panelButton(app, "cursorButton");
@@ -116,10 +124,7 @@ TEST(VulkanApplication, DisparityAndFocusDragsChangeTheParallaxInTheNextFrames) 
     // 40 pixels to the right: 0.06 + 40 × 0.005 = 0.26.
     QPushButton* disparity = panelButton(app, "disparityButton");
     ASSERT_NE(disparity, nullptr);
-    sendMousePress(disparity, {10, 40});
-    sendMouseMove(disparity, {10, 40});
-    sendMouseMove(disparity, {50, 40});
-    sendMouseRelease(disparity, {50, 40});
+    drag(disparity, {10, 40}, {50, 40});
     EXPECT_NEAR(app.camera.eyeDisparity, 0.26f, 1e-5f);
     EXPECT_EQ(app.aurel->proxyCamera()->leftEyeViewMatrix.get(), app.camera.leftViewMatrix);
     EXPECT_EQ(app.aurel->proxyCamera()->rightEyeViewMatrix.get(), app.camera.rightViewMatrix);
@@ -131,10 +136,7 @@ TEST(VulkanApplication, DisparityAndFocusDragsChangeTheParallaxInTheNextFrames) 
     QPushButton* focus = panelButton(app, "focusButton");
     ASSERT_NE(focus, nullptr);
     const float focusBefore = app.camera.focusPlane;
-    sendMousePress(focus, {40, 80});
-    sendMouseMove(focus, {40, 80});
-    sendMouseMove(focus, {40, 20});
-    sendMouseRelease(focus, {40, 20});
+    drag(focus, {40, 80}, {40, 20});
     EXPECT_NE(app.camera.focusPlane, focusBefore);
     const Parallax refocused = parallaxAtTheMiddle(app);
     EXPECT_NEAR(refocused.measured, refocused.predicted, 2.0f);

@@ -1,7 +1,12 @@
 #include "common/stereo_output.h"
 
+#include <QLoggingCategory>
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+
+// Shared by both programs, so not under either program's own category.
+Q_LOGGING_CATEGORY(lcStereoOutput, "duoscope.stereo", QtInfoMsg)
 
 namespace {
 
@@ -86,4 +91,27 @@ std::array<int, 3> duboisAnaglyph(std::array<int, 3> left, std::array<int, 3> ri
         out[row] = encodeSrgb(sum);
     }
     return out;
+}
+
+StereoOutput parseComposedStereoOutput(const QByteArray& value) {
+    if (value.isEmpty())
+        return StereoOutput::SideBySide;
+    const std::optional<StereoOutput> output = stereoOutputFromName(QString::fromLocal8Bit(value));
+    if (output && *output != StereoOutput::QuadBuffer)
+        return *output;
+    qCWarning(lcStereoOutput).noquote()
+        << QStringLiteral("DUOSCOPE_STEREO_OUTPUT=\"%1\" is not known; accepted values are \"%2\"; "
+                          "showing side by side")
+               .arg(QString::fromLocal8Bit(value), composedStereoOutputNames().join(QLatin1String("\", \"")));
+    return StereoOutput::SideBySide;
+}
+
+StereoOutput composedStereoOutputFromEnvironment() {
+    return parseComposedStereoOutput(qgetenv("DUOSCOPE_STEREO_OUTPUT"));
+}
+
+QStringList composedStereoOutputNames() {
+    QStringList names = stereoOutputNames();
+    names.removeAll(stereoOutputName(StereoOutput::QuadBuffer));
+    return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -43,6 +44,16 @@ QString stereoOutputName(StereoOutput output);
 std::optional<StereoOutput> stereoOutputFromName(QStringView name);
 // All names, in cycle order, for help texts and messages.
 QStringList stereoOutputNames();
+// The composed output named by DUOSCOPE_STEREO_OUTPUT (any name of
+// stereoOutputNames() but "quad-buffer", which needs a display with stereo
+// buffers and is chosen by itself there); unset or empty gives side by side.
+// An unknown value logs a warning naming the accepted ones and gives side by side.
+StereoOutput composedStereoOutputFromEnvironment();
+StereoOutput parseComposedStereoOutput(const QByteArray& value);
+// The names DUOSCOPE_STEREO_OUTPUT and --stereo-output accept, in the order
+// the help lists them.
+QStringList composedStereoOutputNames();
+
 // What the window shows briefly after a change ("Side by side", ...).
 QString stereoOutputTitle(StereoOutput output);
 

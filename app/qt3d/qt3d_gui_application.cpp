@@ -8,7 +8,6 @@
 #include "common/stereo_photo.h"
 #include "qt3d_logging.h"
 #include "stereo_forward_renderer.h"
-#include "stereo_output.h"
 #include "stereo_snapshot.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "stereo_forward_renderer.h"
 #include "stereo_image_material.h"
 #include "stereo_image_mesh.h"
-#include "stereo_output.h"
+#include "common/stereo_output.h"
 #include "stereo_proxy_camera.h"
 #include "stereo_surface_format.h"
 #include "stereo_view_wiring.h"

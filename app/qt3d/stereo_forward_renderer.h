@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stereo_output.h"
+#include "common/stereo_output.h"
 
 #include <QSize>
 #include <Qt3DRender/QRenderSurfaceSelector>

@@ -11,7 +11,15 @@ QWindowExtentWatcher::QWindowExtentWatcher(QWindow* window)
     , m_screen(window ? window->screen() : nullptr) {}
 
 bool QWindowExtentWatcher::minimised() const {
-    return !m_window || m_window->windowStates().testFlag(Qt::WindowMinimized);
+    if (!m_window)
+        return true;
+    // The 3D view is embedded in the main window: it is the top-level window
+    // that is minimised, never the view itself.
+    for (const QWindow* window = m_window; window; window = window->parent()) {
+        if (window->windowStates().testFlag(Qt::WindowMinimized))
+            return true;
+    }
+    return false;
 }
 
 double QWindowExtentWatcher::devicePixelRatio() const {

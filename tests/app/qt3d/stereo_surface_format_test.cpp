@@ -1,5 +1,5 @@
 // DISABLE_STEREO and DUOSCOPE_STEREO_OUTPUT as the viewer reads them.
-#include "stereo_output.h"
+#include "common/stereo_output.h"
 #include "stereo_surface_format.h"
 #include "support/message_capture.h"
 

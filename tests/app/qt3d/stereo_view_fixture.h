@@ -6,7 +6,7 @@
 
 #include "frame_counter.h"
 #include "stereo_forward_renderer.h"
-#include "stereo_output.h"
+#include "common/stereo_output.h"
 
 #include <QColor>
 #include <QImage>

@@ -29,6 +29,26 @@ TEST(QWindowExtentWatcher, ReportsTheWindowSizeAndNothingWhileMinimised) {
     EXPECT_EQ(watcher.width(), static_cast<uint32_t>(std::ceil(321 * ratio)));
 }
 
+// The 3D view sits inside the main window; minimising is done to the main window.
+TEST(QWindowExtentWatcher, AnEmbeddedWindowReadsAsEmptyWhileItsTopLevelIsMinimised) {
+    QWindow topLevel;
+    topLevel.resize(300, 200);
+    auto* view = new QWindow(&topLevel);
+    view->resize(120, 80);
+    topLevel.show();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&topLevel));
+    const all::QWindowExtentWatcher watcher(view);
+    EXPECT_GT(watcher.width(), 0u);
+
+    topLevel.showMinimized();
+    EXPECT_EQ(watcher.width(), 0u);
+    EXPECT_EQ(watcher.height(), 0u);
+
+    topLevel.showNormal();
+    EXPECT_GT(watcher.height(), 0u);
+}
+
 TEST(QWindowExtentWatcher, AWindowThatIsGoneReadsAsEmpty) {
     auto window = std::make_unique<QWindow>();
     window->resize(50, 40);

@@ -28,7 +28,7 @@ void ResourceDeleter::schedule(Resource&& resource) {
             m_batches.push_back(std::move(m_spare.back()));
             m_spare.pop_back();
         }
-        m_batches.back().slots = kAllSlots;
+        m_batches.back().slotMask = kAllSlots;
         m_batches.back().frame = m_frame;
     }
     m_batches.back().resources.push_back(std::move(resource));
@@ -39,8 +39,8 @@ void ResourceDeleter::releaseFrameSlot(uint32_t slot) {
     size_t kept = 0;
     for (size_t i = 0; i < m_batches.size(); ++i) {
         Batch& batch = m_batches[i];
-        batch.slots &= uint8_t(~bit);
-        if (batch.slots == 0) {
+        batch.slotMask &= uint8_t(~bit);
+        if (batch.slotMask == 0) {
             destroyResources(batch);
             m_spare.push_back(std::move(batch));
         } else {
@@ -71,7 +71,7 @@ size_t ResourceDeleter::pendingCount() const noexcept {
 }
 
 void ResourceDeleter::destroyResources(Batch& batch) {
-    if (!m_destroyEverythingNow && batch.slots != 0)
+    if (!m_destroyEverythingNow && batch.slotMask != 0)
         m_logger->warn("Deleting resources scheduled in frame {} which are still potentially referenced",
                        batch.frame);
     // In the order they were scheduled: a view goes before its texture when

@@ -73,8 +73,8 @@ public:
 
 private:
     struct Batch {
-        uint8_t slots = 0;  // bit i: frame slot i may still use the batch
-        uint64_t frame = 0; // the frame in which the batch was opened
+        uint8_t slotMask = 0; // bit i: frame slot i may still use the batch
+        uint64_t frame = 0;   // the frame in which the batch was opened
         std::vector<Resource> resources;
     };
 

@@ -746,6 +746,11 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     m_drawCount = 0;
     const float width = float(target->width());
     const float height = float(target->height());
+    // A target made while its window had no size yet (or was minimised)
+    // records a zero extent over a one-pixel image: a zero viewport is
+    // invalid, so the pass only clears until the window has a size.
+    if (target->width() == 0 || target->height() == 0)
+        return true;
     if (m_records.empty()) {
         scenePass.setViewport({.x = 0.0f, .y = height, .width = width, .height = -height});
         return true;

@@ -1,0 +1,91 @@
+#include "cursor.h"
+
+#include "Aurel/entity.h"
+#include "Aurel/gui/material.h"
+#include "Aurel/gui/mesh.h"
+#include "Aurel/gui/mesh_renderer.h"
+#include "Aurel/gui/preset_buffer.h"
+#include "Aurel/gui/spirv_shader_program.h"
+#include "Aurel/gui/texture_2d.h"
+#include "Aurel/layer_manager.h"
+#include "Aurel/srt_transform.h"
+#include "scene_program.h"
+
+#include <cstring>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+
+namespace all {
+
+namespace {
+
+Aurel::Entity* addPart(Aurel::Entity& parent, Aurel::Mesh* mesh, Aurel::Material* material,
+                       uint32_t layerMask) {
+    auto* entity = parent.addChildEntity(std::make_unique<Aurel::Entity>());
+    entity->layerMask.set(layerMask);
+    // An entity without a transform of its own is drawn at the origin, not
+    // where its parent is: identity here, so the cursor's transform moves it.
+    entity->addComponent(std::make_unique<Aurel::SrtTransform>());
+    auto* renderer = entity->addComponent(std::make_unique<Aurel::MeshRenderer>());
+    renderer->mesh.set(mesh);
+    renderer->material.set(material);
+    return entity;
+}
+
+// The white ball at the hit point.
+Aurel::Entity* makeBall(Aurel::Entity& root, Aurel::Entity& cursor, const Aurel::LayerManager& layers) {
+    auto* mesh = root.addChild(std::make_unique<Aurel::Mesh>());
+    mesh->setObjectName("Cursor Mesh");
+    mesh->generateSphere(24, 24, 1.0f, glm::mat4(1.0f));
+
+    const glm::vec4 white(1.0f);
+    std::vector<std::byte> colour(sizeof(white));
+    std::memcpy(colour.data(), &white, sizeof(white));
+    auto* colourBuffer = root.addChild(std::make_unique<Aurel::UniformBuffer>(std::move(colour)));
+
+    auto* material = root.addChild(std::make_unique<Aurel::Material>());
+    material->setObjectName("Cursor Material");
+    material->shaderProgram.set(addSceneProgram(root, "color"));
+    material->setUniformBuffer(3, 0, colourBuffer);
+
+    auto* ball = addPart(cursor, mesh, material, layers.layerMask({"Opaque"}));
+    ball->setObjectName("Cursor Ball");
+    return ball;
+}
+
+// The picture around the ball; its quad lies in the x-y plane facing -z.
+Aurel::Entity* makeBillboard(Aurel::Entity& root, Aurel::Entity& cursor, const Aurel::LayerManager& layers) {
+    auto* mesh = root.addChild(std::make_unique<Aurel::Mesh>());
+    mesh->setObjectName("Billboard Mesh");
+    const glm::mat4 upright(glm::vec4(1, 0, 0, 0), glm::vec4(0, 0, -1, 0), glm::vec4(0, 1, 0, 0),
+                            glm::vec4(0, 0, 0, 1));
+    mesh->generatePlane(8.0f, 8.0f, glm::uvec2(2, 2), upright);
+
+    auto* texture = root.addChild(std::make_unique<Aurel::Texture2D>());
+    texture->setObjectName("Model Texture");
+    texture->loadTexture("scene/cursor_billboard.png");
+
+    auto* material = root.addChild(std::make_unique<Aurel::Material>());
+    material->setObjectName("Billboard Material");
+    material->shaderProgram.set(addSceneProgram(root, "billboard"));
+    material->setTexture(4, 0, texture);
+
+    auto* billboard = addPart(cursor, mesh, material, layers.layerMask({"Alpha"}));
+    billboard->setObjectName("Cursor Billboard");
+    return billboard;
+}
+
+} // namespace
+
+Cursor makeCursor(Aurel::Entity& root, const Aurel::LayerManager& layers) {
+    Cursor cursor;
+    cursor.entity = root.addChildEntity(std::make_unique<Aurel::Entity>());
+    cursor.entity->setObjectName("Cursor");
+    cursor.transform = cursor.entity->addComponent(std::make_unique<Aurel::SrtTransform>());
+    cursor.ball = makeBall(root, *cursor.entity, layers);
+    cursor.billboard = makeBillboard(root, *cursor.entity, layers);
+    return cursor;
+}
+
+} // namespace all

@@ -1,0 +1,17 @@
+#include "aurel_gui_application.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    // Shared with the Qt 3D program: its shell reads the same variable.
+    qputenv("QT3D_RENDERER", "opengl");
+    try {
+        all::AurelGuiApplication application(argc, argv);
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        // Without Vulkan there is nothing to show: say why and end cleanly.
+        std::fprintf(stderr, "Duoscope_Vulkan cannot start: %s\n", error.what());
+        return 1;
+    }
+}

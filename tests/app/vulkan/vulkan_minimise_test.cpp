@@ -1,0 +1,52 @@
+// Minimising the Vulkan program's window: its size reads as zero, the
+// swapchain is kept as it is, and rendering resumes once it is restored.
+#include "Aurel/aspect_engine.h"
+#include "Aurel/gui/render/render_aspect.h"
+#include "Aurel/gui/render/swapchain_manager.h"
+#include "Aurel/gui/render/swapchain_render_target.h"
+#include "support/qt_input.h"
+#include "support/window_capture.h"
+#include "vulkan_program.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testing_support;
+using namespace vulkan_testing;
+
+Aurel::SwapchainRenderTarget* swapchainTarget(all::AurelGuiApplication& app) {
+    const auto& targets = app.aurel->renderAspect()->renderer().swapchainManager().targets();
+    return targets.empty() ? nullptr : targets.front().get();
+}
+
+TEST(VulkanMinimise, KeepsTheSwapchainWhileMinimisedAndRendersAgainWhenRestored) {
+    VulkanProgramUnderTest t;
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    const QImage before = grabFresh(app);
+    Aurel::SwapchainRenderTarget* target = swapchainTarget(app);
+    ASSERT_NE(target, nullptr);
+    const auto swapchain = target->swapchain().handle();
+    const uint32_t width = target->width();
+    ASSERT_GT(width, 0u);
+
+    app.window.showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return app.window.isMinimized(); }));
+    ASSERT_TRUE(waitForFrames(app, 10)) << "frames go on while minimised";
+    EXPECT_EQ(swapchainTarget(app), target);
+    EXPECT_EQ(target->swapchain().handle(), swapchain) << "no swapchain for a zero extent";
+    EXPECT_EQ(target->width(), width);
+
+    app.window.showNormal();
+    ASSERT_TRUE(waitUntil([&] { return !app.window.isMinimized() && app.window.renderWindow->isExposed(); }));
+    ASSERT_TRUE(waitForFrames(app, 10));
+    EXPECT_TRUE(target->lastPresentSucceeded());
+    // Something else on the screen, then the view again: it is drawn anew.
+    const QImage after = grabWindowWhen(app.window.renderWindow, [&](const QImage& image) {
+        return changedShare(image.convertToFormat(QImage::Format_RGB32), before) < 0.02;
+    });
+    EXPECT_LT(changedShare(after.convertToFormat(QImage::Format_RGB32), before), 0.02);
+}
+
+} // namespace

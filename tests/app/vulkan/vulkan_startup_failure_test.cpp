@@ -1,0 +1,76 @@
+// How the Vulkan program starts when something is missing: without the
+// terrain model it says so once and runs with an empty model view (the
+// photograph still shows); without any Vulkan driver it says so and ends
+// with exit code 1.
+#include "Aurel/aspect_engine.h"
+#include "Aurel/gui/mesh_renderer.h"
+#include "common/camera_control.h"
+#include "support/message_capture.h"
+#include "support/qt_input.h"
+#include "support/window_capture.h"
+#include "vulkan_program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testing_support;
+using namespace vulkan_testing;
+
+TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows) {
+    // A scene folder with everything but the model.
+    const QString bin = QDir::currentPath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("scene"));
+    for (const QString& name : QDir(bin + "/scene").entryList(QDir::Files)) {
+        if (name != "terrain.obj") {
+            ASSERT_TRUE(QFile::link(bin + "/scene/" + name, dir.path() + "/scene/" + name));
+        }
+    }
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    {
+        MessageCapture capture;
+        VulkanProgramUnderTest t;
+        all::AurelGuiApplication& app = t.app;
+        ASSERT_TRUE(waitForView(app));
+        ASSERT_TRUE(waitForFrames(app));
+        const QStringList errors = capture.texts(QtCriticalMsg);
+        ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+        EXPECT_TRUE(errors.first().contains("scene/terrain.obj")) << errors.first().toStdString();
+        ASSERT_NE(app.aurel->modelMeshRenderer(), nullptr) << "the model entity is there, empty";
+
+        const QImage model = grabFresh(app);
+        auto* imageButton = app.window.cameraControl->findChild<QPushButton*>("imageButton");
+        sendMousePress(imageButton, imageButton->rect().center());
+        sendMouseRelease(imageButton, imageButton->rect().center());
+        const QImage photograph = grabFresh(app);
+        EXPECT_GT(changedShare(photograph, model), 0.5) << "the photograph shows";
+        EXPECT_EQ(capture.texts(QtCriticalMsg).size(), 1);
+    }
+    QDir::setCurrent(bin);
+}
+
+TEST(VulkanStartupFailure, NoVulkanDriverEndsWithAMessageAndExitCodeOne) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VK_ICD_FILENAMES", "/nonexistent/no_icd.json");
+    env.insert("VK_DRIVER_FILES", "/nonexistent/no_icd.json");
+    env.remove("VK_INSTANCE_LAYERS");
+    program.setProcessEnvironment(env);
+    program.start("./Duoscope_Vulkan", {});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(err.contains("Duoscope_Vulkan cannot start: Failed to create QVulkanInstance"))
+        << err.toStdString();
+}
+
+} // namespace

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"output_not_png", {"--output", "@picture.bmp"}, 2, "does not end in .png"},
         Case{"broken_glb", QStringList{"@broken.glb"} + kSnapshot, 1, "Could not load the model"},
         Case{"broken_fbx", QStringList{"@broken.fbx"} + kSnapshot, 1, "Could not load the model"},
-        Case{"truncated_photo", QStringList{"@truncated.png"} + kSnapshot, 1, "Could not load the photo"},
+        Case{"truncated_photo", QStringList{"@truncated.png"} + kSnapshot, 1, "Could not open the photo"},
         Case{"unwritable_output",
              {"@model.obj", "--output", "@no/such/folder/x.png", "--size", "320x180"},
              1,

@@ -7,7 +7,7 @@
 #include "gpu_test_support.h"
 #include "renderer_fixture.h"
 #include "triangle_algorithm.h"
-#include "xcb_window.h"
+#include "window_device.h"
 
 #include <chrono>
 #include <thread>
@@ -16,20 +16,13 @@ namespace {
 
 // The frame loop presenting to an X window: frames, resizes, a minimised
 // window, and nothing left behind.
-class RendererSwapchainTest : public ::testing::Test {
+class RendererSwapchainTest : public ::testing::Test, protected gpu_test::WindowDevice {
 protected:
     void SetUp() override {
         gpu_test::LogCapture::instance().take();
-        window = std::make_unique<gpu_test::XcbWindow>(128, 96);
-        if (!window->isValid())
+        if (!openWindowDevice(128, 96))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        instance = api.createInstance(gpu_test::testInstanceOptions());
-        surface = instance.createSurface({window->connection(), window->window()});
-        ASSERT_TRUE(surface.isValid());
-        TarnGpu::AdapterAndDevice result = instance.createDefaultDevice(surface);
-        ASSERT_TRUE(result.device.isValid());
-        adapter = result.adapter;
-        device = std::move(result.device);
+        ASSERT_TRUE(device.isValid());
         watcher->w = 128;
         watcher->h = 96;
         engine = std::make_unique<Aurel::AspectEngine>();
@@ -60,27 +53,11 @@ protected:
             engine->processFrame();
     }
 
-    // The X server shows frames a little after they were presented.
-    bool windowShows(int x, int y, uint32_t rgb) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (window->pixel(x, y) == rgb)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
     Aurel::SwapchainRenderTarget* target() const {
         const auto& targets = aspect->renderer().swapchainManager().targets();
         return targets.empty() ? nullptr : targets.front().get();
     }
 
-    std::unique_ptr<gpu_test::XcbWindow> window;
-    TarnGpu::VulkanGraphicsApi api;
-    TarnGpu::Instance instance;
-    TarnGpu::Surface surface;
-    TarnGpu::Adapter adapter;
-    TarnGpu::Device device;
     std::shared_ptr<aurel_test::TestExtentWatcher> watcher =
         std::make_shared<aurel_test::TestExtentWatcher>();
     std::unique_ptr<Aurel::AspectEngine> engine;

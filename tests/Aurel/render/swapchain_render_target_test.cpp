@@ -3,7 +3,7 @@
 #include "TarnGpu/surface.h"
 #include "gpu_test_support.h"
 #include "named_log_capture.h"
-#include "xcb_window.h"
+#include "window_device.h"
 
 #include <stdexcept>
 
@@ -12,20 +12,13 @@ namespace {
 using Aurel::SwapchainRenderTarget;
 using TarnGpu::PresentMode;
 
-class SwapchainRenderTargetTest : public ::testing::Test {
+class SwapchainRenderTargetTest : public ::testing::Test, protected gpu_test::WindowDevice {
 protected:
     void SetUp() override {
         gpu_test::LogCapture::instance().take();
-        window = std::make_unique<gpu_test::XcbWindow>(128, 96);
-        if (!window->isValid())
+        if (!openWindowDevice(128, 96))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        instance = api.createInstance(gpu_test::testInstanceOptions());
-        surface = instance.createSurface({window->connection(), window->window()});
-        ASSERT_TRUE(surface.isValid());
-        TarnGpu::AdapterAndDevice result = instance.createDefaultDevice(surface);
-        ASSERT_TRUE(result.device.isValid());
-        adapter = result.adapter;
-        device = std::move(result.device);
+        ASSERT_TRUE(device.isValid());
     }
 
     void TearDown() override {
@@ -38,12 +31,6 @@ protected:
         gpu_test::LogCapture::instance().take();
     }
 
-    std::unique_ptr<gpu_test::XcbWindow> window;
-    TarnGpu::VulkanGraphicsApi api;
-    TarnGpu::Instance instance;
-    TarnGpu::Surface surface;
-    TarnGpu::Adapter adapter;
-    TarnGpu::Device device;
     aurel_test::NamedLogCapture log{"swapchain"};
 };
 

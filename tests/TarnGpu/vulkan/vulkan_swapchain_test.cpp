@@ -1,6 +1,6 @@
 #include "TarnGpu/vulkan/vulkan_swapchain.h"
 #include "gpu_test_support.h"
-#include "xcb_window.h"
+#include "window_device.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,20 +17,13 @@ struct FrameResult {
     PresentResult present = PresentResult::Success;
 };
 
-class SwapchainTest : public ::testing::Test {
+class SwapchainTest : public ::testing::Test, protected gpu_test::WindowDevice {
 protected:
     void SetUp() override {
         LogCapture::instance().take();
-        window = std::make_unique<gpu_test::XcbWindow>(128, 96);
-        if (!window->isValid())
+        if (!openWindowDevice(128, 96))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        instance = api.createInstance(gpu_test::testInstanceOptions());
-        surface = instance.createSurface({window->connection(), window->window()});
-        ASSERT_TRUE(surface.isValid());
-        AdapterAndDevice result = instance.createDefaultDevice(surface);
-        ASSERT_TRUE(result.device.isValid());
-        adapter = result.adapter;
-        device = std::move(result.device);
+        ASSERT_TRUE(device.isValid());
         queue = device.queues().front();
     }
 
@@ -104,21 +97,8 @@ protected:
         return result;
     }
 
-    bool windowShows(uint32_t rgb) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (window->pixel(64, 48) == rgb)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    bool windowShows(uint32_t rgb) const { return WindowDevice::windowShows(64, 48, rgb); }
 
-    std::unique_ptr<gpu_test::XcbWindow> window;
-    VulkanGraphicsApi api;
-    Instance instance;
-    Surface surface;
-    Adapter adapter;
-    Device device;
     Queue queue;
     Format format = Format::UNDEFINED;
     Swapchain swapchain;

@@ -280,13 +280,13 @@ void Qt3DGuiApplication::connectParts() {
     });
 
     QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, [this] { frameLoadedModel(); });
-    // What failed to open is told in the window; what was on show stays.
-    // --output reports its own file's failure instead.
-    for (auto failed : {&Qt3DImpl::modelLoadFailed, &Qt3DImpl::photoLoadFailed})
-        QObject::connect(&*qt3d, failed, [this](const QString& message) {
-            if (!snapshot)
-                reportLoadFailure(message);
-        });
+    // A model that failed to open is told in the status bar; what was on
+    // show stays. A photo's failure is told over the view by openStereoPhoto,
+    // once. --output reports its own file's failure instead.
+    QObject::connect(&*qt3d, &Qt3DImpl::modelLoadFailed, [this](const QString& message) {
+        if (!snapshot)
+            reportLoadFailure(message);
+    });
 
     // Model and photo files dropped onto the window open as from the command line.
     const ViewerCapabilities opens = capabilities();

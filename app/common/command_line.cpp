@@ -77,7 +77,19 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
                                       .arg(CommandLine::kDefaultSnapshotSize.width())
                                       .arg(CommandLine::kDefaultSnapshotSize.height()),
                                   QStringLiteral("WxH"));
-    parser.addOptions({stereoOutput, output, size});
+    const QCommandLineOption frames(
+        QStringLiteral("frames"),
+        QStringLiteral("Render <N> frames of the scene as fast as possible, then exit."),
+        QStringLiteral("N"));
+    const QCommandLineOption stats(
+        QStringLiteral("stats"),
+        QStringLiteral("At the end, print frames, wall time, CPU time per frame, peak resident memory and "
+                       "the time to the first presented frame on standard output."));
+    const QCommandLineOption statsEvery(
+        QStringLiteral("stats-every"),
+        QStringLiteral("Print the frame number and the resident memory every <K> frames."),
+        QStringLiteral("K"));
+    parser.addOptions({stereoOutput, output, size, frames, stats, statsEvery});
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The model or stereo photo to open."),
                                  QStringLiteral("[file]"));
 
@@ -132,6 +144,27 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
                                 .arg(kLargestSide));
         result.outputSize = QSize(width, height);
     }
+
+    // A count of frames: a positive whole number, small enough for an int.
+    const auto frameCount = [&](const QCommandLineOption& option, int* value) {
+        static const QRegularExpression countPattern(QStringLiteral("^\\d{1,9}$"));
+        const QString text = parser.value(option);
+        *value = countPattern.match(text).hasMatch() ? text.toInt() : 0;
+        return *value > 0;
+    };
+    if (parser.isSet(frames) && !frameCount(frames, &result.frameStats.frames))
+        return exitWith(programName,
+                        QStringLiteral("--frames \"%1\" is not a number of frames from 1 to 999999999")
+                            .arg(parser.value(frames)));
+    if (parser.isSet(statsEvery) && !frameCount(statsEvery, &result.frameStats.statsEvery))
+        return exitWith(programName,
+                        QStringLiteral("--stats-every \"%1\" is not a number of frames from 1 to 999999999")
+                            .arg(parser.value(statsEvery)));
+    result.frameStats.stats = parser.isSet(stats);
+    if (result.action == CommandLine::Action::Snapshot &&
+        (result.frameStats.frames > 0 || result.frameStats.stats || result.frameStats.statsEvery > 0))
+        return exitWith(programName, QStringLiteral("--output renders one picture; it does not go with "
+                                                    "--frames, --stats or --stats-every"));
 
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/frame_stats_recorder.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,12 @@ struct CommandLine {
     QString stereoOutput;
     QString outputFile;
     QSize outputSize = kDefaultSnapshotSize;
+
+    // --frames N: the program ends by itself after N frames of the opened
+    // scene. --stats: frame count, times and memory on standard output at the
+    // end. --stats-every K: the frame number and the resident memory every K
+    // frames while running.
+    FrameStatsOptions frameStats;
 
     // For Action::Exit: one line for standard error when `exitCode` is not 0,
     // the help or version text for standard output when it is.

@@ -17,6 +17,8 @@
 #include <QImageWriter>
 #include <QUrl>
 #include <QWindow>
+#include <Qt3DCore/QEntity>
+#include <Qt3DLogic/QFrameAction>
 #include <cstdio>
 
 namespace all {
@@ -47,6 +49,7 @@ Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
         startSnapshot();
         return;
     }
+    startFrameStats();
     window.show();
     openFile(commandLine.file, commandLine.fileKind);
 }
@@ -109,58 +112,75 @@ void Qt3DGuiApplication::startSnapshot() {
     QObject::connect(snapshot.get(), &StereoSnapshot::finished,
                      [this](const QImage& image, const QString& error) {
                          if (image.isNull()) {
-                             finishSnapshot(1, QStringLiteral("no picture: %1").arg(error));
+                             endProgram(1, QStringLiteral("no picture: %1").arg(error));
                              return;
                          }
                          QImageWriter writer(commandLine.outputFile, "png");
                          if (!writer.write(image)) {
-                             finishSnapshot(1, QStringLiteral("cannot write \"%1\": %2")
-                                                   .arg(commandLine.outputFile, writer.errorString()));
+                             endProgram(1, QStringLiteral("cannot write \"%1\": %2")
+                                               .arg(commandLine.outputFile, writer.errorString()));
                              return;
                          }
-                         finishSnapshot(0, {});
+                         endProgram(0, {});
                      });
     // It would stand where no mouse pointed.
     qt3d->setCursorVisible(false);
     if (!snapshot->start()) {
-        finishSnapshot(1, QStringLiteral("cannot render without a window: %1").arg(snapshot->error()));
+        endProgram(1, QStringLiteral("cannot render without a window: %1").arg(snapshot->error()));
         return;
     }
-    // The picture waits for what is on show: the model the command line named
-    // (or the default one), or its photo.
-    const bool photo = commandLine.fileKind == CommandLine::FileKind::Photo;
-    if (photo) {
-        QObject::connect(&*qt3d, &Qt3DImpl::photoLoaded, snapshot.get(), &StereoSnapshot::capture);
-    } else {
-        // A model also waits for the sky behind it, which may still be loading.
-        const auto captureWhenSettled = [this, loaded = std::make_shared<bool>(false)](bool modelReady) {
-            *loaded = *loaded || modelReady;
-            if (*loaded && qt3d && !qt3d->environmentLoading())
-                snapshot->capture();
-        };
-        QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, snapshot.get(),
-                         [captureWhenSettled] { captureWhenSettled(true); });
-        QObject::connect(&*qt3d, &Qt3DImpl::environmentSettled, snapshot.get(),
-                         [captureWhenSettled] { captureWhenSettled(false); });
-    }
-    QObject::connect(&*qt3d, photo ? &Qt3DImpl::photoLoadFailed : &Qt3DImpl::modelLoadFailed, snapshot.get(),
-                     [this](const QString& message) { reportLoadFailure(message); });
+    // The picture waits for what is on show.
+    whenOpenedFileShown(snapshot.get(), [this] { snapshot->capture(); });
     openFile(commandLine.file, commandLine.fileKind);
 }
 
+void Qt3DGuiApplication::whenOpenedFileShown(QObject* context, const std::function<void()>& shown) {
+    const bool photo = commandLine.fileKind == CommandLine::FileKind::Photo;
+    if (photo) {
+        QObject::connect(&*qt3d, &Qt3DImpl::photoLoaded, context, shown);
+    } else {
+        const auto whenSettled = [this, shown, loaded = std::make_shared<bool>(false)](bool modelReady) {
+            *loaded = *loaded || modelReady;
+            if (*loaded && qt3d && !qt3d->environmentLoading())
+                shown();
+        };
+        QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, context, [whenSettled] { whenSettled(true); });
+        QObject::connect(&*qt3d, &Qt3DImpl::environmentSettled, context,
+                         [whenSettled] { whenSettled(false); });
+    }
+    QObject::connect(&*qt3d, photo ? &Qt3DImpl::photoLoadFailed : &Qt3DImpl::modelLoadFailed, context,
+                     [this](const QString& message) { reportLoadFailure(message); });
+}
+
+void Qt3DGuiApplication::startFrameStats() {
+    frameStats = FrameStatsRecorder(commandLine.frameStats, [this] { endProgram(0, {}); });
+    if (!frameStats.active())
+        return;
+    // Qt 3D tells the application of no buffer swap; its frame action comes
+    // once per frame of its aspect engine, which waits for the renderer to
+    // have swapped the frame before.
+    auto* frameAction = new Qt3DLogic::QFrameAction(qt3d->root());
+    qt3d->root()->addComponent(frameAction);
+    QObject::connect(frameAction, &Qt3DLogic::QFrameAction::triggered, frameAction,
+                     [this] { frameStats.framePresented(); });
+    whenOpenedFileShown(frameAction, [this] { frameStats.startCounting(); });
+    // Also when the window is closed before the frames are done.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [this] { frameStats.report(); });
+}
+
 void Qt3DGuiApplication::reportLoadFailure(const QString& message) {
-    if (snapshot) {
-        finishSnapshot(1, message);
+    if (snapshot || commandLine.frameStats.frames > 0) {
+        endProgram(1, message);
         return;
     }
     window.showMessage(message);
 }
 
-void Qt3DGuiApplication::finishSnapshot(int exitCode, const QString& message) {
+void Qt3DGuiApplication::endProgram(int exitCode, const QString& message) {
     // The first outcome counts; a late failure of something else changes nothing.
-    if (snapshotFinished)
+    if (programEnding)
         return;
-    snapshotFinished = true;
+    programEnding = true;
     if (!message.isEmpty()) {
         const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
         std::fprintf(stderr, "%s\n", qPrintable(program + QStringLiteral(": ") + message));

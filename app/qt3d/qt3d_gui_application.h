@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/command_line.h"
+#include "common/frame_stats_recorder.h"
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
 #include "common/view_message.h"
@@ -72,6 +73,8 @@ public:
     FileDropFilter* fileDrops = nullptr;
     // Present while --output renders its picture.
     std::unique_ptr<StereoSnapshot> snapshot;
+    // Counts frames for --frames, --stats and --stats-every (inactive without them).
+    FrameStatsRecorder frameStats;
 
     // Opens a model or stereo photo file by what its name ends in.
     void openFile(const QString& path, CommandLine::FileKind kind);
@@ -88,12 +91,22 @@ private:
     // --output: renders the composed picture of what the command line opened
     // and ends the event loop with 0, or with 1 and a message on standard error.
     void startSnapshot();
-    void finishSnapshot(int exitCode, const QString& message);
-    // A file that could not be opened (already logged): with --output the
-    // program fails with the message, otherwise the window shows it and the
-    // viewer goes on.
+    // --frames, --stats, --stats-every: counts the frames Qt 3D renders once
+    // what the command line opened is on show, and ends the program after
+    // the frames asked for.
+    void startFrameStats();
+    // Runs `shown` (perhaps more than once) when what the command line opened,
+    // or the default model, is on show; a model also waits for the sky behind
+    // it. A failure to open it goes to reportLoadFailure.
+    void whenOpenedFileShown(QObject* context, const std::function<void()>& shown);
+    // Ends the event loop with `exitCode` once, after the 3D part has gone;
+    // a message goes to standard error first.
+    void endProgram(int exitCode, const QString& message);
+    // A file that could not be opened (already logged): with --output or
+    // --frames the program fails with the message, otherwise the window shows
+    // it and the viewer goes on.
     void reportLoadFailure(const QString& message);
-    bool snapshotFinished = false;
+    bool programEnding = false;
 };
 
 } // namespace all

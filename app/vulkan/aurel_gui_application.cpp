@@ -3,6 +3,7 @@
 #include "aurel_update_event.h"
 #include "common/application_look.h"
 #include "common/camera_control.h"
+#include "common/stereo_output.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,10 +17,14 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
     , window(aurel->window())
     , watcher(&window)
     , navlib(&camera) {
+    applyApplicationLook(*this);
+    commandLine = parseCommandLine(QCoreApplication::arguments(), capabilities());
+    if (commandLine.action == CommandLine::Action::Exit)
+        return;
     // The engine's first frame is driven from here on.
     QCoreApplication::postEvent(this, new AurelUpdateEvent);
-    applyApplicationLook(*this);
     connectParts();
+    startFrameStats();
     window.show();
 }
 
@@ -32,9 +37,43 @@ AurelGuiApplication::~AurelGuiApplication() {
 bool AurelGuiApplication::event(QEvent* event) {
     if (event->type() == AurelUpdateEvent::eventType()) {
         engineApplication.processEvents(0);
+        countPresentedFrames();
         QCoreApplication::postEvent(this, new AurelUpdateEvent);
     }
     return QApplication::event(event);
+}
+
+ViewerCapabilities AurelGuiApplication::capabilities() {
+    return {
+        .modelSuffixes = {QStringLiteral("obj")},
+        .photoSuffixes = {},
+        .stereoOutputs = composedStereoOutputNames(),
+    };
+}
+
+void AurelGuiApplication::startFrameStats() {
+    frameStats = FrameStatsRecorder(commandLine.frameStats, [this] {
+        // Later, from the event loop, as a close of the window does.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                tearDownEngineHost();
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    });
+    if (!frameStats.active())
+        return;
+    // The scene is built, and its files read, before the first frame.
+    frameStats.startCounting();
+    QObject::connect(this, &QCoreApplication::aboutToQuit, this, [this] { frameStats.report(); });
+}
+
+void AurelGuiApplication::countPresentedFrames() {
+    if (!aurel || !frameStats.active())
+        return;
+    for (const uint64_t presented = aurel->presentedFrames(); m_countedFrames < presented; ++m_countedFrames)
+        frameStats.framePresented();
 }
 
 void AurelGuiApplication::tearDownEngineHost() {

@@ -2,6 +2,8 @@
 
 #include "TarnGui/gui_application.h"
 #include "aurel_impl.h"
+#include "common/command_line.h"
+#include "common/frame_stats_recorder.h"
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
 #include "common/window.h"
@@ -23,11 +25,16 @@ class AurelGuiApplication : public QApplication {
     Q_OBJECT
 
 public:
-    // Throws std::runtime_error when Vulkan cannot be started.
+    // Reads the command line first; when it asks to print something and exit,
+    // nothing is started and the entry point prints `commandLine`. Throws
+    // std::runtime_error when Vulkan cannot be started.
     AurelGuiApplication(int& argc, char** argv);
     ~AurelGuiApplication() override;
 
     bool event(QEvent* event) override;
+
+    // What this program opens and shows, as its command line describes it.
+    static ViewerCapabilities capabilities();
 
     // The engine's platform layer; its events are processed once per turn
     // of Qt's event loop.
@@ -43,11 +50,19 @@ public:
     bool dragging = false;
     bool firstMove = false;
     QAction* loadModelAction = nullptr;
+    CommandLine commandLine;
+    // Counts presented frames for --frames, --stats and --stats-every
+    // (inactive without them).
+    FrameStatsRecorder frameStats;
 
 private:
     // Every connection of the program, made once, in one place.
     void connectParts();
     void tearDownEngineHost();
+    void startFrameStats();
+    // Hands the frames presented since the last call to frameStats.
+    void countPresentedFrames();
+    uint64_t m_countedFrames = 0;
 };
 
 } // namespace all

@@ -141,6 +141,10 @@ AurelImpl::~AurelImpl() {
     ++s_tearDowns;
 }
 
+uint64_t AurelImpl::presentedFrames() const noexcept {
+    return m_renderAspect ? m_renderAspect->renderer().presentedFrames() : 0;
+}
+
 int AurelImpl::tearDownCount() noexcept {
     return s_tearDowns.load();
 }

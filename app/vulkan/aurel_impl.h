@@ -80,6 +80,8 @@ public:
     OutputPath outputPath() const noexcept { return m_outputPath; }
     StereoOutput composedOutput() const noexcept { return m_composedOutput; }
     const TarnGpu::Device& device() const noexcept { return m_device; }
+    // Frames presented to the 3D view so far.
+    uint64_t presentedFrames() const noexcept;
 
     // How many engine hosts have been torn down in this process.
     static int tearDownCount() noexcept;

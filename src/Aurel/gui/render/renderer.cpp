@@ -342,6 +342,7 @@ void Renderer::presentSwapChains(const TarnGpu::Handle<TarnGpu::GpuSemaphore_t>&
         return;
     const TarnGpu::PresentResult overall = m_presentQueue.present(m_presentOptions);
 
+    bool presented = false;
     for (size_t i = 0; i < m_acquired.size(); ++i) {
         SwapchainRenderTarget* target = m_acquired[i];
         // One swapchain needs no per-swapchain list (which would cost an
@@ -349,6 +350,8 @@ void Renderer::presentSwapChains(const TarnGpu::Handle<TarnGpu::GpuSemaphore_t>&
         const TarnGpu::PresentResult result =
             m_acquired.size() == 1 ? overall : m_presentQueue.lastPerSwapchainPresentResults().at(i);
         target->setLastPresentSucceeded(result == TarnGpu::PresentResult::Success);
+        if (result == TarnGpu::PresentResult::Success)
+            presented = true;
         if (result == TarnGpu::PresentResult::OutOfDate) {
             if (engineRunning() && m_algorithm) {
                 const std::vector<RenderTargetRef>& entries = m_algorithm->renderTargets.get();
@@ -369,6 +372,8 @@ void Renderer::presentSwapChains(const TarnGpu::Handle<TarnGpu::GpuSemaphore_t>&
             throw std::runtime_error("Failed to present swapchain image!");
         }
     }
+    if (presented)
+        ++m_presentedFrames;
 }
 
 void Renderer::scheduleBufferUpload(const TarnGpu::Handle<TarnGpu::Buffer_t>& buffer, uint64_t offset,

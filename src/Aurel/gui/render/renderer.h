@@ -142,6 +142,10 @@ public:
 
     bool syncObjectsCreated() const noexcept { return m_syncObjectsCreated; }
 
+    // Frames of which at least one swapchain image was presented, since the
+    // renderer was made.
+    uint64_t presentedFrames() const noexcept { return m_presentedFrames; }
+
 private:
     void createSyncObjects();
     void onRenderTargetsChanging(const std::vector<RenderTargetRef>& oldTargets,
@@ -188,6 +192,7 @@ private:
     std::unique_ptr<RenderAlgorithm> m_algorithm;
     std::vector<TarnBindings::ConnectionHandle> m_algorithmConnections;
     bool m_syncObjectsCreated = false;
+    uint64_t m_presentedFrames = 0;
 };
 
 } // namespace Aurel

@@ -52,6 +52,8 @@ public:
     // Prints the figures once, with --stats: those of the last frame once the
     // frames are done, otherwise those of now.
     void report();
+    // A run that failed prints no figures.
+    void discardReport() noexcept { m_reported = true; }
 
     // Milliseconds from the start of this process to now; negative when the
     // system does not say when the process started.

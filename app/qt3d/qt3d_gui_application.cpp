@@ -181,6 +181,8 @@ void Qt3DGuiApplication::endProgram(int exitCode, const QString& message) {
     if (programEnding)
         return;
     programEnding = true;
+    if (exitCode != 0)
+        frameStats.discardReport();
     if (!message.isEmpty()) {
         const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
         std::fprintf(stderr, "%s\n", qPrintable(program + QStringLiteral(": ") + message));
@@ -191,6 +193,12 @@ void Qt3DGuiApplication::endProgram(int exitCode, const QString& message) {
     QMetaObject::invokeMethod(
         &application,
         [this, exitCode] {
+            // The view's container goes first, with the 3D view in it, as at
+            // the end of the program: a main window still settling its layout
+            // (just after it was shown) would otherwise move a container whose
+            // window is gone, which Qt does not survive.
+            if (window.isVisible())
+                delete window.takeCentralWidget();
             // Qt 3D renders into the snapshot's surface until the 3D part is gone.
             qt3d.reset();
             snapshot.reset();

@@ -11,11 +11,17 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QString>
+#include <functional>
 #include <optional>
 
 class QAction;
 
 namespace all {
+
+class FileDropFilter;
+class ViewMessage;
+struct ModelFile;
 
 // The Vulkan program's application object. Its members are constructed in
 // the order they are declared and destroyed in reverse; the engine host is
@@ -25,20 +31,26 @@ class AurelGuiApplication : public QApplication {
     Q_OBJECT
 
 public:
-    // Reads the command line first; when it asks to print something and exit,
-    // nothing is started and the entry point prints `commandLine`. Throws
-    // std::runtime_error when Vulkan cannot be started.
+    // Reads the command line first. When it asks to print something and exit
+    // (help, version, a usage error), nothing is wired or shown: the entry
+    // point prints `commandLine` and returns its exit code. With --output the
+    // picture is rendered and written here, without a window, and
+    // `snapshotExitCode` holds what the program ends with.
+    // Throws std::runtime_error when Vulkan cannot be started.
     AurelGuiApplication(int& argc, char** argv);
     ~AurelGuiApplication() override;
-
-    bool event(QEvent* event) override;
 
     // What this program opens and shows, as its command line describes it.
     static ViewerCapabilities capabilities();
 
+    bool event(QEvent* event) override;
+
     // The engine's platform layer; its events are processed once per turn
     // of Qt's event loop.
     TarnGui::GuiApplication engineApplication;
+    CommandLine commandLine;
+    // Set once --output has finished: 0, or 1 after a message on standard error.
+    std::optional<int> snapshotExitCode;
     // Empty once torn down.
     std::optional<AurelImpl> aurel;
     Window window;
@@ -50,16 +62,41 @@ public:
     bool dragging = false;
     bool firstMove = false;
     QAction* loadModelAction = nullptr;
-    CommandLine commandLine;
     // Counts presented frames for --frames, --stats and --stats-every
     // (inactive without them).
     FrameStatsRecorder frameStats;
+    // Asks for the stereo photo "Open Photo" opens; an empty name means
+    // cancelled. Tests replace it to drive the action without a modal dialog.
+    std::function<QString()> openPhotoDialog;
+    QAction* openPhotoAction = nullptr;
+    // Short messages over the 3D view: a photo that did not open.
+    ViewMessage* viewMessage = nullptr;
+    // Takes model and photo files dropped onto the main window or the 3D view.
+    FileDropFilter* fileDrops = nullptr;
+
+    // Opens a model or stereo photo file by what its name ends in. A file that
+    // cannot be shown keeps what is on show and says why in the window.
+    void openFile(const QString& path, CommandLine::FileKind kind, QString* error = nullptr);
+    // False (with the reason in `error`) when nothing was opened.
+    bool openModel(const QString& path, QString* error = nullptr);
+    bool openStereoPhoto(const QString& path, QString* error = nullptr);
 
 private:
     // Every connection of the program, made once, in one place.
     void connectParts();
     void tearDownEngineHost();
-    void startFrameStats();
+    // Shows a model read without error, framed and lit.
+    void showModel(ModelFile&& model);
+    // --output: reads the command line's file, renders the picture, writes
+    // it; the exit code.
+    int writeSnapshot();
+    int failSnapshot(const QString& message);
+    // --frames, --stats, --stats-every: counts presented frames from the
+    // first one on; with --frames a file that did not open (`openError`)
+    // ends the program with 1.
+    void startFrameStats(const QString& openError);
+    // Ends the event loop with `exitCode`, after the engine host has gone.
+    void endProgram(int exitCode);
     // Hands the frames presented since the last call to frameStats.
     void countPresentedFrames();
     uint64_t m_countedFrames = 0;

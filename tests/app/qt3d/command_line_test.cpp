@@ -160,6 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"size_without_output", {"--size", "320x180"}, 2, "give --output as well"},
         CommandLineCase{"bad_size", {"--output", "@OUTPUT", "--size", "0x180"}, 2, "--size \"0x180\""},
         CommandLineCase{"output_not_png", {"--output", "@picture.bmp"}, 2, "does not end in .png"},
+        CommandLineCase{
+            "no_frames", {"--frames", "0", "--stats"}, 2, "--frames \"0\" is not a number of frames"},
+        CommandLineCase{"frames_not_a_number", {"--frames", "-3"}, 2, "--frames \"-3\""},
+        CommandLineCase{"too_many_frames", {"--frames", "9999999999"}, 2, "--frames \"9999999999\""},
+        CommandLineCase{"bad_stats_every", {"--frames", "3", "--stats-every", "x"}, 2, "--stats-every \"x\""},
+        CommandLineCase{
+            "frames_with_output", {"--frames", "3", "--output", "@OUTPUT"}, 2, "does not go with"},
         CommandLineCase{"broken_glb", QStringList{"@broken.glb"} + kSnapshot, 1, "Could not load the model"},
         CommandLineCase{"broken_fbx", QStringList{"@broken.fbx"} + kSnapshot, 1, "Could not load the model"},
         CommandLineCase{"truncated_photo", QStringList{"@truncated.png"} + kSnapshot, 1,

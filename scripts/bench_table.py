@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Turns one run of scripts/bench into one Markdown table of medians and ratios.
+
+    scripts/bench_table.py RESULTS_DIR
+
+RESULTS_DIR holds what scripts/bench wrote: <benchmark program>.json (Google
+Benchmark's JSON output) and programs/<scene>.<program>.<run>.txt (the
+"stats NAME VALUE" lines of --frames N --stats). Anything missing shows as "-".
+"""
+import json
+import pathlib
+import statistics
+import sys
+
+VULKAN = "Duoscope_Vulkan"
+QT3D = "Duoscope_Qt3D"
+# scene -> what it is, as the table names it
+SCENES = {
+    "bench": "10,000 objects (OBJ / glTF)",
+    "bundled": "bundled model (terrain / showroom)",
+    "photo": "bundled stereo photograph",
+}
+SIGNAL_PEERS = [("std_function", "plain loop"), ("boost_signals2", "Boost.Signals2"),
+                ("sigcpp3", "sigc++ 3"), ("qt_direct", "Qt")]
+
+
+def stats_runs(results, scene, program):
+    """The stats of every run of `program` on `scene`, in run order."""
+    runs = []
+    for path in sorted((results / "programs").glob(f"{scene}.{program}.*.txt")):
+        values = {}
+        for line in path.read_text(errors="replace").splitlines():
+            words = line.split()
+            if len(words) == 3 and words[0] == "stats":
+                try:
+                    values[words[1]] = float(words[2])
+                except ValueError:
+                    pass
+        if values.get("frames", 0) > 0:
+            runs.append(values)
+    return runs
+
+
+def median_of(runs, name):
+    values = [run[name] for run in runs if name in run]
+    return statistics.median(values) if values else None
+
+
+def benchmarks(results, program):
+    """name -> the benchmark's entry: the median aggregate where there are
+    repetitions, else the single run."""
+    path = results / f"{program}.json"
+    if not path.exists():
+        return {}
+    entries = {}
+    for entry in json.loads(path.read_text()).get("benchmarks", []):
+        if entry.get("error_occurred"):
+            continue
+        name = entry.get("run_name", entry["name"])
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                entries[name] = entry
+        elif name not in entries:
+            entries[name] = entry
+    return entries
+
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def cpu_ns(entry):
+    return entry["cpu_time"] * UNIT_NS.get(entry.get("time_unit", "ns"), 1.0) if entry else None
+
+
+def fmt(value, digits=2, suffix=""):
+    if value is None:
+        return "-"
+    return f"{value:,.{digits}f}{suffix}"
+
+
+def ratio(ours, theirs):
+    if ours is None or theirs is None or theirs <= 0:
+        return None
+    return ours / theirs
+
+
+def goal(value, limit):
+    if value is None:
+        return f"≤ {limit:.2f}: not measured"
+    return f"≤ {limit:.2f}: {'met' if value <= limit else 'missed'}"
+
+
+def main():
+    results = pathlib.Path(sys.argv[1])
+    rows = []
+
+    def row(what, ours, against, r, target=""):
+        rows.append(f"| {what} | {ours} | {against} | {r} | {target} |")
+
+    for scene, title in SCENES.items():
+        vulkan = stats_runs(results, scene, VULKAN)
+        qt3d = stats_runs(results, scene, QT3D)
+        if not vulkan and not qt3d:
+            continue
+        runs = f" ({len(vulkan)} / {len(qt3d)} runs)"
+        cpu_v, cpu_q = median_of(vulkan, "cpu_ms_per_frame"), median_of(qt3d, "cpu_ms_per_frame")
+        r = ratio(cpu_v, cpu_q)
+        row(f"CPU per stereo frame, {title}{runs}", fmt(cpu_v, 2, " ms"), fmt(cpu_q, 2, " ms"), fmt(r),
+            goal(r, 0.5) if scene == "bench" else "")
+        first_v, first_q = median_of(vulkan, "first_frame_ms"), median_of(qt3d, "first_frame_ms")
+        r = ratio(first_v, first_q)
+        row(f"Start-up to first frame, {title}", fmt(first_v, 0, " ms"), fmt(first_q, 0, " ms"), fmt(r),
+            goal(r, 1.0))
+        peak_v, peak_q = median_of(vulkan, "peak_rss_kb"), median_of(qt3d, "peak_rss_kb")
+        row(f"Peak resident memory, {title}", fmt(peak_v and peak_v / 1024, 0, " MB"),
+            fmt(peak_q and peak_q / 1024, 0, " MB"), fmt(ratio(peak_v, peak_q)))
+
+    # "<case>/<library>", arguments may follow as further "/<arg>" parts.
+    signals = {tuple(name.split("/")[:2]): entry
+               for name, entry in benchmarks(results, "tarn_bindings_benchmark").items() if "/" in name}
+    for case in sorted({case for case, _ in signals}):
+        ours = cpu_ns(signals.get((case, "tarn")))
+        peers = [(label, cpu_ns(signals.get((case, peer)))) for peer, label in SIGNAL_PEERS]
+        row(f"Signals `{case}`: TarnBindings ÷ " + ", ".join(label for label, _ in peers),
+            fmt(ours, 1, " ns"), " / ".join(fmt(ns, 1, " ns") for _, ns in peers),
+            " / ".join(fmt(ratio(ours, ns)) for _, ns in peers))
+
+    picking = benchmarks(results, "aurel_picking_benchmark")
+    bvh, embree = cpu_ns(picking.get("BM_Generated_Bvh")), cpu_ns(picking.get("BM_Generated_Embree"))
+    r = ratio(bvh, embree)
+    row("Picking per ray, generated mesh: our hierarchy ÷ Embree", fmt(bvh and bvh / 1e3, 2, " µs"),
+        fmt(embree and embree / 1e3, 2, " µs"), fmt(r), goal(r, 2.0))
+
+    allocation_cases = [
+        ("aurel_benchmark", "frame/unchanged", "engine frame, 10,000 entities unchanged"),
+        ("aurel_benchmark", "frame/100_changed", "engine frame, 100 of 10,000 entities changed"),
+        ("aurel_forward_algorithm_benchmark", "forward_frame/10000", "forward algorithm, 10,000 mesh renderers"),
+        ("aurel_forward_algorithm_benchmark", "forward_algorithm/10000_update_render",
+         "forward algorithm in a running engine, 10,000 mesh renderers"),
+        ("aurel_renderer_benchmark", "renderer/frame_1000_mesh_renderers", "renderer, 1,000 mesh renderers"),
+    ]
+    for program, name, title in allocation_cases:
+        entry = benchmarks(results, program).get(name)
+        allocations = entry.get("allocs/frame") if entry else None
+        row(f"Heap allocations per steady frame, {title}", fmt(allocations, 2), "", "",
+            "0: " + ("not measured" if allocations is None else "met" if allocations == 0 else "missed"))
+
+    for program, title in [("tarn_foundation_benchmark", "TarnFoundation"), ("tarngpu_benchmark", "TarnGpu")]:
+        for name, entry in sorted(benchmarks(results, program).items()):
+            row(f"{title} `{name}`, CPU per operation", fmt(cpu_ns(entry), 1, " ns"), "", "")
+
+    print("| Measure | Ours (Duoscope_Vulkan, Aurel, Tarn*) | Against (Duoscope_Qt3D, peers) | Ratio | Goal |")
+    print("|---|---|---|---|---|")
+    print("\n".join(rows))
+
+
+if __name__ == "__main__":
+    main()

@@ -93,19 +93,12 @@ void AurelGuiApplication::startFrameStats(const QString& openError) {
 }
 
 void AurelGuiApplication::endProgram(int exitCode) {
-    // Later, from the event loop, as a close of the window does.
+    // Later, from the event loop. The engine host goes in the destructor, as
+    // at any end of the program: torn down while the event loop still runs,
+    // just after the window showed, the main window could still move the
+    // view's container, whose window would be gone, which Qt does not survive.
     QMetaObject::invokeMethod(
-        this,
-        [this, exitCode] {
-            tearDownEngineHost();
-            // The view's container follows at once: a main window still
-            // settling its layout (just after it was shown) would otherwise
-            // move a container whose window is gone, which Qt does not survive.
-            if (window.isVisible())
-                delete window.takeCentralWidget();
-            QCoreApplication::exit(exitCode);
-        },
-        Qt::QueuedConnection);
+        this, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 void AurelGuiApplication::countPresentedFrames() {

@@ -58,6 +58,58 @@ QColor plainAnaglyph(QColor left, QColor right) {
     return QColor(left.red(), left.green(), int(blue + 0.5));
 }
 
+QStringList withFixtureFolder(const QStringList& arguments, const QString& folder) {
+    QStringList resolved;
+    for (const QString& argument : arguments)
+        resolved << (argument.startsWith('@') ? folder + QLatin1Char('/') + argument.mid(1) : argument);
+    return resolved;
+}
+
+std::vector<CommandLineCase> sharedCommandLineCases() {
+    const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
+    // The eyes of the test photo in one full picture.
+    const std::vector<ColorProbe> leftEye{{0.5, 0.25, kPhotoLeftTop}, {0.5, 0.75, kPhotoLeftBottom}};
+    const std::vector<ColorProbe> rightEye{{0.5, 0.25, kPhotoRightTop}, {0.5, 0.75, kPhotoRightBottom}};
+    const auto photoIn = [&](const char* output) {
+        return QStringList{"@photo.png", "--stereo-output", output} + snapshot;
+    };
+    return {
+        {"help", {"--help"}, 0, "--stereo-output <MODE>"},
+        {"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
+        {"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
+        {"missing_file", {"@missing.obj"}, 2, "no such file"},
+        {"folder_as_file", {"@"}, 2, "cannot open"},
+        {"not_a_model", {"@notes.txt"}, 2, "not a model"},
+        {"two_files", {"@model.obj", "@photo.png"}, 2, "one file at a time"},
+        {"unknown_stereo_output", {"--stereo-output", "sideways"}, 2, "unknown stereo output \"sideways\""},
+        {"size_without_output", {"--size", "320x180"}, 2, "give --output as well"},
+        {"bad_size", {"--output", "@OUTPUT", "--size", "0x180"}, 2, "--size \"0x180\""},
+        {"output_not_png", {"--output", "@picture.bmp"}, 2, "does not end in .png"},
+        {"truncated_photo", QStringList{"@truncated.png"} + snapshot, 1, "Could not open the photo"},
+        {"unwritable_output",
+         {"@model.obj", "--output", "@no/such/folder/x.png", "--size", "320x180"},
+         1,
+         "cannot write"},
+        {"model", QStringList{"@model.obj"} + snapshot, 0, ""},
+        {"photo_side_by_side",
+         photoIn("side-by-side"),
+         0,
+         "",
+         {{0.25, 0.25, kPhotoLeftTop},
+          {0.25, 0.75, kPhotoLeftBottom},
+          {0.75, 0.25, kPhotoRightTop},
+          {0.75, 0.75, kPhotoRightBottom}}},
+        {"photo_left_eye", photoIn("left-eye"), 0, "", leftEye},
+        {"photo_right_eye", photoIn("right-eye"), 0, "", rightEye},
+        {"photo_anaglyph",
+         photoIn("anaglyph"),
+         0,
+         "",
+         {{0.5, 0.25, plainAnaglyph(kPhotoLeftTop, kPhotoRightTop)},
+          {0.5, 0.75, plainAnaglyph(kPhotoLeftBottom, kPhotoRightBottom)}}},
+    };
+}
+
 void expectCommandLineResult(const CommandLineCase& c, const ProgramRun& result, const QString& programName,
                              const QString& output, QSize pictureSize) {
     ASSERT_TRUE(result.finished) << "the program did not end";

@@ -64,6 +64,16 @@ QImage sideBySideTestPhoto(QSize size = QSize(400, 200));
 // and green of the left eye, blue mixed from the right eye.
 QColor plainAnaglyph(QColor left, QColor right);
 
+// `arguments` with a leading "@" replaced by `folder` and a slash.
+QStringList withFixtureFolder(const QStringList& arguments, const QString& folder);
+
+// The cases both programs answer alike, given the fixtures both tests write:
+// "photo.png" (sideBySideTestPhoto()), "truncated.png" (a third of it),
+// "model.obj" (any model the program shows) and "notes.txt" (not a model),
+// with DUOSCOPE_STEREO_OUTPUT set to something every case overrides. Their
+// --output pictures measure 320 x 180.
+std::vector<CommandLineCase> sharedCommandLineCases();
+
 // Checks what the program did in one case of the table: the exit code, the
 // message, and for --output the picture at `output`, which must measure
 // `pictureSize` and show the case's colours.

@@ -56,13 +56,11 @@ public:
     static QString path(const QString& name) { return s_dir->path() + "/" + name; }
 
     static ProgramRun run(const QStringList& arguments) {
-        QStringList resolved;
-        for (const QString& argument : arguments)
-            resolved << (argument.startsWith('@') ? path(argument.mid(1)) : argument);
         // Every --stereo-output below must win over the variable.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DUOSCOPE_STEREO_OUTPUT", "right-eye");
-        return runProgram(QStringLiteral(DUOSCOPE_QT3D_PROGRAM), resolved, environment, kProgramTimeoutMs,
+        return runProgram(QStringLiteral(DUOSCOPE_QT3D_PROGRAM), withFixtureFolder(arguments, s_dir->path()),
+                          environment, kProgramTimeoutMs,
                           /*echo=*/false);
     }
 
@@ -137,58 +135,21 @@ TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
     }
 }
 
-const QStringList kSnapshot{"--output", "@OUTPUT", "--size", "320x180"};
+// The cases both programs share, and what only this one reads or refuses.
+std::vector<CommandLineCase> qt3dCases() {
+    const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
+    std::vector<CommandLineCase> cases = sharedCommandLineCases();
+    const std::vector<CommandLineCase> own{
+        {"broken_glb", QStringList{"@broken.glb"} + snapshot, 1, "Could not load the model"},
+        {"broken_fbx", QStringList{"@broken.fbx"} + snapshot, 1, "Could not load the model"},
+    };
+    cases.insert(cases.end(), own.begin(), own.end());
+    return cases;
+}
 
-// The eyes of the test photo in one full picture, and squeezed side by side.
-const std::vector<ColorProbe> kLeftEyeProbes{{0.5, 0.25, kPhotoLeftTop}, {0.5, 0.75, kPhotoLeftBottom}};
-const std::vector<ColorProbe> kRightEyeProbes{{0.5, 0.25, kPhotoRightTop}, {0.5, 0.75, kPhotoRightBottom}};
-
-INSTANTIATE_TEST_SUITE_P(
-    Qt3D, CommandLineTest,
-    testing::Values(
-        CommandLineCase{"help", {"--help"}, 0, "--stereo-output <MODE>"},
-        CommandLineCase{"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
-        CommandLineCase{"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
-        CommandLineCase{"missing_file", {"@missing.obj"}, 2, "no such file"},
-        CommandLineCase{"folder_as_file", {"@"}, 2, "cannot open"},
-        CommandLineCase{"not_a_model", {"@notes.txt"}, 2, "not a model"},
-        CommandLineCase{"two_files", {"@model.obj", "@photo.png"}, 2, "one file at a time"},
-        CommandLineCase{"unknown_stereo_output",
-                        {"--stereo-output", "sideways"},
-                        2,
-                        "unknown stereo output \"sideways\""},
-        CommandLineCase{"size_without_output", {"--size", "320x180"}, 2, "give --output as well"},
-        CommandLineCase{"bad_size", {"--output", "@OUTPUT", "--size", "0x180"}, 2, "--size \"0x180\""},
-        CommandLineCase{"output_not_png", {"--output", "@picture.bmp"}, 2, "does not end in .png"},
-        CommandLineCase{"broken_glb", QStringList{"@broken.glb"} + kSnapshot, 1, "Could not load the model"},
-        CommandLineCase{"broken_fbx", QStringList{"@broken.fbx"} + kSnapshot, 1, "Could not load the model"},
-        CommandLineCase{"truncated_photo", QStringList{"@truncated.png"} + kSnapshot, 1,
-                        "Could not open the photo"},
-        CommandLineCase{"unwritable_output",
-                        {"@model.obj", "--output", "@no/such/folder/x.png", "--size", "320x180"},
-                        1,
-                        "cannot write"},
-        CommandLineCase{"model", QStringList{"@model.obj"} + kSnapshot, 0, ""},
-        CommandLineCase{"photo_side_by_side",
-                        QStringList{"@photo.png", "--stereo-output", "side-by-side"} + kSnapshot,
-                        0,
-                        "",
-                        {{0.25, 0.25, kPhotoLeftTop},
-                         {0.25, 0.75, kPhotoLeftBottom},
-                         {0.75, 0.25, kPhotoRightTop},
-                         {0.75, 0.75, kPhotoRightBottom}}},
-        CommandLineCase{"photo_left_eye",
-                        QStringList{"@photo.png", "--stereo-output", "left-eye"} + kSnapshot, 0, "",
-                        kLeftEyeProbes},
-        CommandLineCase{"photo_right_eye",
-                        QStringList{"@photo.png", "--stereo-output", "right-eye"} + kSnapshot, 0, "",
-                        kRightEyeProbes},
-        CommandLineCase{"photo_anaglyph",
-                        QStringList{"@photo.png", "--stereo-output", "anaglyph"} + kSnapshot,
-                        0,
-                        "",
-                        {{0.5, 0.25, plainAnaglyph(kPhotoLeftTop, kPhotoRightTop)},
-                         {0.5, 0.75, plainAnaglyph(kPhotoLeftBottom, kPhotoRightBottom)}}}),
-    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Qt3D, CommandLineTest, testing::ValuesIn(qt3dCases()),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

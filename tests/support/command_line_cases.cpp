@@ -53,6 +53,22 @@ QImage sideBySideTestPhoto(QSize size) {
     return photo;
 }
 
+bool writeFixtureFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QFile file(folder + QLatin1Char('/') + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeSharedCommandLineFixtures(const QString& folder) {
+    if (!sideBySideTestPhoto().save(folder + QStringLiteral("/photo.png")))
+        return false;
+    QFile png(folder + QStringLiteral("/photo.png"));
+    if (!png.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray whole = png.readAll();
+    return writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
+           writeFixtureFile(folder, QStringLiteral("notes.txt"), "not a model");
+}
+
 QColor plainAnaglyph(QColor left, QColor right) {
     const double blue = 0.15 * right.red() + 0.15 * right.green() + 0.7 * right.blue();
     return QColor(left.red(), left.green(), int(blue + 0.5));

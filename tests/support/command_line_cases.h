@@ -67,6 +67,12 @@ QColor plainAnaglyph(QColor left, QColor right);
 // `arguments` with a leading "@" replaced by `folder` and a slash.
 QStringList withFixtureFolder(const QStringList& arguments, const QString& folder);
 
+// Writes `bytes` to `folder`/`name`; false when it cannot.
+bool writeFixtureFile(const QString& folder, const QString& name, const QByteArray& bytes);
+// Writes the fixtures sharedCommandLineCases() needs besides "model.obj",
+// which each program's test writes for itself; false when it cannot.
+bool writeSharedCommandLineFixtures(const QString& folder);
+
 // The cases both programs answer alike, given the fixtures both tests write:
 // "photo.png" (sideBySideTestPhoto()), "truncated.png" (a third of it),
 // "model.obj" (any model the program shows) and "notes.txt" (not a model),

@@ -29,12 +29,7 @@ public:
         ASSERT_TRUE(s_dir->isValid());
         const QString dir = s_dir->path();
 
-        ASSERT_TRUE(sideBySideTestPhoto().save(dir + "/photo.png"));
-
-        QFile png(dir + "/photo.png");
-        ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-        const QByteArray whole = png.readAll();
-        writeFile("truncated.png", whole.left(whole.size() / 3));
+        ASSERT_TRUE(writeSharedCommandLineFixtures(dir));
 
         qt3d_testing::writeSquaresObj(dir + "/model.obj", {{"Square", {0, 0, 0}}});
         // 1000 units and a hundredth of a unit across, both away from the
@@ -49,7 +44,6 @@ public:
         glb.append("{}  ");
         writeFile("broken.glb", glb);
         writeFile("broken.fbx", QByteArray("Kaydara FBX Binary  \0\x1a\0", 23) + QByteArray(40, '\xff'));
-        writeFile("notes.txt", "not a model");
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -78,9 +72,7 @@ private:
     }
 
     static void writeFile(const QString& name, const QByteArray& bytes) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(writeFixtureFile(s_dir->path(), name, bytes)) << name.toStdString();
     }
 
     static std::unique_ptr<QTemporaryDir> s_dir;

@@ -36,12 +36,7 @@ public:
         ASSERT_TRUE(s_dir->isValid());
         const QString dir = s_dir->path();
 
-        ASSERT_TRUE(sideBySideTestPhoto().save(dir + "/photo.png"));
-
-        QFile png(dir + "/photo.png");
-        ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-        const QByteArray whole = png.readAll();
-        writeFile("truncated.png", whole.left(whole.size() / 3));
+        ASSERT_TRUE(writeSharedCommandLineFixtures(dir));
 
         const QByteArray left = mpo_testing::solidJpeg(kMpoLeft, QSize(160, 120));
         const QByteArray right = mpo_testing::solidJpeg(kMpoRight, QSize(160, 120));
@@ -56,7 +51,6 @@ public:
         for (int i = 0; i < noise.size(); ++i)
             noise[i] = char((i * 151 + 7) & 0xff);
         writeFile("broken.obj", noise);
-        writeFile("notes.txt", "not a model");
         writeFile("model.fbx", "Kaydara FBX Binary");
     }
     static void TearDownTestSuite() { s_dir.reset(); }
@@ -94,9 +88,7 @@ public:
     }
 
     static void writeFile(const QString& name, const QByteArray& bytes) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(writeFixtureFile(s_dir->path(), name, bytes)) << name.toStdString();
     }
 
 private:

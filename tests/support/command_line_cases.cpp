@@ -126,6 +126,31 @@ std::vector<CommandLineCase> sharedCommandLineCases() {
     };
 }
 
+std::vector<CommandLineCase> sharedCommandLineCasesAnd(const std::vector<CommandLineCase>& own) {
+    std::vector<CommandLineCase> cases = sharedCommandLineCases();
+    cases.insert(cases.end(), own.begin(), own.end());
+    return cases;
+}
+
+double shareOfPixels(const QImage& picture, const std::function<bool(QColor)>& isModel) {
+    if (picture.isNull())
+        return 0.0;
+    qint64 count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += isModel(picture.pixelColor(x, y)) ? 1 : 0;
+    return double(count) / (double(picture.width()) * double(picture.height()));
+}
+
+void expectFramedModel(const QImage& picture, const std::function<bool(QColor)>& isModel) {
+    ASSERT_FALSE(picture.isNull());
+    const double covered = shareOfPixels(picture, isModel);
+    EXPECT_GT(covered, 0.1);
+    EXPECT_LT(covered, 0.7) << "the whole model is in the view";
+    EXPECT_TRUE(isModel(picture.pixelColor(picture.width() / 2, picture.height() / 2)))
+        << "the model's centre is in the middle of the view";
+}
+
 void expectCommandLineResult(const CommandLineCase& c, const ProgramRun& result, const QString& programName,
                              const QString& output, QSize pictureSize) {
     ASSERT_TRUE(result.finished) << "the program did not end";

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace testing_support {
@@ -79,6 +80,17 @@ bool writeSharedCommandLineFixtures(const QString& folder);
 // with DUOSCOPE_STEREO_OUTPUT set to something every case overrides. Their
 // --output pictures measure 320 x 180.
 std::vector<CommandLineCase> sharedCommandLineCases();
+// The shared cases followed by a program's own.
+std::vector<CommandLineCase> sharedCommandLineCasesAnd(const std::vector<CommandLineCase>& own);
+
+// The share of a picture's pixels for which `isModel` holds.
+double shareOfPixels(const QImage& picture, const std::function<bool(QColor)>& isModel);
+
+// A framed model's --output picture (one eye over the whole picture): the
+// model fills a good part of it, its centre in the middle, and nothing of it
+// is cut away by the near plane (a cut leaves a share far below the one of a
+// square seen whole).
+void expectFramedModel(const QImage& picture, const std::function<bool(QColor)>& isModel);
 
 // Checks what the program did in one case of the table: the exit code, the
 // message, and for --output the picture at `output`, which must measure

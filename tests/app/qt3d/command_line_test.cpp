@@ -107,20 +107,10 @@ TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QImage picture(output);
         ASSERT_FALSE(picture.isNull());
-        int covered = 0;
-        int dark = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
-                covered += isMagenta(c) ? 1 : 0;
-                dark += c.red() + c.green() + c.blue() < 30 ? 1 : 0;
-            }
-        const double pixels = picture.width() * picture.height();
-        EXPECT_GT(covered / pixels, 0.1);
-        EXPECT_LT(covered / pixels, 0.7) << "the whole square is in the view";
-        EXPECT_TRUE(isMagenta(picture.pixelColor(160, 90)))
-            << "the model's centre is in the middle of the view";
-        EXPECT_LT(dark / pixels, 0.2) << "the showroom's sky, not black, around the model";
+        expectFramedModel(picture, isMagenta);
+        const double dark =
+            shareOfPixels(picture, [](QColor c) { return c.red() + c.green() + c.blue() < 30; });
+        EXPECT_LT(dark, 0.2) << "the showroom's sky, not black, around the model";
         if (HasFailure())
             testing_support::saveForInspection(picture,
                                                QStringLiteral("command_line_framed_%1.png").arg(name));
@@ -130,13 +120,10 @@ TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
 // The cases both programs share, and what only this one reads or refuses.
 std::vector<CommandLineCase> qt3dCases() {
     const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
-    std::vector<CommandLineCase> cases = sharedCommandLineCases();
-    const std::vector<CommandLineCase> own{
+    return sharedCommandLineCasesAnd({
         {"broken_glb", QStringList{"@broken.glb"} + snapshot, 1, "Could not load the model"},
         {"broken_fbx", QStringList{"@broken.fbx"} + snapshot, 1, "Could not load the model"},
-    };
-    cases.insert(cases.end(), own.begin(), own.end());
-    return cases;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Qt3D, CommandLineTest, testing::ValuesIn(qt3dCases()),

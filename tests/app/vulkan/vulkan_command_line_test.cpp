@@ -126,16 +126,7 @@ TEST_F(VulkanCommandLineTest, ModelsOfAnyScaleAreFramedAndLit) {
         ASSERT_TRUE(result.finished);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QImage picture(output);
-        ASSERT_FALSE(picture.isNull());
-        int covered = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                covered += isModel(picture.pixelColor(x, y)) ? 1 : 0;
-        const double pixels = picture.width() * picture.height();
-        EXPECT_GT(covered / pixels, 0.1);
-        EXPECT_LT(covered / pixels, 0.7) << "the whole square is in the view";
-        EXPECT_TRUE(isModel(picture.pixelColor(160, 90)))
-            << "the model's centre is in the middle of the view";
+        expectFramedModel(picture, isModel);
         if (HasFailure())
             testing_support::saveForInspection(picture,
                                                QStringLiteral("vulkan_command_line_framed_%1.png").arg(name));
@@ -145,8 +136,7 @@ TEST_F(VulkanCommandLineTest, ModelsOfAnyScaleAreFramedAndLit) {
 // The cases both programs share, and what only this one reads or refuses.
 std::vector<CommandLineCase> vulkanCases() {
     const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
-    std::vector<CommandLineCase> cases = sharedCommandLineCases();
-    const std::vector<CommandLineCase> own{
+    return sharedCommandLineCasesAnd({
         {"model_this_program_cannot_read", {"@model.fbx"}, 2, "not a model (.obj)"},
         {"broken_model", QStringList{"@broken.obj"} + snapshot, 1, "Could not load the model"},
         {"mpo_with_a_bad_offset", QStringList{"@bad_offset.mpo"} + snapshot, 1, "Could not open the photo"},
@@ -155,9 +145,7 @@ std::vector<CommandLineCase> vulkanCases() {
          0,
          "",
          {{0.25, 0.5, kMpoLeft}, {0.75, 0.5, kMpoRight}}},
-    };
-    cases.insert(cases.end(), own.begin(), own.end());
-    return cases;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanCommandLineTest, testing::ValuesIn(vulkanCases()),

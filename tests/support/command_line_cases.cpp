@@ -53,9 +53,107 @@ QImage sideBySideTestPhoto(QSize size) {
     return photo;
 }
 
+bool writeFixtureFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QFile file(folder + QLatin1Char('/') + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeSharedCommandLineFixtures(const QString& folder) {
+    if (!sideBySideTestPhoto().save(folder + QStringLiteral("/photo.png")))
+        return false;
+    QFile png(folder + QStringLiteral("/photo.png"));
+    if (!png.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray whole = png.readAll();
+    return writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
+           writeFixtureFile(folder, QStringLiteral("notes.txt"), "not a model");
+}
+
 QColor plainAnaglyph(QColor left, QColor right) {
     const double blue = 0.15 * right.red() + 0.15 * right.green() + 0.7 * right.blue();
     return QColor(left.red(), left.green(), int(blue + 0.5));
+}
+
+QStringList withFixtureFolder(const QStringList& arguments, const QString& folder) {
+    QStringList resolved;
+    for (const QString& argument : arguments)
+        resolved << (argument.startsWith('@') ? folder + QLatin1Char('/') + argument.mid(1) : argument);
+    return resolved;
+}
+
+std::vector<CommandLineCase> sharedCommandLineCases() {
+    const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
+    // The eyes of the test photo in one full picture.
+    const std::vector<ColorProbe> leftEye{{0.5, 0.25, kPhotoLeftTop}, {0.5, 0.75, kPhotoLeftBottom}};
+    const std::vector<ColorProbe> rightEye{{0.5, 0.25, kPhotoRightTop}, {0.5, 0.75, kPhotoRightBottom}};
+    const auto photoIn = [&](const char* output) {
+        return QStringList{"@photo.png", "--stereo-output", output} + snapshot;
+    };
+    return {
+        {"help", {"--help"}, 0, "--stereo-output <MODE>"},
+        {"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
+        {"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
+        {"missing_file", {"@missing.obj"}, 2, "no such file"},
+        {"folder_as_file", {"@"}, 2, "cannot open"},
+        {"not_a_model", {"@notes.txt"}, 2, "not a model"},
+        {"two_files", {"@model.obj", "@photo.png"}, 2, "one file at a time"},
+        {"unknown_stereo_output", {"--stereo-output", "sideways"}, 2, "unknown stereo output \"sideways\""},
+        {"size_without_output", {"--size", "320x180"}, 2, "give --output as well"},
+        {"bad_size", {"--output", "@OUTPUT", "--size", "0x180"}, 2, "--size \"0x180\""},
+        {"output_not_png", {"--output", "@picture.bmp"}, 2, "does not end in .png"},
+        {"no_frames", {"--frames", "0", "--stats"}, 2, "--frames \"0\" is not a number of frames"},
+        {"frames_not_a_number", {"--frames", "-3"}, 2, "--frames \"-3\""},
+        {"too_many_frames", {"--frames", "9999999999"}, 2, "--frames \"9999999999\""},
+        {"bad_stats_every", {"--frames", "3", "--stats-every", "x"}, 2, "--stats-every \"x\""},
+        {"frames_with_output", {"--frames", "3", "--output", "@OUTPUT"}, 2, "does not go with"},
+        {"truncated_photo", QStringList{"@truncated.png"} + snapshot, 1, "Could not open the photo"},
+        {"unwritable_output",
+         {"@model.obj", "--output", "@no/such/folder/x.png", "--size", "320x180"},
+         1,
+         "cannot write"},
+        {"model", QStringList{"@model.obj"} + snapshot, 0, ""},
+        {"photo_side_by_side",
+         photoIn("side-by-side"),
+         0,
+         "",
+         {{0.25, 0.25, kPhotoLeftTop},
+          {0.25, 0.75, kPhotoLeftBottom},
+          {0.75, 0.25, kPhotoRightTop},
+          {0.75, 0.75, kPhotoRightBottom}}},
+        {"photo_left_eye", photoIn("left-eye"), 0, "", leftEye},
+        {"photo_right_eye", photoIn("right-eye"), 0, "", rightEye},
+        {"photo_anaglyph",
+         photoIn("anaglyph"),
+         0,
+         "",
+         {{0.5, 0.25, plainAnaglyph(kPhotoLeftTop, kPhotoRightTop)},
+          {0.5, 0.75, plainAnaglyph(kPhotoLeftBottom, kPhotoRightBottom)}}},
+    };
+}
+
+std::vector<CommandLineCase> sharedCommandLineCasesAnd(const std::vector<CommandLineCase>& own) {
+    std::vector<CommandLineCase> cases = sharedCommandLineCases();
+    cases.insert(cases.end(), own.begin(), own.end());
+    return cases;
+}
+
+double shareOfPixels(const QImage& picture, const std::function<bool(QColor)>& isModel) {
+    if (picture.isNull())
+        return 0.0;
+    qint64 count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += isModel(picture.pixelColor(x, y)) ? 1 : 0;
+    return double(count) / (double(picture.width()) * double(picture.height()));
+}
+
+void expectFramedModel(const QImage& picture, const std::function<bool(QColor)>& isModel) {
+    ASSERT_FALSE(picture.isNull());
+    const double covered = shareOfPixels(picture, isModel);
+    EXPECT_GT(covered, 0.1);
+    EXPECT_LT(covered, 0.7) << "the whole model is in the view";
+    EXPECT_TRUE(isModel(picture.pixelColor(picture.width() / 2, picture.height() / 2)))
+        << "the model's centre is in the middle of the view";
 }
 
 void expectCommandLineResult(const CommandLineCase& c, const ProgramRun& result, const QString& programName,

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace testing_support {
@@ -63,6 +64,33 @@ QImage sideBySideTestPhoto(QSize size = QSize(400, 200));
 // What both programs' anaglyph output makes of a left and a right colour: red
 // and green of the left eye, blue mixed from the right eye.
 QColor plainAnaglyph(QColor left, QColor right);
+
+// `arguments` with a leading "@" replaced by `folder` and a slash.
+QStringList withFixtureFolder(const QStringList& arguments, const QString& folder);
+
+// Writes `bytes` to `folder`/`name`; false when it cannot.
+bool writeFixtureFile(const QString& folder, const QString& name, const QByteArray& bytes);
+// Writes the fixtures sharedCommandLineCases() needs besides "model.obj",
+// which each program's test writes for itself; false when it cannot.
+bool writeSharedCommandLineFixtures(const QString& folder);
+
+// The cases both programs answer alike, given the fixtures both tests write:
+// "photo.png" (sideBySideTestPhoto()), "truncated.png" (a third of it),
+// "model.obj" (any model the program shows) and "notes.txt" (not a model),
+// with DUOSCOPE_STEREO_OUTPUT set to something every case overrides. Their
+// --output pictures measure 320 x 180.
+std::vector<CommandLineCase> sharedCommandLineCases();
+// The shared cases followed by a program's own.
+std::vector<CommandLineCase> sharedCommandLineCasesAnd(const std::vector<CommandLineCase>& own);
+
+// The share of a picture's pixels for which `isModel` holds.
+double shareOfPixels(const QImage& picture, const std::function<bool(QColor)>& isModel);
+
+// A framed model's --output picture (one eye over the whole picture): the
+// model fills a good part of it, its centre in the middle, and nothing of it
+// is cut away by the near plane (a cut leaves a share far below the one of a
+// square seen whole).
+void expectFramedModel(const QImage& picture, const std::function<bool(QColor)>& isModel);
 
 // Checks what the program did in one case of the table: the exit code, the
 // message, and for --output the picture at `output`, which must measure

@@ -29,12 +29,7 @@ public:
         ASSERT_TRUE(s_dir->isValid());
         const QString dir = s_dir->path();
 
-        ASSERT_TRUE(sideBySideTestPhoto().save(dir + "/photo.png"));
-
-        QFile png(dir + "/photo.png");
-        ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-        const QByteArray whole = png.readAll();
-        writeFile("truncated.png", whole.left(whole.size() / 3));
+        ASSERT_TRUE(writeSharedCommandLineFixtures(dir));
 
         qt3d_testing::writeSquaresObj(dir + "/model.obj", {{"Square", {0, 0, 0}}});
         // 1000 units and a hundredth of a unit across, both away from the
@@ -49,20 +44,17 @@ public:
         glb.append("{}  ");
         writeFile("broken.glb", glb);
         writeFile("broken.fbx", QByteArray("Kaydara FBX Binary  \0\x1a\0", 23) + QByteArray(40, '\xff'));
-        writeFile("notes.txt", "not a model");
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
     static QString path(const QString& name) { return s_dir->path() + "/" + name; }
 
     static ProgramRun run(const QStringList& arguments) {
-        QStringList resolved;
-        for (const QString& argument : arguments)
-            resolved << (argument.startsWith('@') ? path(argument.mid(1)) : argument);
         // Every --stereo-output below must win over the variable.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DUOSCOPE_STEREO_OUTPUT", "right-eye");
-        return runProgram(QStringLiteral(DUOSCOPE_QT3D_PROGRAM), resolved, environment, kProgramTimeoutMs,
+        return runProgram(QStringLiteral(DUOSCOPE_QT3D_PROGRAM), withFixtureFolder(arguments, s_dir->path()),
+                          environment, kProgramTimeoutMs,
                           /*echo=*/false);
     }
 
@@ -80,9 +72,7 @@ private:
     }
 
     static void writeFile(const QString& name, const QByteArray& bytes) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(writeFixtureFile(s_dir->path(), name, bytes)) << name.toStdString();
     }
 
     static std::unique_ptr<QTemporaryDir> s_dir;
@@ -117,85 +107,28 @@ TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QImage picture(output);
         ASSERT_FALSE(picture.isNull());
-        int covered = 0;
-        int dark = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
-                covered += isMagenta(c) ? 1 : 0;
-                dark += c.red() + c.green() + c.blue() < 30 ? 1 : 0;
-            }
-        const double pixels = picture.width() * picture.height();
-        EXPECT_GT(covered / pixels, 0.1);
-        EXPECT_LT(covered / pixels, 0.7) << "the whole square is in the view";
-        EXPECT_TRUE(isMagenta(picture.pixelColor(160, 90)))
-            << "the model's centre is in the middle of the view";
-        EXPECT_LT(dark / pixels, 0.2) << "the showroom's sky, not black, around the model";
+        expectFramedModel(picture, isMagenta);
+        const double dark =
+            shareOfPixels(picture, [](QColor c) { return c.red() + c.green() + c.blue() < 30; });
+        EXPECT_LT(dark, 0.2) << "the showroom's sky, not black, around the model";
         if (HasFailure())
             testing_support::saveForInspection(picture,
                                                QStringLiteral("command_line_framed_%1.png").arg(name));
     }
 }
 
-const QStringList kSnapshot{"--output", "@OUTPUT", "--size", "320x180"};
+// The cases both programs share, and what only this one reads or refuses.
+std::vector<CommandLineCase> qt3dCases() {
+    const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
+    return sharedCommandLineCasesAnd({
+        {"broken_glb", QStringList{"@broken.glb"} + snapshot, 1, "Could not load the model"},
+        {"broken_fbx", QStringList{"@broken.fbx"} + snapshot, 1, "Could not load the model"},
+    });
+}
 
-// The eyes of the test photo in one full picture, and squeezed side by side.
-const std::vector<ColorProbe> kLeftEyeProbes{{0.5, 0.25, kPhotoLeftTop}, {0.5, 0.75, kPhotoLeftBottom}};
-const std::vector<ColorProbe> kRightEyeProbes{{0.5, 0.25, kPhotoRightTop}, {0.5, 0.75, kPhotoRightBottom}};
-
-INSTANTIATE_TEST_SUITE_P(
-    Qt3D, CommandLineTest,
-    testing::Values(
-        CommandLineCase{"help", {"--help"}, 0, "--stereo-output <MODE>"},
-        CommandLineCase{"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
-        CommandLineCase{"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
-        CommandLineCase{"missing_file", {"@missing.obj"}, 2, "no such file"},
-        CommandLineCase{"folder_as_file", {"@"}, 2, "cannot open"},
-        CommandLineCase{"not_a_model", {"@notes.txt"}, 2, "not a model"},
-        CommandLineCase{"two_files", {"@model.obj", "@photo.png"}, 2, "one file at a time"},
-        CommandLineCase{"unknown_stereo_output",
-                        {"--stereo-output", "sideways"},
-                        2,
-                        "unknown stereo output \"sideways\""},
-        CommandLineCase{"size_without_output", {"--size", "320x180"}, 2, "give --output as well"},
-        CommandLineCase{"bad_size", {"--output", "@OUTPUT", "--size", "0x180"}, 2, "--size \"0x180\""},
-        CommandLineCase{"output_not_png", {"--output", "@picture.bmp"}, 2, "does not end in .png"},
-        CommandLineCase{
-            "no_frames", {"--frames", "0", "--stats"}, 2, "--frames \"0\" is not a number of frames"},
-        CommandLineCase{"frames_not_a_number", {"--frames", "-3"}, 2, "--frames \"-3\""},
-        CommandLineCase{"too_many_frames", {"--frames", "9999999999"}, 2, "--frames \"9999999999\""},
-        CommandLineCase{"bad_stats_every", {"--frames", "3", "--stats-every", "x"}, 2, "--stats-every \"x\""},
-        CommandLineCase{
-            "frames_with_output", {"--frames", "3", "--output", "@OUTPUT"}, 2, "does not go with"},
-        CommandLineCase{"broken_glb", QStringList{"@broken.glb"} + kSnapshot, 1, "Could not load the model"},
-        CommandLineCase{"broken_fbx", QStringList{"@broken.fbx"} + kSnapshot, 1, "Could not load the model"},
-        CommandLineCase{"truncated_photo", QStringList{"@truncated.png"} + kSnapshot, 1,
-                        "Could not open the photo"},
-        CommandLineCase{"unwritable_output",
-                        {"@model.obj", "--output", "@no/such/folder/x.png", "--size", "320x180"},
-                        1,
-                        "cannot write"},
-        CommandLineCase{"model", QStringList{"@model.obj"} + kSnapshot, 0, ""},
-        CommandLineCase{"photo_side_by_side",
-                        QStringList{"@photo.png", "--stereo-output", "side-by-side"} + kSnapshot,
-                        0,
-                        "",
-                        {{0.25, 0.25, kPhotoLeftTop},
-                         {0.25, 0.75, kPhotoLeftBottom},
-                         {0.75, 0.25, kPhotoRightTop},
-                         {0.75, 0.75, kPhotoRightBottom}}},
-        CommandLineCase{"photo_left_eye",
-                        QStringList{"@photo.png", "--stereo-output", "left-eye"} + kSnapshot, 0, "",
-                        kLeftEyeProbes},
-        CommandLineCase{"photo_right_eye",
-                        QStringList{"@photo.png", "--stereo-output", "right-eye"} + kSnapshot, 0, "",
-                        kRightEyeProbes},
-        CommandLineCase{"photo_anaglyph",
-                        QStringList{"@photo.png", "--stereo-output", "anaglyph"} + kSnapshot,
-                        0,
-                        "",
-                        {{0.5, 0.25, plainAnaglyph(kPhotoLeftTop, kPhotoRightTop)},
-                         {0.5, 0.75, plainAnaglyph(kPhotoLeftBottom, kPhotoRightBottom)}}}),
-    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Qt3D, CommandLineTest, testing::ValuesIn(qt3dCases()),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -36,12 +36,7 @@ public:
         ASSERT_TRUE(s_dir->isValid());
         const QString dir = s_dir->path();
 
-        ASSERT_TRUE(sideBySideTestPhoto().save(dir + "/photo.png"));
-
-        QFile png(dir + "/photo.png");
-        ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-        const QByteArray whole = png.readAll();
-        writeFile("truncated.png", whole.left(whole.size() / 3));
+        ASSERT_TRUE(writeSharedCommandLineFixtures(dir));
 
         const QByteArray left = mpo_testing::solidJpeg(kMpoLeft, QSize(160, 120));
         const QByteArray right = mpo_testing::solidJpeg(kMpoRight, QSize(160, 120));
@@ -56,7 +51,6 @@ public:
         for (int i = 0; i < noise.size(); ++i)
             noise[i] = char((i * 151 + 7) & 0xff);
         writeFile("broken.obj", noise);
-        writeFile("notes.txt", "not a model");
         writeFile("model.fbx", "Kaydara FBX Binary");
     }
     static void TearDownTestSuite() { s_dir.reset(); }
@@ -64,14 +58,12 @@ public:
     static QString path(const QString& name) { return s_dir->path() + "/" + name; }
 
     static ProgramRun run(const QStringList& arguments) {
-        QStringList resolved;
-        for (const QString& argument : arguments)
-            resolved << (argument.startsWith('@') ? path(argument.mid(1)) : argument);
         // Every --stereo-output below must win over the variable.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DUOSCOPE_STEREO_OUTPUT", "right-eye");
         // Validation messages of the program's Vulkan layer reach the test's output.
-        return runProgram(QStringLiteral(DUOSCOPE_VULKAN_PROGRAM), resolved, environment, kProgramTimeoutMs,
+        return runProgram(QStringLiteral(DUOSCOPE_VULKAN_PROGRAM),
+                          withFixtureFolder(arguments, s_dir->path()), environment, kProgramTimeoutMs,
                           /*echo=*/true);
     }
 
@@ -96,9 +88,7 @@ public:
     }
 
     static void writeFile(const QString& name, const QByteArray& bytes) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(writeFixtureFile(s_dir->path(), name, bytes)) << name.toStdString();
     }
 
 private:
@@ -136,77 +126,31 @@ TEST_F(VulkanCommandLineTest, ModelsOfAnyScaleAreFramedAndLit) {
         ASSERT_TRUE(result.finished);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QImage picture(output);
-        ASSERT_FALSE(picture.isNull());
-        int covered = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                covered += isModel(picture.pixelColor(x, y)) ? 1 : 0;
-        const double pixels = picture.width() * picture.height();
-        EXPECT_GT(covered / pixels, 0.1);
-        EXPECT_LT(covered / pixels, 0.7) << "the whole square is in the view";
-        EXPECT_TRUE(isModel(picture.pixelColor(160, 90)))
-            << "the model's centre is in the middle of the view";
+        expectFramedModel(picture, isModel);
         if (HasFailure())
             testing_support::saveForInspection(picture,
                                                QStringLiteral("vulkan_command_line_framed_%1.png").arg(name));
     }
 }
 
-const QStringList kSnapshot{"--output", "@OUTPUT", "--size", "320x180"};
+// The cases both programs share, and what only this one reads or refuses.
+std::vector<CommandLineCase> vulkanCases() {
+    const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
+    return sharedCommandLineCasesAnd({
+        {"model_this_program_cannot_read", {"@model.fbx"}, 2, "not a model (.obj)"},
+        {"broken_model", QStringList{"@broken.obj"} + snapshot, 1, "Could not load the model"},
+        {"mpo_with_a_bad_offset", QStringList{"@bad_offset.mpo"} + snapshot, 1, "Could not open the photo"},
+        {"mpo_side_by_side",
+         QStringList{"@camera.mpo", "--stereo-output", "side-by-side"} + snapshot,
+         0,
+         "",
+         {{0.25, 0.5, kMpoLeft}, {0.75, 0.5, kMpoRight}}},
+    });
+}
 
-// The eyes of the test photo in one full picture.
-const std::vector<ColorProbe> kLeftEyeProbes{{0.5, 0.25, kPhotoLeftTop}, {0.5, 0.75, kPhotoLeftBottom}};
-const std::vector<ColorProbe> kRightEyeProbes{{0.5, 0.25, kPhotoRightTop}, {0.5, 0.75, kPhotoRightBottom}};
-
-INSTANTIATE_TEST_SUITE_P(
-    Vulkan, VulkanCommandLineTest,
-    testing::Values(CommandLineCase{"help", {"--help"}, 0, "--stereo-output <MODE>"},
-                    CommandLineCase{"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
-                    CommandLineCase{"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
-                    CommandLineCase{"missing_file", {"@missing.obj"}, 2, "no such file"},
-                    CommandLineCase{"not_a_model", {"@notes.txt"}, 2, "not a model"},
-                    CommandLineCase{
-                        "model_this_program_cannot_read", {"@model.fbx"}, 2, "not a model (.obj)"},
-                    CommandLineCase{"unknown_stereo_output",
-                                    {"--stereo-output", "sideways"},
-                                    2,
-                                    "unknown stereo output \"sideways\""},
-                    CommandLineCase{"broken_model", QStringList{"@broken.obj"} + kSnapshot, 1,
-                                    "Could not load the model"},
-                    CommandLineCase{"truncated_photo", QStringList{"@truncated.png"} + kSnapshot, 1,
-                                    "Could not open the photo"},
-                    CommandLineCase{"mpo_with_a_bad_offset", QStringList{"@bad_offset.mpo"} + kSnapshot, 1,
-                                    "Could not open the photo"},
-                    CommandLineCase{"unwritable_output",
-                                    {"@model.obj", "--output", "@no/such/folder/x.png", "--size", "320x180"},
-                                    1,
-                                    "cannot write"},
-                    CommandLineCase{"model", QStringList{"@model.obj"} + kSnapshot, 0, ""},
-                    CommandLineCase{"photo_side_by_side",
-                                    QStringList{"@photo.png", "--stereo-output", "side-by-side"} + kSnapshot,
-                                    0,
-                                    "",
-                                    {{0.25, 0.25, kPhotoLeftTop},
-                                     {0.25, 0.75, kPhotoLeftBottom},
-                                     {0.75, 0.25, kPhotoRightTop},
-                                     {0.75, 0.75, kPhotoRightBottom}}},
-                    CommandLineCase{"photo_left_eye",
-                                    QStringList{"@photo.png", "--stereo-output", "left-eye"} + kSnapshot, 0,
-                                    "", kLeftEyeProbes},
-                    CommandLineCase{"photo_right_eye",
-                                    QStringList{"@photo.png", "--stereo-output", "right-eye"} + kSnapshot, 0,
-                                    "", kRightEyeProbes},
-                    CommandLineCase{"photo_anaglyph",
-                                    QStringList{"@photo.png", "--stereo-output", "anaglyph"} + kSnapshot,
-                                    0,
-                                    "",
-                                    {{0.5, 0.25, plainAnaglyph(kPhotoLeftTop, kPhotoRightTop)},
-                                     {0.5, 0.75, plainAnaglyph(kPhotoLeftBottom, kPhotoRightBottom)}}},
-                    CommandLineCase{"mpo_side_by_side",
-                                    QStringList{"@camera.mpo", "--stereo-output", "side-by-side"} + kSnapshot,
-                                    0,
-                                    "",
-                                    {{0.25, 0.5, kMpoLeft}, {0.75, 0.5, kMpoRight}}}),
-    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanCommandLineTest, testing::ValuesIn(vulkanCases()),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -206,12 +206,23 @@ bool isMagenta(QColor c) {
     return c.red() > 60 && c.blue() > 60 && c.red() > 2 * c.green() + 20 && c.blue() > 2 * c.green() + 20;
 }
 
+bool isGreen(QColor c) {
+    return c.green() > 60 && c.green() > 2 * c.red() + 20 && c.green() > 2 * c.blue() + 20;
+}
+
 TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
-    for (const char* name : {"big", "tiny"}) {
-        SCOPED_TRACE(name);
-        const QString output = path(QStringLiteral("framed_%1.png").arg(name));
-        const ProgramRun result = run({path(QStringLiteral("%1.obj").arg(name)), "--stereo-output",
-                                       "left-eye", "--output", output, "--size", "320x180"});
+    // The GLB's colour comes from the texture inside it.
+    qt3d_testing::writeSquaresGltf(path("box.glb"), {{"Box", {40, -3, 7}, 25.0f}},
+                                   {.textured = true, .binary = true, .textureColor = QColor(0, 255, 0)});
+    const struct {
+        const char* file;
+        bool (*ofTheModel)(QColor);
+    } cases[] = {{"big.obj", isMagenta}, {"tiny.obj", isMagenta}, {"box.glb", isGreen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString output = path(QStringLiteral("framed_%1.png").arg(c.file));
+        const ProgramRun result = run({path(QString::fromLatin1(c.file)), "--stereo-output", "left-eye",
+                                       "--output", output, "--size", "320x180"});
         ASSERT_TRUE(result.finished);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QImage picture(output);
@@ -220,19 +231,19 @@ TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
         int dark = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
-                covered += isMagenta(c) ? 1 : 0;
-                dark += c.red() + c.green() + c.blue() < 30 ? 1 : 0;
+                const QColor colour = picture.pixelColor(x, y);
+                covered += c.ofTheModel(colour) ? 1 : 0;
+                dark += colour.red() + colour.green() + colour.blue() < 30 ? 1 : 0;
             }
         const double pixels = picture.width() * picture.height();
         EXPECT_GT(covered / pixels, 0.1);
         EXPECT_LT(covered / pixels, 0.7) << "the whole square is in the view";
-        EXPECT_TRUE(isMagenta(picture.pixelColor(160, 90)))
+        EXPECT_TRUE(c.ofTheModel(picture.pixelColor(160, 90)))
             << "the model's centre is in the middle of the view";
         EXPECT_LT(dark / pixels, 0.2) << "the showroom's sky, not black, around the model";
         if (HasFailure())
             testing_support::saveForInspection(picture,
-                                               QStringLiteral("command_line_framed_%1.png").arg(name));
+                                               QStringLiteral("command_line_framed_%1.png").arg(c.file));
     }
 }
 

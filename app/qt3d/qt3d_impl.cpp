@@ -63,9 +63,16 @@ QString gltfFileProblem(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // Qt 3D's reader refuses text that is no JSON object too, but only after
+    // the loads queued before it: saying so here is quicker.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return QStringLiteral("the file does not read as JSON (%1 at byte %2)")
+            .arg(error.errorString())
+            .arg(error.offset);
     if (!document.isObject())
-        return {};
+        return QStringLiteral("the file is no glTF document");
     if (QString problem = gltfNodeGraphProblem(document.object()); !problem.isEmpty())
         return problem;
     return gltfUriProblem(document.object());

@@ -2,6 +2,8 @@
 #include "glb_unpacker.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,3 +117,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenGlb{"NodeCycle", glb(replaced(kModel, "[{\"mesh\":0}]", "[{\"children\":[0]}]"), kBinary),
                   "cycle"}),
     [](const testing::TestParamInfo<BrokenGlb>& info) { return std::string(info.param.name); });
+
+// The committed broken GLB files: each is refused with a reason.
+TEST(GlbUnpacker, RefusesEveryBrokenGlbOfTheCorpus) {
+    const QDir corpus(QStringLiteral(DUOSCOPE_BROKEN_CORPUS_DIR));
+    const QStringList files = corpus.entryList({QStringLiteral("*.glb")}, QDir::Files);
+    ASSERT_GE(files.size(), 5) << corpus.path().toStdString();
+    for (const QString& name : files) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const UnpackedGlb unpacked = unpackGlb(bytes, corpus.path());
+        if (name == QLatin1String("glb_huge_count.glb")) {
+            // Sound as a container; the accessor count is Qt 3D's to survive.
+            EXPECT_TRUE(unpacked.error.isEmpty()) << unpacked.error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(unpacked.error.isEmpty()) << name.toStdString();
+    }
+}

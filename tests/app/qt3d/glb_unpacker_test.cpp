@@ -1,4 +1,5 @@
 // A GLB file taken apart into a glTF document and its files, for Qt 3D's reader.
+#include "glb_test_bytes.h"
 #include "glb_unpacker.h"
 
 #include <QByteArray>
@@ -11,12 +12,7 @@
 
 namespace {
 
-QByteArray u32(quint32 value) {
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
+using glb_testing::u32;
 
 QByteArray padded(QByteArray bytes, char with) {
     bytes.append(QByteArray((4 - bytes.size() % 4) % 4, with));

@@ -241,10 +241,11 @@ TEST(Qt3DImpl, ASecondLoadReplacesTheModelAndKeepsPhotographMaterialsCursorAndMo
 
 TEST(Qt3DImpl, AModelThatFailsToLoadKeepsTheModelShownBeforeAndWarnsWithFileAndStatus) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("broken.gltf");
+    // Past our own checks (a glTF that is no JSON no longer is): Qt 3D's loader fails on it.
+    const QString path = dir.filePath("broken.fbx");
     QFile broken(path);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("{ this is not a model");
+    broken.write(QByteArray("Kaydara FBX Binary  \0\x1a\0", 23) + QByteArray(40, '\xff'));
     broken.close();
 
     Viewer viewer;

@@ -1,5 +1,7 @@
 #include "gltf_node_graph_check.h"
 
+#include "glb_chunks.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,20 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint32_t kGlbMagic = 0x46546C67;     // "glTF"
-constexpr std::uint32_t kGlbJsonChunk = 0x4E4F534A; // "JSON"
-constexpr qsizetype kGlbHeaderSize = 12;
-constexpr qsizetype kGlbChunkHeaderSize = 8;
-// Version 1 (the KHR_binary_glTF extension): content length and format follow the header.
-constexpr qsizetype kGlbVersion1HeaderSize = 20;
-
-std::uint32_t readU32(QByteArrayView bytes, qsizetype offset) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | std::uint8_t(bytes[offset + i]);
-    return value;
-}
 
 // One node graph in index form, whatever the glTF version called its nodes.
 struct NodeGraph {
@@ -50,7 +38,9 @@ QString describe(const QJsonValue& entry) {
     return QStringLiteral("a non-index value");
 }
 
-QString nodeGraphProblem(const QJsonObject& root) {
+} // namespace
+
+QString gltfNodeGraphProblem(const QJsonObject& root) {
     NodeGraph graph;
     QHash<QString, qsizetype> ids;
     std::vector<QJsonArray> childLists;
@@ -124,64 +114,22 @@ QString nodeGraphProblem(const QJsonObject& root) {
     return {};
 }
 
+namespace {
+
 QString jsonProblem(QByteArrayView json) {
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray());
     if (!document.isObject())
         return {};
-    return nodeGraphProblem(document.object());
-}
-
-QString glbProblem(QByteArrayView bytes) {
-    const qsizetype size = bytes.size();
-    if (size < kGlbHeaderSize)
-        return QStringLiteral("the GLB header is cut off after %1 bytes").arg(size);
-    const std::uint32_t version = readU32(bytes, 4);
-    const std::uint64_t length = readU32(bytes, 8);
-    if (length > std::uint64_t(size))
-        return QStringLiteral("the GLB header gives a length of %1 bytes, but the file has %2")
-            .arg(length)
-            .arg(size);
-
-    if (version == 1) {
-        if (length < std::uint64_t(kGlbVersion1HeaderSize))
-            return QStringLiteral("the GLB header is cut off after %1 bytes").arg(length);
-        const std::uint64_t contentLength = readU32(bytes, 12);
-        if (contentLength > length - kGlbVersion1HeaderSize)
-            return QStringLiteral("the GLB content of %1 bytes runs past the end of the file")
-                .arg(contentLength);
-        return jsonProblem(bytes.sliced(kGlbVersion1HeaderSize, qsizetype(contentLength)));
-    }
-
-    QByteArrayView json;
-    bool seenJson = false;
-    std::uint64_t offset = kGlbHeaderSize;
-    while (offset < length) {
-        if (length - offset < std::uint64_t(kGlbChunkHeaderSize))
-            return QStringLiteral("the GLB chunk header at byte %1 is cut off").arg(offset);
-        const std::uint64_t chunkLength = readU32(bytes, qsizetype(offset));
-        const std::uint32_t chunkType = readU32(bytes, qsizetype(offset + 4));
-        if (chunkLength > length - offset - kGlbChunkHeaderSize)
-            return QStringLiteral(
-                       "the GLB chunk at byte %1 gives a length of %2 bytes, past the end of the file")
-                .arg(offset)
-                .arg(chunkLength);
-        if (offset == std::uint64_t(kGlbHeaderSize)) {
-            if (chunkType != kGlbJsonChunk)
-                return QStringLiteral("the first GLB chunk is not the JSON chunk");
-            json = bytes.sliced(qsizetype(offset + kGlbChunkHeaderSize), qsizetype(chunkLength));
-            seenJson = true;
-        }
-        offset += kGlbChunkHeaderSize + chunkLength;
-    }
-    if (!seenJson)
-        return QStringLiteral("the GLB file has no JSON chunk");
-    return jsonProblem(json);
+    return gltfNodeGraphProblem(document.object());
 }
 
 } // namespace
 
 QString gltfNodeGraphProblem(QByteArrayView contents) {
-    if (contents.size() >= 4 && readU32(contents, 0) == kGlbMagic)
-        return glbProblem(contents);
-    return jsonProblem(contents);
+    if (!isGlb(contents))
+        return jsonProblem(contents);
+    const GlbChunks chunks = readGlbChunks(contents);
+    if (!chunks.error.isEmpty())
+        return chunks.error;
+    return jsonProblem(chunks.json);
 }

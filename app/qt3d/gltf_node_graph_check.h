@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QJsonObject>
 #include <QString>
 
 // Qt 3D's glTF reader walks the node graph recursively and trusts it: a node
@@ -14,3 +15,6 @@
 // its own. In a GLB file every chunk length is checked against the file size
 // before the JSON chunk is read. Plain bytes in, no Qt 3D: also the fuzz target.
 QString gltfNodeGraphProblem(QByteArrayView contents);
+
+// The same check over a glTF document already read.
+QString gltfNodeGraphProblem(const QJsonObject& root);

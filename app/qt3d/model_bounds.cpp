@@ -5,6 +5,7 @@
 #include <Qt3DCore/QBuffer>
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QGeometry>
+#include <Qt3DCore/QGeometryView>
 #include <Qt3DCore/QTransform>
 #include <Qt3DRender/QGeometryRenderer>
 #include <algorithm>
@@ -39,7 +40,11 @@ void addEntity(Qt3DCore::QEntity* entity, QMatrix4x4 toModel, std::optional<Mode
         toModel *= transform->matrix();
     for (Qt3DRender::QGeometryRenderer* renderer :
          entity->componentsOfType<Qt3DRender::QGeometryRenderer>()) {
-        if (Qt3DCore::QGeometry* geometry = renderer->geometry())
+        // Qt 3D's glTF reader hands its geometry over through a geometry view.
+        Qt3DCore::QGeometry* geometry = renderer->geometry();
+        if (!geometry && renderer->view())
+            geometry = renderer->view()->geometry();
+        if (geometry)
             if (Qt3DCore::QAttribute* attribute = positionAttribute(geometry))
                 addPositions(attribute, toModel, box);
     }

@@ -2,23 +2,26 @@
 
 #include "common/scene_folder.h"
 #include "common/stereo_camera.h"
+#include "common/stereo_output.h"
 #include "common/stereo_photo.h"
 #include "cursor_entity.h"
 #include "gltf_node_graph_check.h"
+#include "gltf_uri_check.h"
 #include "picker.h"
 #include "qt3d_logging.h"
 #include "showroom_materials.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_image_material.h"
 #include "stereo_image_mesh.h"
-#include "common/stereo_output.h"
 #include "stereo_proxy_camera.h"
 #include "stereo_surface_format.h"
 #include "stereo_view_wiring.h"
+#include "unpacked_glb_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QMetaEnum>
 #include <QPlatformSurfaceEvent>
 #include <Qt3DCore/QEntity>
@@ -40,23 +43,39 @@ QString displayName(const QUrl& url) {
     return url.toDisplayString(QUrl::PreferLocalFile);
 }
 
-// Why the model file at `url` must not reach the scene loader; empty when it
-// may. Only glTF and GLB files are read ahead: Qt 3D's own reader for them
-// trusts their node graph. A file that cannot be read here is left to the
-// loader, which reports it.
-QString modelFileProblem(const QUrl& url) {
-    const QString path = url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path()
-                         : url.isLocalFile()                  ? url.toLocalFile()
-                                                              : QString();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (path.isEmpty() || (suffix != QLatin1String("gltf") && suffix != QLatin1String("glb")))
+QString localPath(const QUrl& url) {
+    return url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path()
+           : url.isLocalFile()                  ? url.toLocalFile()
+                                                : QString();
+}
+
+bool isGlbFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).suffix().toLower() == QLatin1String("glb");
+}
+
+// Why the glTF file at `url` must not reach the scene loader; empty when it
+// may. Qt 3D's own reader trusts the node graph and opens whatever paths the
+// file names. A file that cannot be read here is left to the loader, which
+// reports it. GLB files are checked as they are unpacked (UnpackedGlbFolder).
+QString gltfFileProblem(const QString& path) {
+    if (path.isEmpty() || QFileInfo(path).suffix().toLower() != QLatin1String("gltf"))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    if (const uchar* mapped = file.map(0, file.size()))
-        return gltfNodeGraphProblem(QByteArrayView(mapped, file.size()));
-    return gltfNodeGraphProblem(file.readAll());
+    // Qt 3D's reader refuses text that is no JSON object too, but only after
+    // the loads queued before it: saying so here is quicker.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return QStringLiteral("the file does not read as JSON (%1 at byte %2)")
+            .arg(error.errorString())
+            .arg(error.offset);
+    if (!document.isObject())
+        return QStringLiteral("the file is no glTF document");
+    if (QString problem = gltfNodeGraphProblem(document.object()); !problem.isEmpty())
+        return problem;
+    return gltfUriProblem(document.object());
 }
 
 } // namespace
@@ -129,6 +148,14 @@ void Qt3DImpl::pushViewMatrices() {
     }
 }
 
+QUrl Qt3DImpl::openedUrl(const Qt3DRender::QSceneLoader* loader) {
+    if (!loader)
+        return {};
+    if (const auto* unpacked = loader->findChild<UnpackedGlbFolder*>(QString(), Qt::FindDirectChildrenOnly))
+        return unpacked->glbUrl();
+    return loader->source();
+}
+
 bool Qt3DImpl::showsDefaultModel() const {
     return m_sceneLoader && m_sceneLoader->source() == m_defaultModel;
 }
@@ -172,7 +199,13 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     if (m_materials.isEmpty())
         createMaterials();
 
-    if (const QString problem = modelFileProblem(url); !problem.isEmpty()) {
+    // A GLB is read from the glTF it unpacks into, which then lives with the loader.
+    const QString path = localPath(url);
+    QString problem = gltfFileProblem(path);
+    std::unique_ptr<UnpackedGlbFolder> unpacked;
+    if (problem.isEmpty() && isGlbFile(path))
+        unpacked = UnpackedGlbFolder::unpack(path, url, &problem);
+    if (!problem.isEmpty()) {
         const QString message =
             QStringLiteral("Could not load the model \"%1\": %2").arg(displayName(url), problem);
         qCWarning(lcQt3DViewer).noquote() << message;
@@ -181,7 +214,12 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     }
     auto* loader = new Qt3DRender::QSceneLoader(m_modelParent);
     loader->setObjectName(QStringLiteral("Model Scene"));
-    loader->setSource(url);
+    if (unpacked) {
+        loader->setSource(unpacked->gltfUrl());
+        unpacked.release()->setParent(loader);
+    } else {
+        loader->setSource(url);
+    }
     connect(loader, &Qt3DRender::QSceneLoader::statusChanged, this,
             [this, loader] { onSceneStatus(loader); });
 
@@ -269,7 +307,7 @@ void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
         m_shownLoader = nullptr;
         const QString message =
             QStringLiteral("Could not load the model \"%1\": scene loader status %2")
-                .arg(displayName(loader->source()),
+                .arg(displayName(openedUrl(loader)),
                      QString::fromLatin1(
                          QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status))));
         qCWarning(lcQt3DViewer).noquote() << message;

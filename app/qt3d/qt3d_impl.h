@@ -90,7 +90,6 @@ public:
     // Whether the showroom still loads for the sky behind other models.
     bool environmentLoading() const { return m_environmentLoader != nullptr; }
 
-
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);
 
@@ -119,6 +118,9 @@ public:
     Qt3DCore::QEntity* root() const;
     Qt3DCore::QEntity* modelEntity() const { return m_modelEntity; }
     Qt3DRender::QSceneLoader* sceneLoader() const { return m_sceneLoader; }
+    // The file a loader was given by loadModel(): its source, except for a GLB
+    // file, whose loader reads the glTF it was unpacked into.
+    static QUrl openedUrl(const Qt3DRender::QSceneLoader* loader);
     const QHash<QString, Qt3DRender::QMaterial*>& materials() const { return m_materials; }
     StereoImageMaterial* stereoImageMaterial() const { return m_imageMaterial; }
     StereoImageMesh* leftImageMesh() const { return m_leftImageMesh; }

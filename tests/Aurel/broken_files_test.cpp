@@ -50,7 +50,8 @@ TEST(BrokenFiles, EveryReaderSurvivesEveryFile) {
             EXPECT_LE(module->inputVariables.size(), 3u);
         }
     }
-    for (const char* kind : {".dds", ".png", ".jpg", ".obj", ".spv"})
+    // The model files of the programs (glTF, GLB, FBX) pass through every reader as well.
+    for (const char* kind : {".dds", ".png", ".jpg", ".obj", ".spv", ".gltf", ".glb", ".fbx"})
         EXPECT_GT(kinds[kind], 0) << "no broken " << kind << " file in the corpus";
 }
 

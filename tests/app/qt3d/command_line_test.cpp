@@ -97,23 +97,34 @@ bool isMagenta(QColor c) {
     return c.red() > 60 && c.blue() > 60 && c.red() > 2 * c.green() + 20 && c.blue() > 2 * c.green() + 20;
 }
 
+bool isGreen(QColor c) {
+    return c.green() > 60 && c.green() > 2 * c.red() + 20 && c.green() > 2 * c.blue() + 20;
+}
+
 TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
-    for (const char* name : {"big", "tiny"}) {
-        SCOPED_TRACE(name);
-        const QString output = path(QStringLiteral("framed_%1.png").arg(name));
-        const ProgramRun result = run({path(QStringLiteral("%1.obj").arg(name)), "--stereo-output",
-                                       "left-eye", "--output", output, "--size", "320x180"});
+    // The GLB's colour comes from the texture inside it.
+    qt3d_testing::writeSquaresGltf(path("box.glb"), {{"Box", {40, -3, 7}, 25.0f}},
+                                   {.textured = true, .binary = true, .textureColor = QColor(0, 255, 0)});
+    const struct {
+        const char* file;
+        bool (*ofTheModel)(QColor);
+    } cases[] = {{"big.obj", isMagenta}, {"tiny.obj", isMagenta}, {"box.glb", isGreen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString output = path(QStringLiteral("framed_%1.png").arg(c.file));
+        const ProgramRun result = run({path(QString::fromLatin1(c.file)), "--stereo-output", "left-eye",
+                                       "--output", output, "--size", "320x180"});
         ASSERT_TRUE(result.finished);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QImage picture(output);
         ASSERT_FALSE(picture.isNull());
-        expectFramedModel(picture, isMagenta);
+        expectFramedModel(picture, c.ofTheModel);
         const double dark =
             shareOfPixels(picture, [](QColor c) { return c.red() + c.green() + c.blue() < 30; });
         EXPECT_LT(dark, 0.2) << "the showroom's sky, not black, around the model";
         if (HasFailure())
             testing_support::saveForInspection(picture,
-                                               QStringLiteral("command_line_framed_%1.png").arg(name));
+                                               QStringLiteral("command_line_framed_%1.png").arg(c.file));
     }
 }
 

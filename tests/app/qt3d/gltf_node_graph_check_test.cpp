@@ -1,4 +1,5 @@
 // The node-graph check that stands between a glTF/GLB file and Qt 3D's reader.
+#include "glb_test_bytes.h"
 #include "gltf_node_graph_check.h"
 
 #include <QByteArray>
@@ -6,12 +7,7 @@
 
 namespace {
 
-QByteArray u32(quint32 value) {
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
+using glb_testing::u32;
 
 // A GLB file around `json`, with a declared total length and JSON chunk length
 // that may differ from the real ones.

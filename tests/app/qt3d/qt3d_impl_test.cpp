@@ -17,6 +17,7 @@
 #include "test_models.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <Qt3DCore/QEntity>
@@ -240,10 +241,11 @@ TEST(Qt3DImpl, ASecondLoadReplacesTheModelAndKeepsPhotographMaterialsCursorAndMo
 
 TEST(Qt3DImpl, AModelThatFailsToLoadKeepsTheModelShownBeforeAndWarnsWithFileAndStatus) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("broken.gltf");
+    // Past our own checks (a glTF that is no JSON no longer is): Qt 3D's loader fails on it.
+    const QString path = dir.filePath("broken.fbx");
     QFile broken(path);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("{ this is not a model");
+    broken.write(QByteArray("Kaydara FBX Binary  \0\x1a\0", 23) + QByteArray(40, '\xff'));
     broken.close();
 
     Viewer viewer;
@@ -284,8 +286,8 @@ TEST(Qt3DImpl, StartsWithoutBoundingVolumeWarnings) {
 }
 
 // Qt 3D's glTF reader recurses through the node graph: a cycle overflowed the
-// stack and killed the viewer. Such files are refused before the reader sees
-// them, and the model on show stays.
+// stack and killed the viewer. It also opens any path a file names. Such files
+// are refused before the reader sees them, and the model on show stays.
 TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
     using qt3d_testing::GltfNode;
     const struct {
@@ -319,6 +321,32 @@ TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
         EXPECT_TRUE(refused.front().contains(path)) << refused.front().toStdString();
         EXPECT_TRUE(refused.front().contains(QLatin1String(c.reason))) << refused.front().toStdString();
     }
+    // Files that name data outside themselves, or whose GLB parts run past the end.
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* reason;
+    } rawCases[] = {
+        {"passwd.gltf",
+         R"({"asset":{"version":"2.0"},"buffers":[{"uri":"../../../../etc/passwd","byteLength":8}]})",
+         "outside the model's folder"},
+        {"absolute.gltf", R"({"asset":{"version":"2.0"},"images":[{"uri":"/etc/passwd"}]})",
+         "outside the model's folder"},
+        {"cut.glb", QByteArray("glTF\2\0\0\0\x40\0\0\0", 12), "length of 64 bytes"},
+    };
+    for (const auto& c : rawCases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        testing_support::MessageCapture capture;
+        EXPECT_FALSE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
+        EXPECT_EQ(viewer.impl.sceneLoader(), shown) << c.file;
+        const QStringList refused = capture.warnings().filter("Could not load the model");
+        ASSERT_EQ(refused.size(), 1) << c.file << ": " << capture.warnings().join("\n").toStdString();
+        EXPECT_TRUE(refused.front().contains(QLatin1String(c.reason))) << refused.front().toStdString();
+    }
     // Still rendering, still showing the model it had.
     EXPECT_TRUE(frames.waitForFrames());
     EXPECT_EQ(shown->status(), QSceneLoader::Ready);
@@ -328,18 +356,18 @@ TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
 // Sound files pass the check and go to Qt 3D's own glTF reader. Whether they
 // should go to the assimp importer instead (which gives the OBJ and FBX models
 // pickable, lit geometry) was decided here: Qt 3D 6.4's assimp scene importer
-// takes neither .gltf nor .glb, and Qt 3D has no reader for GLB at all, so
-// glTF stays with Qt 3D's reader, behind the node-graph check. A GLB file ends
-// in the failed-load warning, and the viewer goes on.
+// takes neither .gltf nor .glb ("Found no suitable importer plugin"), and Qt
+// 3D has no reader for GLB at all, so glTF stays with Qt 3D's reader, behind
+// the checks, and a GLB file reaches it unpacked into glTF, buffer and images.
 TEST(Qt3DImpl, SoundGltfFilesPassTheCheckAndReachQt3DsReader) {
     const struct {
         const char* file;
         qt3d_testing::GltfOptions options;
-        QSceneLoader::Status status;
     } cases[] = {
-        {"textured.gltf", {.textured = true}, QSceneLoader::Ready},
-        {"data-uri.gltf", {.dataUri = true}, QSceneLoader::Ready},
-        {"box.glb", {.textured = true, .binary = true}, QSceneLoader::Error},
+        {"textured.gltf", {.textured = true}},
+        {"data-uri.gltf", {.dataUri = true}},
+        {"box.glb", {.binary = true}},
+        {"textured.glb", {.textured = true, .binary = true}},
     };
     QTemporaryDir dir;
     Viewer viewer;
@@ -354,20 +382,15 @@ TEST(Qt3DImpl, SoundGltfFilesPassTheCheckAndReachQt3DsReader) {
         ASSERT_TRUE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
         ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kLoadTimeoutMs))
             << c.file;
-        EXPECT_EQ(loaded.size(), c.status == QSceneLoader::Ready ? 1 : 0) << c.file;
+        ASSERT_EQ(loaded.size(), 1) << c.file;
         QSceneLoader* loader = viewer.impl.sceneLoader();
-        if (c.status == QSceneLoader::Ready) {
-            EXPECT_EQ(loader->source().toLocalFile(), path) << c.file;
-            EXPECT_NE(loader->entity("Box_Plate"), nullptr) << c.file;
-            EXPECT_NE(loader->entity("Lid_Chrome"), nullptr) << c.file;
-            EXPECT_EQ(materialsOf(loader->entity("Lid_Chrome")),
-                      std::vector{viewer.impl.materials().value("Chrome")})
-                << c.file;
-        } else {
-            EXPECT_EQ(capture.warnings().filter("Could not load the model").size(), 1) << c.file;
-            EXPECT_NE(loader->source().toLocalFile(), path) << c.file << ": the model shown before stays";
-            EXPECT_EQ(loader->status(), QSceneLoader::Ready) << c.file;
-        }
+        EXPECT_EQ(loader->status(), QSceneLoader::Ready) << c.file;
+        EXPECT_EQ(Qt3DImpl::openedUrl(loader).toLocalFile(), path) << c.file;
+        EXPECT_NE(loader->entity("Box_Plate"), nullptr) << c.file;
+        EXPECT_NE(loader->entity("Lid_Chrome"), nullptr) << c.file;
+        EXPECT_EQ(materialsOf(loader->entity("Lid_Chrome")),
+                  std::vector{viewer.impl.materials().value("Chrome")})
+            << c.file;
     }
 }
 

@@ -14,25 +14,27 @@
 
 using namespace testing_support;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TEST(Qt3DLoadModel, ChosenFileIsLoadedByItsLocalPathWhateverItsCharacters) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("my #1 model?%41 dir");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + "/square.gltf";
-    qt3d_testing::writeSquaresGltf(path, {{"Square_Chrome", {0, 0, 0}}});
 
     ProgramUnderTest t;
     ASSERT_TRUE(waitUntil([&] { return t.app.window.renderWindow->isExposed(); }));
-    t.app.openModelDialog = [&] { return path; };
-    t.app.loadModelAction->trigger();
+    // glTF goes to Qt 3D's reader as it is, GLB unpacked into glTF first.
+    for (const char* name : {"square.gltf", "square.glb"}) {
+        const QString path = folder + "/" + name;
+        qt3d_testing::writeSquaresGltf(path, {{"Square_Chrome", {0, 0, 0}}},
+                                       {.binary = path.endsWith(".glb")});
+        t.app.openModelDialog = [&] { return path; };
+        t.app.loadModelAction->trigger();
 
-    Qt3DRender::QSceneLoader* loader = t.app.qt3d->sceneLoader();
-    EXPECT_EQ(loader->source().toLocalFile(), path);
-    EXPECT_TRUE(waitUntil([&] { return loader->status() == Qt3DRender::QSceneLoader::Ready; }, 20000))
-        << "status " << loader->status();
-    EXPECT_NE(loader->entity("Square_Chrome"), nullptr);
+        Qt3DRender::QSceneLoader* loader = t.app.qt3d->sceneLoader();
+        EXPECT_EQ(Qt3DImpl::openedUrl(loader).toLocalFile(), path);
+        EXPECT_TRUE(waitUntil([&] { return loader->status() == Qt3DRender::QSceneLoader::Ready; }, 20000))
+            << name << ": status " << loader->status();
+        EXPECT_NE(loader->entity("Square_Chrome"), nullptr) << name;
+    }
 }

@@ -1,5 +1,6 @@
 #include "test_models.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -55,15 +56,34 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, G
     QJsonObject attributes{{"POSITION", 0}, {"NORMAL", 1}};
     QJsonObject pbr{{"baseColorFactor", QJsonArray{0.2, 0.8, 0.2, 1.0}}, {"metallicFactor", 0.0}};
     QJsonObject extra;
+    QJsonArray bufferViews{
+        QJsonObject{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 48}, {"target", 34962}},
+        QJsonObject{{"buffer", 0}, {"byteOffset", 48}, {"byteLength", 48}, {"target", 34962}},
+        QJsonObject{{"buffer", 0}, {"byteOffset", 96}, {"byteLength", 32}, {"target", 34962}},
+        QJsonObject{{"buffer", 0}, {"byteOffset", 128}, {"byteLength", 12}, {"target", 34963}},
+    };
     if (options.textured) {
         attributes.insert("TEXCOORD_0", 2);
         pbr.insert("baseColorFactor", QJsonArray{1.0, 1.0, 1.0, 1.0});
         pbr.insert("baseColorTexture", QJsonObject{{"index", 0}});
         QImage texture(4, 4, QImage::Format_RGB32);
-        texture.fill(QColor(40, 200, 60));
-        texture.save(sibling + ".png");
+        texture.fill(options.textureColor);
         extra.insert("textures", QJsonArray{QJsonObject{{"source", 0}}});
-        extra.insert("images", QJsonArray{QJsonObject{{"uri", info.completeBaseName() + ".png"}}});
+        if (options.binary) {
+            // Embedded, as GLB files carry their images: a view into the buffer.
+            QByteArray png;
+            QBuffer device(&png);
+            device.open(QIODevice::WriteOnly);
+            texture.save(&device, "PNG");
+            data.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+            bufferViews.append(QJsonObject{
+                {"buffer", 0}, {"byteOffset", int(data.size())}, {"byteLength", int(png.size())}});
+            data.append(png);
+            extra.insert("images", QJsonArray{QJsonObject{{"bufferView", 4}, {"mimeType", "image/png"}}});
+        } else {
+            texture.save(sibling + ".png");
+            extra.insert("images", QJsonArray{QJsonObject{{"uri", info.completeBaseName() + ".png"}}});
+        }
     }
 
     QJsonObject buffer{{"byteLength", int(data.size())}};
@@ -86,13 +106,7 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, G
                    }}},
         {"materials", QJsonArray{QJsonObject{{"name", "Own"}, {"pbrMetallicRoughness", pbr}}}},
         {"buffers", QJsonArray{buffer}},
-        {"bufferViews",
-         QJsonArray{
-             QJsonObject{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 48}, {"target", 34962}},
-             QJsonObject{{"buffer", 0}, {"byteOffset", 48}, {"byteLength", 48}, {"target", 34962}},
-             QJsonObject{{"buffer", 0}, {"byteOffset", 96}, {"byteLength", 32}, {"target", 34962}},
-             QJsonObject{{"buffer", 0}, {"byteOffset", 128}, {"byteLength", 12}, {"target", 34963}},
-         }},
+        {"bufferViews", bufferViews},
         {"accessors",
          QJsonArray{
              QJsonObject{{"bufferView", 0},

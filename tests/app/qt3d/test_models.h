@@ -2,6 +2,7 @@
 
 // Small models written by the tests themselves.
 
+#include <QColor>
 #include <QString>
 #include <QVector3D>
 #include <vector>
@@ -19,10 +20,13 @@ struct GltfNode {
 struct GltfOptions {
     // The buffer as a base64 data URI inside the file instead of a file beside it.
     bool dataUri = false;
-    // Texture coordinates and a base colour texture (a small image beside the file).
+    // Texture coordinates and a base colour texture of one colour: a small
+    // image beside the file, or inside it for a GLB.
     bool textured = false;
     // One GLB file (JSON chunk, then the buffer as BIN chunk) instead of .gltf + .bin.
     bool binary = false;
+    // The colour of that texture.
+    QColor textureColor = QColor(40, 200, 60);
 };
 
 // Writes `path`: one square of side 2 in the XY plane facing -Z, with a plain

@@ -144,8 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BrokenMpoCorpus, EveryCommittedBrokenFileFailsWithAMessage) {
     const QDir corpus(QStringLiteral(DUOSCOPE_BROKEN_CORPUS_DIR));
-    const QStringList files = corpus.entryList({QStringLiteral("*.mpo")}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty()) << "no broken MPO file in " << corpus.path().toStdString();
+    // Side-by-side pictures go through the same reader.
+    const QStringList files = corpus.entryList(
+        {QStringLiteral("*.mpo"), QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_GE(files.filter(QStringLiteral(".mpo")).size(), 3)
+        << "broken MPO files in " << corpus.path().toStdString();
     for (const QString& name : files) {
         const StereoPhoto photo = readStereoPhoto(corpus.filePath(name));
         EXPECT_FALSE(photo.ok()) << name.toStdString();

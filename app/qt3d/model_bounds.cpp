@@ -60,6 +60,10 @@ void extendByPositions(std::optional<ModelBox>& box, QByteArrayView data, qsizet
     constexpr qsizetype kPointSize = qsizetype(3 * sizeof(float));
     if (offset < 0 || stride < 0 || count <= 0)
         return;
+    // A stride of 0 names the same point again and again: one look is enough,
+    // also when that point is skipped (else a huge count spins on it).
+    if (stride == 0)
+        count = 1;
     for (qsizetype i = 0; i < count; ++i) {
         // Compared without forming offset + i * stride, which can overflow.
         if (i > 0 && stride > (data.size() - offset) / i)
@@ -80,9 +84,6 @@ void extendByPositions(std::optional<ModelBox>& box, QByteArrayView data, qsizet
                                  std::min(box->minimum.z(), point.z()));
         box->maximum = QVector3D(std::max(box->maximum.x(), point.x()), std::max(box->maximum.y(), point.y()),
                                  std::max(box->maximum.z(), point.z()));
-        // A stride of 0 names the same point again and again.
-        if (stride == 0)
-            break;
     }
 }
 

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"stride_that_overflows", 4, std::numeric_limits<qsizetype>::max() / 2, 4,
                std::array<float, 6>{1, 2, 3, 1, 2, 3}},
         Layout{"stride_zero", 4, 0, 4, std::array<float, 6>{1, 2, 3, 1, 2, 3}},
+        // Found by the fuzz target: the skipped point was looked at `count` times.
+        Layout{"stride_zero_on_a_nan", 28, 0, std::numeric_limits<qsizetype>::max(), std::nullopt},
         Layout{"no_points", 4, 12, 0, std::nullopt}),
     [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 

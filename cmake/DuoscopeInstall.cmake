@@ -1,5 +1,5 @@
-# What `cmake --install` puts where: the programs in bin/, their shared library
-# (our SpaceMouse navigation library) in lib/, the scene folder they read at
+# What `cmake --install` puts where: the programs in bin/, their shared
+# libraries (ours, and our SpaceMouse navigation library) in lib/, the scene folder they read at
 # run time in share/duoscope/scene, and per program a menu entry with the
 # icon in the hicolor theme and the file types it opens. Included after every
 # subsystem, so that a program joins once its target exists.
@@ -15,9 +15,18 @@ foreach(program desktop IN ZIP_LISTS duoscope_programs duoscope_desktop_entries)
     endif()
 endforeach()
 
-if(TARGET duoscope_navlib)
-    install(TARGETS duoscope_navlib LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
+# Our own libraries the programs link, when they are shared, and the
+# navigation library they load at run time.
+foreach(library TarnFoundation TarnGui TarnGpu AurelCore Aurel duoscope_mpo duoscope_common duoscope_gltf_check duoscope_model_bounds
+                duoscope_qt3d_viewer duoscope_qt3d_application duoscope_vulkan_viewer
+                duoscope_vulkan_application duoscope_navlib)
+    if(TARGET ${library})
+        get_target_property(library_type ${library} TYPE)
+        if(library_type STREQUAL "SHARED_LIBRARY")
+            install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        endif()
+    endif()
+endforeach()
 # The programs look for it at ../share/duoscope/scene from their own folder.
 if(TARGET duoscope_scene)
     install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/scene/ DESTINATION ${CMAKE_INSTALL_DATADIR}/duoscope/scene)

@@ -39,6 +39,29 @@ if(DUOSCOPE_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+# Our libraries are shared by default: about a hundred test programs link the
+# engine, and linking each against a shared library takes a fraction of the
+# time that pulling the objects out of a static archive does.
+option(DUOSCOPE_SHARED_LIBS "Build our libraries as shared libraries" ON)
+set(BUILD_SHARED_LIBS ${DUOSCOPE_SHARED_LIBS})
+# Programs are built into bin/ and libraries into lib/ in both trees, so one
+# relative run path serves the build tree and the installed programs alike.
+# (CMake's own build run path would also end in an empty entry, which the
+# loader reads as the working folder, where a test may keep a library that
+# must not be found.)
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+
 # Debug builds keep a little optimisation: the test suite renders in software
-# and runs noticeably faster, and debugging stays comfortable.
-set(CMAKE_CXX_FLAGS_DEBUG "-Og -g" CACHE STRING "" FORCE)
+# and runs noticeably faster, and debugging stays comfortable. "lines" keeps
+# only line tables (enough for backtraces and sanitizer reports) and compiles
+# and links a good deal faster; the test script uses it.
+set(DUOSCOPE_DEBUG_INFO "full" CACHE STRING "Debug information of Debug builds: full or lines")
+set_property(CACHE DUOSCOPE_DEBUG_INFO PROPERTY STRINGS full lines)
+if(DUOSCOPE_DEBUG_INFO STREQUAL "lines")
+    set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1" CACHE STRING "" FORCE)
+elseif(DUOSCOPE_DEBUG_INFO STREQUAL "full")
+    set(CMAKE_CXX_FLAGS_DEBUG "-Og -g" CACHE STRING "" FORCE)
+else()
+    message(FATAL_ERROR "DUOSCOPE_DEBUG_INFO must be full or lines, not ${DUOSCOPE_DEBUG_INFO}")
+endif()

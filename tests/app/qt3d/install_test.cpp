@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,11 +75,14 @@ TEST_F(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
                                      << err.right(4000).toStdString();
     const QImage shot(QDir(elsewhere.path()).filePath("shot.png"));
     EXPECT_EQ(shot.size(), QSize(160, 90));
-    const QString installedLibrary =
-        QDir::cleanPath(root.filePath("bin/../" + libraryDir + "/libTDxNavLib.so"));
-    EXPECT_TRUE(err.contains("calling init: " + root.filePath("bin/../" + libraryDir + "/libTDxNavLib.so")) ||
-                err.contains("calling init: " + installedLibrary))
-        << "the navigation library is found through the program's run path";
+    // The loader names the library as the run path spelled it (bin/../lib or
+    // lib/../lib, after whichever of our objects opened it).
+    const QString installedLibrary = QDir::cleanPath(root.filePath(libraryDir + "/libTDxNavLib.so"));
+    const QRegularExpression initialised(QStringLiteral("calling init: (\\S*libTDxNavLib\\.so)"));
+    QStringList loaded;
+    for (QRegularExpressionMatchIterator it = initialised.globalMatch(err); it.hasNext();)
+        loaded << QDir::cleanPath(it.next().captured(1));
+    EXPECT_EQ(loaded, QStringList{installedLibrary}) << "the navigation library is found through the run path";
 }
 
 // The Vulkan program installed beside it: its menu entry names only what it

@@ -10,6 +10,7 @@
 #include "Aurel/gui/render/stereo_forward_algorithm.h"
 #include "Aurel/gui/render/window_extent_watcher.h"
 #include "Aurel/gui/spirv_source_shader_program.h"
+#include "Aurel/gui/texture_2d.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/srt_transform.h"
 #include "Aurel/stereo_camera.h"
@@ -420,6 +421,39 @@ TEST_F(StereoForwardAlgorithmTest, SwappedLayeredOutputDrawsEachLayerFromTheOthe
     }
     EXPECT_GT(std::abs(predictedPixel(nearer, 0).x - predictedPixel(nearer, 1).x), 3.0f)
         << "the eyes must differ for the test to tell them apart";
+}
+
+// A texture whose pixels change while it is drawn gets a new image, view and
+// sampler; the material's bind groups must name the new ones (a draw with
+// the old, destroyed sampler is what the validation layer reports).
+TEST_F(StereoForwardAlgorithmTest, ATextureReplacedWhileDrawnReachesTheNextFrames) {
+    algorithm->outputMode = StereoOutputMode::LeftEyeOnly;
+    auto* texturedProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    texturedProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    texturedProgram->fragmentShaderCode = testShader("textured.frag");
+    auto* textured = root->addChild(std::make_unique<Aurel::Material>());
+    textured->shaderProgram = texturedProgram;
+    auto* texture = root->addChild(std::make_unique<Aurel::Texture2D>());
+    const auto fill = [texture](std::array<uint8_t, 4> rgba) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 4; ++i)
+            pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+        texture->width = 2;
+        texture->height = 2;
+        texture->pixelData = pixels;
+    };
+    fill({255, 0, 0, 255});
+    textured->setTexture(2, 0, texture);
+    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), textured);
+    frames(3);
+    EXPECT_EQ(
+        gpu_test::pixelAt(readTarget(1, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0, 48, 32),
+        gpu_test::kRed);
+    fill({0, 0, 255, 255});
+    frames(3);
+    EXPECT_EQ(
+        gpu_test::pixelAt(readTarget(1, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0, 48, 32),
+        gpu_test::kBlue);
 }
 
 TEST_F(StereoForwardAlgorithmTest, OverlaysAreCreatedAndCalledAroundTheComposition) {

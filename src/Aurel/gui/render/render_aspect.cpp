@@ -90,6 +90,12 @@ void RenderAspect::deliverSceneChanges() {
     };
     addAndUpdate(kBufferBit, m_trackers.buffers, m_renderer->buffers());
     addAndUpdate(kTextureBit, m_trackers.textures, m_renderer->textures());
+    // A texture rebuilt or removed leaves its view and sampler to deferred
+    // deletion; the materials' bind groups that name them are made again.
+    if (hasChangesPending(kTextureBit) &&
+        (!m_trackers.textures.changed().empty() || !m_trackers.textures.removed().empty()))
+        for (auto& [material, resource] : m_renderer->materials().resources())
+            m_renderer->materials().releaseBindGroups(*resource);
     addAndUpdate(kShaderProgramBit, m_trackers.shaderPrograms, m_renderer->shaderPrograms());
     // A program rebuilt in place keeps its resource, but its materials'
     // bind groups were made for the old layouts.

@@ -3,6 +3,7 @@
 #include "aurel_update_event.h"
 #include "common/application_look.h"
 #include "common/camera_control.h"
+#include "common/stereo_output.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -69,6 +70,19 @@ void AurelGuiApplication::connectParts() {
     QObject::connect(loadModelAction, &QAction::triggered, this, [this] {
         if (aurel)
             aurel->setViewMode(ViewMode::Model);
+    });
+
+    // O shows the next stereo output, E swaps the eyes; the window says which.
+    viewMessage = new ViewMessage(window.centralWidget());
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, this, [this] {
+        if (aurel)
+            viewMessage->showMessage(stereoOutputTitle(aurel->cycleStereoOutput()));
+    });
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnSwapEyes, this, [this] {
+        if (!aurel)
+            return;
+        aurel->setEyesSwapped(!aurel->eyesSwapped());
+        viewMessage->showMessage(eyesSwappedTitle(aurel->eyesSwapped()));
     });
 
     QObject::connect(panel, &CameraControl::OnClose, this,

@@ -4,6 +4,7 @@
 #include "aurel_impl.h"
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
+#include "common/view_message.h"
 #include "common/window.h"
 #include "common/window_destruction_watcher.h"
 
@@ -43,6 +44,8 @@ public:
     bool dragging = false;
     bool firstMove = false;
     QAction* loadModelAction = nullptr;
+    // The stereo output's name after O, the eyes' state after E; owned by the window.
+    ViewMessage* viewMessage = nullptr;
 
 private:
     // Every connection of the program, made once, in one place.

@@ -19,6 +19,7 @@
 #include "Aurel/triangle_bounding_volume.h"
 #include "common/camera_control.h"
 #include "common/stereo_camera.h"
+#include "common/window_screen_rows.h"
 #include "picking_application_layer.h"
 #include "qwindow_extent_watcher.h"
 #include "scene_program.h"
@@ -70,11 +71,15 @@ Aurel::StereoOutputMode engineOutputMode(StereoOutput output) {
         return Aurel::StereoOutputMode::LeftEyeOnly;
     case StereoOutput::RightEye:
         return Aurel::StereoOutputMode::RightEyeOnly;
-    case StereoOutput::SideBySide:
-    case StereoOutput::QuadBuffer:
     case StereoOutput::TopBottom:
+        return Aurel::StereoOutputMode::TopBottom;
     case StereoOutput::RowInterleaved:
+        return Aurel::StereoOutputMode::RowInterleaved;
     case StereoOutput::AnaglyphDubois:
+        return Aurel::StereoOutputMode::AnaglyphDubois;
+    case StereoOutput::QuadBuffer:
+        return Aurel::StereoOutputMode::Layered;
+    case StereoOutput::SideBySide:
         break;
     }
     return Aurel::StereoOutputMode::SideBySide;
@@ -84,31 +89,19 @@ StereoViewLayout viewLayoutOf(StereoOutput output) {
     switch (output) {
     case StereoOutput::SideBySide:
         return StereoViewLayout::SideBySide;
+    case StereoOutput::TopBottom:
+        return StereoViewLayout::TopBottom;
     case StereoOutput::LeftEye:
         return StereoViewLayout::LeftEye;
     case StereoOutput::RightEye:
         return StereoViewLayout::RightEye;
     case StereoOutput::Anaglyph:
     case StereoOutput::QuadBuffer:
-    case StereoOutput::TopBottom:
     case StereoOutput::RowInterleaved:
     case StereoOutput::AnaglyphDubois:
         break;
     }
     return StereoViewLayout::Centre;
-}
-
-const char* outputName(StereoOutput output) {
-    switch (output) {
-    case StereoOutput::Anaglyph:
-        return "anaglyph";
-    case StereoOutput::LeftEye:
-        return "left eye";
-    case StereoOutput::RightEye:
-        return "right eye";
-    default:
-        return "side by side";
-    }
 }
 
 } // namespace
@@ -217,8 +210,13 @@ void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
         std::make_unique<Aurel::RenderAspect>(Aurel::RenderDeviceDescription{m_adapter, &m_device}));
     m_engine->registerAspect(std::make_unique<Aurel::LogicAspect>());
 
-    // 10. The window size the targets follow.
+    // 10. The window size the targets follow, and where the window's rows
+    // lie on the screen, which row-interleaved output counts from.
     m_extentWatcher = std::make_shared<QWindowExtentWatcher>(m_window);
+    new WindowScreenRows(m_window, [this](int screenRowOfTop, int) {
+        if (m_algorithm)
+            m_algorithm->screenRowOfTop.set(screenRowOfTop);
+    });
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     // 11. and 12. Targets and output, then the algorithm goes to work.
@@ -243,8 +241,8 @@ void AurelImpl::configureOutput() {
                                                         .layers = 2}});
         m_algorithm->sceneRenderTargetIndex.set(0);
         m_algorithm->presentRenderTargetIndex.set(0);
-        m_algorithm->outputMode.set(Aurel::StereoOutputMode::Layered);
-        m_pickingLayer->setViewLayout(StereoViewLayout::Centre);
+        m_composedOutput = StereoOutput::QuadBuffer;
+        applyStereoOutput();
         qCInfo(lcVulkanViewer, "Each eye is presented in its own layer of the 3D view's swapchain");
         return;
     }
@@ -252,15 +250,6 @@ void AurelImpl::configureOutput() {
     // Most X servers' swapchains have one layer: both eyes are drawn into an
     // image of our own and composed onto the window.
     m_composedOutput = composedStereoOutputFromEnvironment();
-    if (engineOutputMode(m_composedOutput) == Aurel::StereoOutputMode::SideBySide &&
-        m_composedOutput != StereoOutput::SideBySide) {
-        // The engine composes side by side, one eye and the plain anaglyph
-        // so far; the Qt 3D program's further outputs are not drawn here yet.
-        qCWarning(lcVulkanViewer,
-                  "The stereo output \"%s\" is not available in this program; showing side by side",
-                  qPrintable(stereoOutputName(m_composedOutput)));
-        m_composedOutput = StereoOutput::SideBySide;
-    }
     m_algorithm->renderTargets.set(
         {RenderTargetRef{.type = RenderTargetRef::Offscreen, .extentWatcher = m_extentWatcher, .layers = 2},
          RenderTargetRef{.type = RenderTargetRef::Surface,
@@ -269,11 +258,38 @@ void AurelImpl::configureOutput() {
                          .layers = 1}});
     m_algorithm->sceneRenderTargetIndex.set(0);
     m_algorithm->presentRenderTargetIndex.set(1);
-    m_algorithm->outputMode.set(engineOutputMode(m_composedOutput));
-    m_pickingLayer->setViewLayout(viewLayoutOf(m_composedOutput));
+    applyStereoOutput();
     qCInfo(lcVulkanViewer,
            "The 3D view's swapchain cannot have two layers: both eyes are composed into one image (%s)",
-           outputName(m_composedOutput));
+           qPrintable(stereoOutputName(m_composedOutput)));
+}
+
+void AurelImpl::setStereoOutput(StereoOutput output) {
+    // The layered path presents the eyes in the window's own layers; its
+    // targets allow no composition.
+    if (m_outputPath == OutputPath::Layered || output == StereoOutput::QuadBuffer)
+        return;
+    m_composedOutput = output;
+    applyStereoOutput();
+}
+
+StereoOutput AurelImpl::cycleStereoOutput() {
+    setStereoOutput(nextStereoOutput(m_composedOutput, m_outputPath == OutputPath::Layered));
+    return m_composedOutput;
+}
+
+void AurelImpl::setEyesSwapped(bool swapped) {
+    m_eyesSwapped = swapped;
+    applyStereoOutput();
+}
+
+void AurelImpl::applyStereoOutput() {
+    if (!m_algorithm || !m_pickingLayer)
+        return;
+    m_algorithm->outputMode.set(engineOutputMode(m_composedOutput));
+    m_algorithm->eyesSwapped.set(m_eyesSwapped);
+    m_pickingLayer->setViewLayout(viewLayoutOf(m_composedOutput));
+    m_pickingLayer->setEyesSwapped(m_eyesSwapped);
 }
 
 std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {

@@ -48,7 +48,7 @@ public:
         // A two-layer swapchain: each eye presented in its own layer.
         Layered,
         // A two-layer image of our own, composed onto a one-layer swapchain
-        // as DUOSCOPE_STEREO_OUTPUT says.
+        // as DUOSCOPE_STEREO_OUTPUT says, and as the O key changes it.
         Composed,
     };
 
@@ -78,7 +78,19 @@ public:
     const Cursor& cursor() const noexcept { return m_cursor; }
     Aurel::MeshRenderer* modelMeshRenderer() const noexcept { return m_modelMeshRenderer; }
     OutputPath outputPath() const noexcept { return m_outputPath; }
+    // The composed output; QuadBuffer on the layered path, where each eye
+    // has its own layer of the window.
     StereoOutput composedOutput() const noexcept { return m_composedOutput; }
+
+    // Shows `output` from the next frame on. Only the composed path has a
+    // choice: on the layered path this changes nothing.
+    void setStereoOutput(StereoOutput output);
+    // Steps to the next output (nextStereoOutput) and returns it.
+    StereoOutput cycleStereoOutput();
+    // Swapped, every output shows the right eye where the left eye belongs;
+    // the cursor follows the eye that is shown.
+    void setEyesSwapped(bool swapped);
+    bool eyesSwapped() const noexcept { return m_eyesSwapped; }
     const TarnGpu::Device& device() const noexcept { return m_device; }
 
     // How many engine hosts have been torn down in this process.
@@ -89,6 +101,7 @@ private:
     void copyViewMatrices();
     void copyProjection();
     void configureOutput();
+    void applyStereoOutput();
     void applyViewMode();
 
     QVulkanInstance m_vulkanInstance;
@@ -117,6 +130,7 @@ private:
     ViewMode m_viewMode = ViewMode::Model;
     OutputPath m_outputPath = OutputPath::Layered;
     StereoOutput m_composedOutput = StereoOutput::SideBySide;
+    bool m_eyesSwapped = false;
 
     StereoCamera* m_camera = nullptr;
     std::vector<QMetaObject::Connection> m_connections;

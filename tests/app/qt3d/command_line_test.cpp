@@ -1,6 +1,7 @@
 // The command line of the real Duoscope_Qt3D executable, started as a user
 // starts it: one table of argument lists with the exit code, the messages and,
 // for --output, the colours expected where each eye lands in the picture.
+#include "common/stereo_output.h"
 #include "support/window_capture.h"
 #include "test_models.h"
 
@@ -32,6 +33,17 @@ const QColor kRightBottom(255, 255, 255);
 QColor anaglyph(QColor left, QColor right) {
     const double blue = 0.15 * right.red() + 0.15 * right.green() + 0.7 * right.blue();
     return QColor(left.red(), left.green(), int(blue + 0.5));
+}
+
+QColor dubois(QColor left, QColor right) {
+    const auto [r, g, b] =
+        duboisAnaglyph({left.red(), left.green(), left.blue()}, {right.red(), right.green(), right.blue()});
+    return QColor(r, g, b);
+}
+
+// The share of the picture's height at the middle of row `row` of 180.
+constexpr double row(int row) {
+    return (row + 0.5) / 180.0;
 }
 
 struct Probe {
@@ -283,7 +295,33 @@ INSTANTIATE_TEST_SUITE_P(
              QStringList{"@photo.png", "--stereo-output", "anaglyph"} + kSnapshot,
              0,
              "",
-             {{0.5, 0.25, anaglyph(kLeftTop, kRightTop)}, {0.5, 0.75, anaglyph(kLeftBottom, kRightBottom)}}}),
+             {{0.5, 0.25, anaglyph(kLeftTop, kRightTop)}, {0.5, 0.75, anaglyph(kLeftBottom, kRightBottom)}}},
+        Case{"photo_anaglyph_dubois",
+             QStringList{"@photo.png", "--stereo-output", "anaglyph-dubois"} + kSnapshot,
+             0,
+             "",
+             {{0.5, 0.25, dubois(kLeftTop, kRightTop)}, {0.5, 0.75, dubois(kLeftBottom, kRightBottom)}}},
+        // Each eye squeezed into its half, the left eye on top.
+        Case{"photo_top_bottom",
+             QStringList{"@photo.png", "--stereo-output", "top-bottom"} + kSnapshot,
+             0,
+             "",
+             {{0.5, 0.125, kLeftTop},
+              {0.5, 0.375, kLeftBottom},
+              {0.5, 0.625, kRightTop},
+              {0.5, 0.875, kRightBottom}}},
+        // A picture has no place on the screen: its rows count from its top
+        // row, the even ones showing the left eye.
+        Case{"photo_row_interleaved",
+             QStringList{"@photo.png", "--stereo-output", "row-interleaved"} + kSnapshot,
+             0,
+             "",
+             {{0.5, row(0), kLeftTop},
+              {0.5, row(44), kLeftTop},
+              {0.5, row(45), kRightTop},
+              {0.5, row(134), kLeftBottom},
+              {0.5, row(135), kRightBottom},
+              {0.5, row(179), kRightBottom}}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,11 +3,22 @@
 #include "aurel_update_event.h"
 #include "common/application_look.h"
 #include "common/camera_control.h"
+#include "common/file_drop_filter.h"
+#include "common/model_framing.h"
 #include "common/stereo_output.h"
+#include "common/stereo_photo.h"
+#include "common/view_message.h"
+#include "model_file.h"
+#include "vulkan_logging.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QWindow>
+#include <cstdio>
 
 namespace all {
 
@@ -16,18 +27,42 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
     , aurel(std::in_place)
     , window(aurel->window())
     , watcher(&window)
-    , navlib(&camera) {
+    , navlib(&camera)
+    , openPhotoDialog([] {
+        return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Photo"), QString(),
+                                            stereoPhotoFileFilter());
+    }) {
+    applyApplicationLook(*this);
+    commandLine = parseCommandLine(QCoreApplication::arguments(), capabilities());
+    if (commandLine.action == CommandLine::Action::Exit)
+        return;
+    // The option stands in for the variable, for this process and whatever it reads.
+    if (!commandLine.stereoOutput.isEmpty())
+        qputenv("DUOSCOPE_STEREO_OUTPUT", commandLine.stereoOutput.toLocal8Bit());
+    if (commandLine.action == CommandLine::Action::Snapshot) {
+        snapshotExitCode = writeSnapshot();
+        return;
+    }
     // The engine's first frame is driven from here on.
     QCoreApplication::postEvent(this, new AurelUpdateEvent);
-    applyApplicationLook(*this);
     connectParts();
     window.show();
+    openFile(commandLine.file, commandLine.fileKind);
 }
 
 AurelGuiApplication::~AurelGuiApplication() {
     // Before the main window goes: its container would take the Vulkan
     // window, and with it the surface, from under the swapchain.
     tearDownEngineHost();
+}
+
+ViewerCapabilities AurelGuiApplication::capabilities() {
+    return {
+        .modelSuffixes = {QStringLiteral("obj")},
+        .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                          QStringLiteral("mpo")},
+        .stereoOutputs = composedStereoOutputNames(),
+    };
 }
 
 bool AurelGuiApplication::event(QEvent* event) {
@@ -40,6 +75,111 @@ bool AurelGuiApplication::event(QEvent* event) {
 
 void AurelGuiApplication::tearDownEngineHost() {
     aurel.reset();
+}
+
+void AurelGuiApplication::openFile(const QString& path, CommandLine::FileKind kind) {
+    if (path.isEmpty())
+        return;
+    switch (kind) {
+    case CommandLine::FileKind::Model:
+        openModel(path);
+        break;
+    case CommandLine::FileKind::Photo:
+        openStereoPhoto(path);
+        break;
+    case CommandLine::FileKind::None:
+        break;
+    }
+}
+
+bool AurelGuiApplication::openModel(const QString& path, QString* error) {
+    ModelFile model = readModelFile(path);
+    if (model.ok() && !aurel)
+        model.error = QStringLiteral("Could not load the model \"%1\": the program is closing").arg(path);
+    if (!model.ok()) {
+        qCWarning(lcVulkanViewer).noquote() << model.error;
+        window.showMessage(model.error);
+        if (error)
+            *error = model.error;
+        return false;
+    }
+    showModel(std::move(model));
+    return true;
+}
+
+void AurelGuiApplication::showModel(ModelFile&& model) {
+    const BoundingSphere sphere = boundingSphereOfBox(model.minimum, model.maximum);
+    aurel->showModel(std::move(model));
+    // The model's material is lit; nothing of the bundled scene's lights is
+    // placed for a model of any size or place.
+    aurel->setHeadlightEnabled(true);
+    applyFraming(camera, frameModel(sphere, AurelImpl::kFieldOfView, camera.aspectRatio));
+}
+
+bool AurelGuiApplication::openStereoPhoto(const QString& path, QString* error) {
+    const StereoPhoto photo = readStereoPhoto(path);
+    QString problem = photo.error;
+    if (photo.ok() && !(aurel && aurel->showPhoto(photo.sideBySide)))
+        problem = QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(path);
+    if (!problem.isEmpty()) {
+        qCWarning(lcVulkanViewer).noquote() << problem;
+        if (viewMessage)
+            viewMessage->showMessage(problem, ViewMessage::kErrorMs);
+    }
+    if (error)
+        *error = problem;
+    return problem.isEmpty();
+}
+
+int AurelGuiApplication::failSnapshot(const QString& message) {
+    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    std::fprintf(stderr, "%s\n", qPrintable(program + QStringLiteral(": ") + message));
+    std::fflush(stderr);
+    return 1;
+}
+
+int AurelGuiApplication::writeSnapshot() {
+    // The file first: one that cannot be shown fails before any GPU work.
+    std::optional<ModelFile> model;
+    StereoPhoto photo;
+    if (commandLine.fileKind == CommandLine::FileKind::Model) {
+        model = readModelFile(commandLine.file);
+        if (!model->ok())
+            return failSnapshot(model->error);
+    } else if (commandLine.fileKind == CommandLine::FileKind::Photo) {
+        photo = readStereoPhoto(commandLine.file);
+        if (!photo.ok())
+            return failSnapshot(photo.error);
+    }
+
+    // A folder that is not there fails before the picture is rendered.
+    const QFileInfo target(commandLine.outputFile);
+    if (!target.absoluteDir().exists())
+        return failSnapshot(QStringLiteral("cannot write \"%1\": the folder %2 does not exist")
+                                .arg(commandLine.outputFile, target.absolutePath()));
+
+    // The camera as the window would have it, for the picture's shape.
+    const QSize size = commandLine.outputSize;
+    camera.viewShearEnabled = true;
+    camera.aspectRatio = static_cast<float>(size.width()) / static_cast<float>(size.height());
+    camera.updateProjectionMatrix();
+    camera.updateViewMatrices();
+    aurel->initializeOffscreen(&camera, size);
+    if (model)
+        showModel(std::move(*model));
+    else if (!photo.sideBySide.isNull() && !aurel->showPhoto(photo.sideBySide))
+        return failSnapshot(
+            QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(commandLine.file));
+
+    QString error;
+    const QImage picture = aurel->renderSnapshot(&error);
+    if (picture.isNull())
+        return failSnapshot(QStringLiteral("no picture: %1").arg(error));
+    QImageWriter writer(commandLine.outputFile, "png");
+    if (!writer.write(picture))
+        return failSnapshot(
+            QStringLiteral("cannot write \"%1\": %2").arg(commandLine.outputFile, writer.errorString()));
+    return 0;
 }
 
 void AurelGuiApplication::connectParts() {
@@ -63,7 +203,7 @@ void AurelGuiApplication::connectParts() {
     });
 
     // "Load Model" is run by the panel's model button and by the SpaceMouse
-    // command of the same name. This program has one model: it switches back to it.
+    // command of the same name. It switches back to the model on show.
     loadModelAction =
         new QAction(QIcon(QStringLiteral(":3D_contrast.png")), QStringLiteral("Load Model"), panel);
     QObject::connect(panel, &CameraControl::OnLoadModel, loadModelAction, &QAction::trigger);
@@ -72,8 +212,18 @@ void AurelGuiApplication::connectParts() {
             aurel->setViewMode(ViewMode::Model);
     });
 
-    // O shows the next stereo output, E swaps the eyes; the window says which.
+    // "Open Photo" is run by the panel's open-photo button and by the SpaceMouse command of the same name.
+    openPhotoAction =
+        new QAction(QIcon(QStringLiteral(":/stereo3.png")), QStringLiteral("Open Photo"), panel);
+    QObject::connect(panel, &CameraControl::OnOpenPhoto, openPhotoAction, &QAction::trigger);
+    QObject::connect(openPhotoAction, &QAction::triggered, this, [this] {
+        const QString fileName = openPhotoDialog();
+        if (!fileName.isEmpty())
+            openStereoPhoto(fileName);
+    });
     viewMessage = new ViewMessage(window.centralWidget());
+
+    // O shows the next stereo output, E swaps the eyes; the window says which.
     QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, this, [this] {
         if (aurel)
             viewMessage->showMessage(stereoOutputTitle(aurel->cycleStereoOutput()));
@@ -109,7 +259,16 @@ void AurelGuiApplication::connectParts() {
         camera.updateViewMatrices();
     });
 
+    // Model and photo files dropped onto the window open as from the command line.
+    const ViewerCapabilities opens = capabilities();
+    fileDrops = new FileDropFilter(opens.modelSuffixes + opens.photoSuffixes, &window);
+    fileDrops->watch(&window);
+    fileDrops->watch(view);
+    QObject::connect(fileDrops, &FileDropFilter::OnFileDropped, this,
+                     [this](const QString& path) { openFile(path, fileKindOf(path, capabilities())); });
+
     navlib.addAction(loadModelAction);
+    navlib.addAction(openPhotoAction);
 
     aurel->initialize(panel, &camera);
 }

@@ -2,6 +2,7 @@
 
 #include "TarnGui/gui_application.h"
 #include "aurel_impl.h"
+#include "common/command_line.h"
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
 #include "common/view_message.h"
@@ -10,11 +11,17 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QString>
+#include <functional>
 #include <optional>
 
 class QAction;
 
 namespace all {
+
+class FileDropFilter;
+class ViewMessage;
+struct ModelFile;
 
 // The Vulkan program's application object. Its members are constructed in
 // the order they are declared and destroyed in reverse; the engine host is
@@ -24,15 +31,26 @@ class AurelGuiApplication : public QApplication {
     Q_OBJECT
 
 public:
+    // Reads the command line first. When it asks to print something and exit
+    // (help, version, a usage error), nothing is wired or shown: the entry
+    // point prints `commandLine` and returns its exit code. With --output the
+    // picture is rendered and written here, without a window, and
+    // `snapshotExitCode` holds what the program ends with.
     // Throws std::runtime_error when Vulkan cannot be started.
     AurelGuiApplication(int& argc, char** argv);
     ~AurelGuiApplication() override;
+
+    // What this program opens and shows, as its command line describes it.
+    static ViewerCapabilities capabilities();
 
     bool event(QEvent* event) override;
 
     // The engine's platform layer; its events are processed once per turn
     // of Qt's event loop.
     TarnGui::GuiApplication engineApplication;
+    CommandLine commandLine;
+    // Set once --output has finished: 0, or 1 after a message on standard error.
+    std::optional<int> snapshotExitCode;
     // Empty once torn down.
     std::optional<AurelImpl> aurel;
     Window window;
@@ -44,13 +62,32 @@ public:
     bool dragging = false;
     bool firstMove = false;
     QAction* loadModelAction = nullptr;
-    // The stereo output's name after O, the eyes' state after E; owned by the window.
+    // Asks for the stereo photo "Open Photo" opens; an empty name means
+    // cancelled. Tests replace it to drive the action without a modal dialog.
+    std::function<QString()> openPhotoDialog;
+    QAction* openPhotoAction = nullptr;
+    // Short messages over the 3D view: a photo that did not open.
     ViewMessage* viewMessage = nullptr;
+    // Takes model and photo files dropped onto the main window or the 3D view.
+    FileDropFilter* fileDrops = nullptr;
+
+    // Opens a model or stereo photo file by what its name ends in. A file that
+    // cannot be shown keeps what is on show and says why in the window.
+    void openFile(const QString& path, CommandLine::FileKind kind);
+    // False (with the reason in `error`) when nothing was opened.
+    bool openModel(const QString& path, QString* error = nullptr);
+    bool openStereoPhoto(const QString& path, QString* error = nullptr);
 
 private:
     // Every connection of the program, made once, in one place.
     void connectParts();
     void tearDownEngineHost();
+    // Shows a model read without error, framed and lit.
+    void showModel(ModelFile&& model);
+    // --output: reads the command line's file, renders the picture, writes
+    // it; the exit code.
+    int writeSnapshot();
+    int failSnapshot(const QString& message);
 };
 
 } // namespace all

@@ -18,12 +18,15 @@
 #include "Aurel/stereo_proxy_camera.h"
 #include "Aurel/triangle_bounding_volume.h"
 #include "common/camera_control.h"
+#include "common/scene_folder.h"
 #include "common/stereo_camera.h"
 #include "common/window_screen_rows.h"
+#include "model_file.h"
 #include "picking_application_layer.h"
 #include "qwindow_extent_watcher.h"
 #include "scene_program.h"
 #include "stereo_render_algorithm.h"
+#include "target_readback.h"
 #include "vulkan_logging.h"
 
 #include <QGuiApplication>
@@ -31,6 +34,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <stdexcept>
@@ -41,7 +46,27 @@ namespace {
 
 std::atomic<int> s_tearDowns{0};
 
-constexpr const char* kModelFile = "scene/terrain.obj";
+constexpr char kModelFile[] = "terrain.obj";
+// Frames rendered for --output before the picture is read: two frames are in
+// flight, and the first ones upload what the scene holds.
+constexpr int kSnapshotFrames = 3;
+
+std::string scenePath(const char* relativePath) {
+    return sceneFilePath(QString::fromLatin1(relativePath)).toStdString();
+}
+
+// The --output picture's size, fixed.
+class FixedExtent : public Aurel::WindowExtentWatcher {
+public:
+    explicit FixedExtent(QSize size)
+        : m_size(size) {}
+    uint32_t width() const override { return static_cast<uint32_t>(m_size.width()); }
+    uint32_t height() const override { return static_cast<uint32_t>(m_size.height()); }
+    float scaleFactor() const override { return 1.0f; }
+
+private:
+    QSize m_size;
+};
 
 template <typename T>
 std::vector<std::byte> bytesOf(const T& value) {
@@ -62,6 +87,14 @@ struct ModelMaterialBlock {
     uint32_t padding[2] = {0, 0};
 };
 static_assert(sizeof(ModelMaterialBlock) == 64);
+
+// The material of a model of the user's: OBJ materials are not read, so a
+// light grey, untextured, lit by the scene's lights and the headlight.
+constexpr ModelMaterialBlock kUserModelMaterial{.ambient = {0.15f, 0.15f, 0.15f, 1.0f},
+                                                .diffuse = {0.7f, 0.7f, 0.7f, 1.0f},
+                                                .specular = {0.2f, 0.2f, 0.2f, 1.0f},
+                                                .first = 0,
+                                                .second = 0};
 
 Aurel::StereoOutputMode engineOutputMode(StereoOutput output) {
     switch (output) {
@@ -139,8 +172,6 @@ int AurelImpl::tearDownCount() noexcept {
 }
 
 void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
-    m_camera = camera;
-
     // 1. Qt's Vulkan instance.
     m_vulkanInstance.setApiVersion(QVersionNumber(1, 2, 0));
     if (!m_vulkanInstance.create()) {
@@ -169,26 +200,8 @@ void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
     m_adapter = adapterAndDevice.adapter;
     m_device = std::move(adapterAndDevice.device);
 
-    // 4. Layers, in the order their bits are given.
-    Aurel::LayerManager& layers = *m_engine->layerManager();
-    layers.addLayer("Alpha");
-    layers.addLayer("Opaque");
-    layers.addLayer("StereoImage");
-
-    // 5. The scene.
-    std::unique_ptr<Aurel::Entity> root = createScene();
-
-    // 6. The engine's camera, written from the Qt-side camera.
-    m_proxyCamera = root->addChildEntity(std::make_unique<Aurel::StereoProxyCamera>());
-    m_proxyCamera->setObjectName("Stereo Proxy Camera");
-    copyViewMatrices();
-    copyProjection();
-
-    // 7. The camera and the panel's cursor switch.
-    m_connections.push_back(
-        QObject::connect(camera, &StereoCamera::OnViewChanged, [this] { copyViewMatrices(); }));
-    m_connections.push_back(
-        QObject::connect(camera, &StereoCamera::OnProjectionChanged, [this] { copyProjection(); }));
+    // 4. to 7. Layers, scene, the engine's camera.
+    createEngine(camera);
     m_connections.push_back(QObject::connect(panel, &CameraControl::OnToggleCursor, [this](bool shown) {
         if (m_pickingLayer)
             m_pickingLayer->setCursorShown(shown);
@@ -219,8 +232,76 @@ void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
     });
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
-    // 11. and 12. Targets and output, then the algorithm goes to work.
+    // 11. to 14.
     m_outputPath = layered ? OutputPath::Layered : OutputPath::Composed;
+    startEngine(std::move(m_pendingRoot), std::move(algorithm));
+}
+
+void AurelImpl::initializeOffscreen(StereoCamera* camera, QSize size) {
+    m_offscreen = true;
+    // No window, no surface: an instance and a device of our own.
+    m_api = std::make_unique<TarnGpu::VulkanGraphicsApi>();
+    m_instance = m_api->createInstance({.applicationName = "Duoscope_Vulkan"});
+    if (!m_instance.isValid())
+        throw std::runtime_error("Failed to create a Vulkan instance");
+    const std::vector<TarnGpu::Adapter> adapters = m_instance.adapters();
+    for (const TarnGpu::AdapterDeviceType type :
+         TarnGpu::Instance::adapterPreference(TarnGpu::AdapterDeviceType::Default)) {
+        for (const TarnGpu::Adapter& adapter : adapters)
+            if (!m_adapter.isValid() && adapter.properties().deviceType == type)
+                m_adapter = adapter;
+    }
+    if (!m_adapter.isValid())
+        throw std::runtime_error("No Vulkan device to render with");
+    m_device = m_instance.createDevice(m_adapter, {.requestedFeatures = m_adapter.features()});
+    if (!m_device.isValid())
+        throw std::runtime_error("No Vulkan device to render with");
+
+    createEngine(camera);
+    // Nothing points at the picture: the cursor would stand anywhere.
+    m_cursor.transform->scale.set(glm::vec3(0.0f));
+
+    auto algorithm = std::make_unique<Aurel::StereoForwardAlgorithm>();
+    m_algorithm = algorithm.get();
+    m_spatialAspect = m_engine->registerAspect(std::make_unique<Aurel::SpatialAspect>());
+    m_renderAspect = m_engine->registerAspect(
+        std::make_unique<Aurel::RenderAspect>(Aurel::RenderDeviceDescription{m_adapter, &m_device}));
+    m_engine->registerAspect(std::make_unique<Aurel::LogicAspect>());
+
+    m_extentWatcher = std::make_shared<FixedExtent>(size);
+    m_outputPath = OutputPath::Composed;
+    startEngine(std::move(m_pendingRoot), std::move(algorithm));
+}
+
+void AurelImpl::createEngine(StereoCamera* camera) {
+    m_camera = camera;
+
+    // 4. Layers, in the order their bits are given.
+    Aurel::LayerManager& layers = *m_engine->layerManager();
+    layers.addLayer("Alpha");
+    layers.addLayer("Opaque");
+    layers.addLayer("StereoImage");
+
+    // 5. The scene; it goes to the engine once the algorithm is in place.
+    m_pendingRoot = createScene();
+    m_root = m_pendingRoot.get();
+
+    // 6. The engine's camera, written from the Qt-side camera.
+    m_proxyCamera = m_root->addChildEntity(std::make_unique<Aurel::StereoProxyCamera>());
+    m_proxyCamera->setObjectName("Stereo Proxy Camera");
+    copyViewMatrices();
+    copyProjection();
+
+    // 7. The camera.
+    m_connections.push_back(
+        QObject::connect(camera, &StereoCamera::OnViewChanged, [this] { copyViewMatrices(); }));
+    m_connections.push_back(
+        QObject::connect(camera, &StereoCamera::OnProjectionChanged, [this] { copyProjection(); }));
+}
+
+void AurelImpl::startEngine(std::unique_ptr<Aurel::Entity> root,
+                            std::unique_ptr<Aurel::StereoForwardAlgorithm> algorithm) {
+    // 11. and 12. Targets and output, then the algorithm goes to work.
     configureOutput();
     m_renderAspect->setRenderAlgorithm(std::move(algorithm));
 
@@ -228,6 +309,29 @@ void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
     applyViewMode();
     m_engine->setRootEntity(std::move(root));
     m_engine->running.set(true);
+}
+
+QImage AurelImpl::renderSnapshot(QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return QImage();
+    };
+    if (!m_offscreen || !m_renderAspect)
+        return fail(QStringLiteral("the engine renders to a window"));
+    for (int frame = 0; frame < kSnapshotFrames; ++frame)
+        m_engine->processFrame();
+    m_device.waitUntilIdle();
+    Aurel::RenderTarget* target =
+        m_renderAspect->renderer().renderTarget(m_algorithm->presentRenderTargetIndex.get());
+    if (!target)
+        return fail(QStringLiteral("the engine made no picture"));
+    QString problem;
+    QImage picture = readRenderTarget(m_device, *target, m_extentWatcher->width(), m_extentWatcher->height(),
+                                      TarnGpu::TextureLayout::PresentSrc, &problem);
+    if (picture.isNull())
+        return fail(problem);
+    return picture;
 }
 
 void AurelImpl::configureOutput() {
@@ -250,18 +354,24 @@ void AurelImpl::configureOutput() {
     // Most X servers' swapchains have one layer: both eyes are drawn into an
     // image of our own and composed onto the window.
     m_composedOutput = composedStereoOutputFromEnvironment();
+    // Without a window (--output) the composed picture is an image of our own too.
+    const RenderTargetRef presentTarget = m_offscreen ? RenderTargetRef{.type = RenderTargetRef::Offscreen,
+                                                                        .extentWatcher = m_extentWatcher,
+                                                                        .layers = 1}
+                                                      : RenderTargetRef{.type = RenderTargetRef::Surface,
+                                                                        .surface = m_surface.handle(),
+                                                                        .extentWatcher = m_extentWatcher,
+                                                                        .layers = 1};
     m_algorithm->renderTargets.set(
         {RenderTargetRef{.type = RenderTargetRef::Offscreen, .extentWatcher = m_extentWatcher, .layers = 2},
-         RenderTargetRef{.type = RenderTargetRef::Surface,
-                         .surface = m_surface.handle(),
-                         .extentWatcher = m_extentWatcher,
-                         .layers = 1}});
+         presentTarget});
     m_algorithm->sceneRenderTargetIndex.set(0);
     m_algorithm->presentRenderTargetIndex.set(1);
     applyStereoOutput();
-    qCInfo(lcVulkanViewer,
-           "The 3D view's swapchain cannot have two layers: both eyes are composed into one image (%s)",
-           qPrintable(stereoOutputName(m_composedOutput)));
+    if (!m_offscreen)
+        qCInfo(lcVulkanViewer,
+               "The 3D view's swapchain cannot have two layers: both eyes are composed into one image (%s)",
+               qPrintable(stereoOutputName(m_composedOutput)));
 }
 
 void AurelImpl::setStereoOutput(StereoOutput output) {
@@ -284,19 +394,55 @@ void AurelImpl::setEyesSwapped(bool swapped) {
 }
 
 void AurelImpl::applyStereoOutput() {
-    if (!m_algorithm || !m_pickingLayer)
+    if (!m_algorithm)
         return;
     m_algorithm->outputMode.set(engineOutputMode(m_composedOutput));
     m_algorithm->eyesSwapped.set(m_eyesSwapped);
-    m_pickingLayer->setViewLayout(viewLayoutOf(m_composedOutput));
-    m_pickingLayer->setEyesSwapped(m_eyesSwapped);
+    // A picture rendered without a window (--output) has no picking layer.
+    if (m_pickingLayer) {
+        m_pickingLayer->setViewLayout(viewLayoutOf(m_composedOutput));
+        m_pickingLayer->setEyesSwapped(m_eyesSwapped);
+    }
 }
+
+namespace {
+
+// A model material of the scene program over `block`, with `texture` bound
+// where the program samples (read only when the block says so).
+Aurel::Material* addModelMaterial(TarnFoundation::Object& owner, Aurel::SpirVShaderProgram* program,
+                                  const ModelMaterialBlock& block, Aurel::Texture2D* texture) {
+    auto* buffer = owner.addChild(std::make_unique<Aurel::UniformBuffer>(bytesOf(block)));
+    auto* material = owner.addChild(std::make_unique<Aurel::Material>());
+    material->setObjectName("Model Material");
+    material->shaderProgram.set(program);
+    material->setUniformBuffer(3, 0, buffer);
+    material->setUniformDataGenerator([block](uint32_t, uint32_t) { return bytesOf(block); });
+    material->setTexture(4, 0, texture);
+    return material;
+}
+
+// One drawable, pickable part of the model.
+Aurel::MeshRenderer* addModelPart(Aurel::Entity& entity, Aurel::Mesh* mesh, Aurel::Material* material) {
+    auto* renderer = entity.addComponent(std::make_unique<Aurel::MeshRenderer>());
+    // A mesh without vertices would still get a pipeline whose shader reads
+    // attributes nobody provides: an empty part gets none.
+    if (mesh)
+        renderer->mesh.set(mesh);
+    renderer->material.set(material);
+    auto* volume = entity.addComponent(std::make_unique<Aurel::TriangleBoundingVolume>());
+    volume->meshRenderer.set(renderer);
+    volume->cacheTriangles.set(true);
+    volume->cullBackFaces.set(false);
+    return renderer;
+}
+
+} // namespace
 
 std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     const Aurel::LayerManager& layers = *m_engine->layerManager();
     auto root = std::make_unique<Aurel::Entity>();
     root->setObjectName("Root Entity");
-    Aurel::SpirVShaderProgram* sceneProgram = addSceneProgram(*root, "multiview-scene");
+    m_sceneProgram = addSceneProgram(*root, "multiview-scene");
 
     // Lights: a directional one from the side, and a point light above.
     auto* sun = root->addComponent(std::make_unique<Aurel::Light>());
@@ -313,61 +459,48 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     lampLight->intensity.set(1.0f);
 
     // The terrain.
-    auto* model = root->addChildEntity(std::make_unique<Aurel::Entity>());
-    model->setObjectName("Model Entity");
-    model->layerMask.set(layers.layerMask({"Opaque"}));
-    auto* modelBuffer = root->addChild(std::make_unique<Aurel::UniformBuffer>(bytesOf(ModelMaterialBlock{})));
-    auto* modelMaterial = root->addChild(std::make_unique<Aurel::Material>());
-    modelMaterial->setObjectName("Model Material");
-    modelMaterial->shaderProgram.set(sceneProgram);
-    modelMaterial->setUniformBuffer(3, 0, modelBuffer);
-    modelMaterial->setUniformDataGenerator([](uint32_t, uint32_t) { return bytesOf(ModelMaterialBlock{}); });
+    m_modelTexture = root->addChild(std::make_unique<Aurel::Texture2D>());
+    m_modelTexture->setObjectName("Model Texture");
+    m_modelTexture->loadTexture(scenePath("terrain.png"));
+    m_modelEntity = root->addChildEntity(std::make_unique<Aurel::Entity>());
+    m_modelEntity->setObjectName("Model Entity");
+    m_modelEntity->layerMask.set(layers.layerMask({"Opaque"}));
+    Aurel::Material* modelMaterial =
+        addModelMaterial(*root, m_sceneProgram, ModelMaterialBlock{}, m_modelTexture);
 
     m_modelMesh = root->addChild(std::make_unique<Aurel::Mesh>());
     m_modelMesh->setObjectName("Model Mesh");
     bool modelLoaded = false;
+    const std::string modelPath = scenePath(kModelFile);
     try {
-        m_modelMesh->loadObj(kModelFile);
+        m_modelMesh->loadObj(modelPath);
         modelLoaded = true;
     } catch (const std::exception&) {
         // The photograph still works without the model; the view stays empty.
         qCCritical(lcVulkanViewer, "Cannot open the model file \"%s\" (in %s); the model view stays empty",
-                   kModelFile, std::filesystem::current_path().string().c_str());
+                   modelPath.c_str(), std::filesystem::current_path().string().c_str());
     }
-    m_modelTexture = root->addChild(std::make_unique<Aurel::Texture2D>());
-    m_modelTexture->setObjectName("Model Texture");
-    m_modelTexture->loadTexture("scene/terrain.png");
-    modelMaterial->setTexture(4, 0, m_modelTexture);
-
-    m_modelMeshRenderer = model->addComponent(std::make_unique<Aurel::MeshRenderer>());
-    // A mesh without vertices would still get a pipeline whose shader reads
-    // attributes nobody provides: without the model the renderer stays empty.
-    if (modelLoaded)
-        m_modelMeshRenderer->mesh.set(m_modelMesh);
-    m_modelMeshRenderer->material.set(modelMaterial);
-    auto* volume = model->addComponent(std::make_unique<Aurel::TriangleBoundingVolume>());
-    volume->meshRenderer.set(m_modelMeshRenderer);
-    volume->cacheTriangles.set(true);
-    volume->cullBackFaces.set(false);
+    m_modelMeshRenderer = addModelPart(*m_modelEntity, modelLoaded ? m_modelMesh : nullptr, modelMaterial);
 
     // The stereo photograph: a quad over the whole view, cropped by its shader.
     auto* image = root->addChildEntity(std::make_unique<Aurel::Entity>());
     image->setObjectName("Stereo Image Entity");
     image->layerMask.set(layers.layerMask({"StereoImage"}));
-    auto* imageTexture = root->addChild(std::make_unique<Aurel::Texture2D>());
-    imageTexture->setObjectName("Stereo Image Texture");
-    imageTexture->loadTexture("scene/13_3840x2160_sbs.jpg");
+    m_photoTexture = root->addChild(std::make_unique<Aurel::Texture2D>());
+    m_photoTexture->setObjectName("Stereo Image Texture");
+    m_photoTexture->loadTexture(scenePath("13_3840x2160_sbs.jpg"));
     auto* imageBuffer = root->addChild(std::make_unique<Aurel::UniformBuffer>(std::vector<std::byte>(16)));
     auto* imageMaterial = root->addChild(std::make_unique<Aurel::Material>());
     imageMaterial->setObjectName("Stereo Image Material");
     imageMaterial->shaderProgram.set(addSceneProgram(*root, "stereoimage"));
-    imageMaterial->setTexture(2, 2, imageTexture);
+    imageMaterial->setTexture(2, 2, m_photoTexture);
     imageMaterial->setUniformBuffer(3, 0, imageBuffer);
-    QPointer<QWindow> window = m_window;
-    imageMaterial->setUniformDataGenerator([window, imageTexture](uint32_t, uint32_t) {
+    // Only the view's aspect matters to the crop: the extent in pixels serves
+    // for the window and for the --output picture alike.
+    imageMaterial->setUniformDataGenerator([this, imageTexture = m_photoTexture](uint32_t, uint32_t) {
         const std::array<float, 4> sizes = {
-            window ? static_cast<float>(window->width()) : 0.0f,
-            window ? static_cast<float>(window->height()) : 0.0f,
+            m_extentWatcher ? static_cast<float>(m_extentWatcher->width()) : 0.0f,
+            m_extentWatcher ? static_cast<float>(m_extentWatcher->height()) : 0.0f,
             static_cast<float>(imageTexture->width.get()),
             static_cast<float>(imageTexture->height.get()),
         };
@@ -390,12 +523,112 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     return root;
 }
 
+void AurelImpl::showModel(ModelFile&& model) {
+    if (!m_root || model.groups.empty())
+        return;
+    const Aurel::LayerManager& layers = *m_engine->layerManager();
+    // The new model's entities are complete before they join the scene, so
+    // the engine hears of each part once.
+    auto entity = std::make_unique<Aurel::Entity>();
+    entity->setObjectName("Model Entity");
+    entity->layerMask.set(layers.layerMask({"Opaque"}));
+    // Its meshes and material belong to it and go with it when it is replaced.
+    Aurel::Material* material = addModelMaterial(*entity, m_sceneProgram, kUserModelMaterial, m_modelTexture);
+    const auto addMesh = [&entity](Aurel::ObjGroup& group) {
+        auto* mesh = entity->addChild(std::make_unique<Aurel::Mesh>());
+        mesh->setObjectName(group.name.empty() ? std::string("Model Mesh") : group.name);
+        mesh->setMeshData(group.mesh);
+        group.mesh = {};
+        return mesh;
+    };
+    Aurel::MeshRenderer* first = nullptr;
+    if (model.groups.size() == 1) {
+        first = addModelPart(*entity, addMesh(model.groups.front()), material);
+    } else {
+        for (Aurel::ObjGroup& group : model.groups) {
+            auto* part = entity->addChildEntity(std::make_unique<Aurel::Entity>());
+            part->setObjectName(group.name);
+            part->layerMask.set(entity->layerMask.get());
+            Aurel::MeshRenderer* renderer = addModelPart(*part, addMesh(group), material);
+            if (!first)
+                first = renderer;
+        }
+    }
+
+    // The frames in flight may still draw the old model: its GPU resources
+    // are released by the engine's deferred deletion.
+    if (m_modelEntity) {
+        std::unique_ptr<Aurel::Entity> old = m_root->takeChildEntity(m_modelEntity);
+        old.reset();
+    }
+    m_modelEntity = m_root->addChildEntity(std::move(entity));
+    m_modelMeshRenderer = first;
+    m_modelMesh = first ? first->mesh.get() : nullptr;
+    m_bundledModel = false;
+    setViewMode(ViewMode::Model);
+}
+
+std::size_t AurelImpl::modelEntityCount() const noexcept {
+    if (!m_modelEntity)
+        return 0;
+    return m_modelEntity->childEntities().empty() ? 1 : m_modelEntity->childEntities().size();
+}
+
+bool AurelImpl::showPhoto(const QImage& sideBySide) {
+    if (!m_photoTexture || sideBySide.isNull())
+        return false;
+    QImage rgba = sideBySide.convertToFormat(QImage::Format_RGBA8888);
+    // A picture wider than the device's largest image is shown smaller,
+    // rather than not at all.
+    const int largest =
+        m_adapter.isValid() ? static_cast<int>(m_adapter.properties().limits.maxImageDimension2D) : 0;
+    if (largest > 0 && (rgba.width() > largest || rgba.height() > largest))
+        rgba = rgba.scaled(largest, largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    std::vector<uint8_t> texels(static_cast<std::size_t>(rgba.width()) * rgba.height() * 4);
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(texels.data() + static_cast<std::size_t>(y) * rgba.width() * 4, rgba.constScanLine(y),
+                    static_cast<std::size_t>(rgba.width()) * 4);
+    m_photoTexture->format.set(TarnGpu::Format::R8G8B8A8_UNORM);
+    m_photoTexture->width.set(static_cast<uint32_t>(rgba.width()));
+    m_photoTexture->height.set(static_cast<uint32_t>(rgba.height()));
+    m_photoTexture->depth.set(1);
+    m_photoTexture->mipLevels.set(1);
+    m_photoTexture->arrayLayers.set(1);
+    m_photoTexture->pixelData.set(std::move(texels));
+    setViewMode(ViewMode::StereoImage);
+    return true;
+}
+
+void AurelImpl::setHeadlightEnabled(bool enabled) {
+    if (!m_root || enabled == (m_headlight != nullptr))
+        return;
+    if (!enabled) {
+        std::unique_ptr<Aurel::Entity> lamp = m_root->takeChildEntity(m_headlightEntity);
+        m_headlightEntity = nullptr;
+        m_headlight = nullptr;
+        return;
+    }
+    m_headlightEntity = m_root->addChildEntity(std::make_unique<Aurel::Entity>());
+    m_headlightEntity->setObjectName("Headlight");
+    m_headlight = m_headlightEntity->addComponent(std::make_unique<Aurel::Light>());
+    m_headlight->type.set(1);
+    m_headlight->color.set(glm::vec4(1.0f));
+    m_headlight->intensity.set(0.6f);
+    copyViewMatrices();
+}
+
 void AurelImpl::copyViewMatrices() {
     if (!m_proxyCamera || !m_camera)
         return;
     m_proxyCamera->leftEyeViewMatrix.set(m_camera->leftViewMatrix);
     m_proxyCamera->rightEyeViewMatrix.set(m_camera->rightViewMatrix);
     m_proxyCamera->centerViewMatrix.set(m_camera->centerViewMatrix);
+    if (m_headlight) {
+        // Along the viewing direction: the camera looks down its -Z axis.
+        const glm::vec3 forward = -glm::vec3(glm::inverse(m_camera->centerViewMatrix)[2]);
+        if (glm::length(forward) > 0.0f)
+            m_headlight->direction.set(glm::normalize(forward));
+    }
 }
 
 void AurelImpl::copyProjection() {
@@ -403,7 +636,7 @@ void AurelImpl::copyProjection() {
         return;
     // The engine's lens takes its own field of view; the Qt-side one is for
     // the Qt 3D program.
-    m_proxyCamera->lens()->setPerspectiveProjection(45.0f, m_camera->aspectRatio, m_camera->nearPlane,
+    m_proxyCamera->lens()->setPerspectiveProjection(kFieldOfView, m_camera->aspectRatio, m_camera->nearPlane,
                                                     m_camera->farPlane);
 }
 

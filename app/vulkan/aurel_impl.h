@@ -10,23 +10,30 @@
 #include "cursor.h"
 #include "view_mode_phases.h"
 
+#include <QImage>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSize>
 #include <QVulkanInstance>
 #include <QWindow>
 #include <memory>
 #include <vector>
 
 class PickingApplicationLayer;
+class QImage;
 
 namespace Aurel {
 class AspectEngine;
 class Entity;
+class Light;
+class Material;
+class WindowExtentWatcher;
 class Mesh;
 class MeshRenderer;
 class RenderAspect;
 class SpatialAspect;
 class StereoForwardAlgorithm;
+class SpirVShaderProgram;
 class StereoProxyCamera;
 class Texture2D;
 } // namespace Aurel
@@ -34,8 +41,8 @@ class Texture2D;
 namespace all {
 
 class CameraControl;
-class QWindowExtentWatcher;
 class StereoCamera;
+struct ModelFile;
 
 // The engine host of Duoscope_Vulkan: the Vulkan window Qt shows inside the
 // main window, the GPU objects adopted from Qt's Vulkan instance and surface,
@@ -63,6 +70,36 @@ public:
     // and starts the engine. Throws std::runtime_error when there is no
     // Vulkan instance or device to render with.
     void initialize(CameraControl* panel, StereoCamera* camera);
+
+    // For --output: the engine on a Vulkan instance and device of its own,
+    // without a window, composing both eyes into an image of `size` pixels as
+    // DUOSCOPE_STEREO_OUTPUT says. Nothing is picked, the cursor is hidden.
+    // Throws std::runtime_error when there is no Vulkan device to render with.
+    void initializeOffscreen(StereoCamera* camera, QSize size);
+    // After initializeOffscreen(): renders until what is on show has been
+    // drawn and reads the composed picture back. A null image, with the
+    // reason in `error`, when none came.
+    QImage renderSnapshot(QString* error);
+
+    // The field of view of the engine's lens, in degrees; the Qt-side
+    // camera's own is for the Qt 3D program.
+    static constexpr float kFieldOfView = 45.0f;
+
+    // Replaces the model on show with `model` (read without error): one
+    // entity per group, sharing one material, each pickable. Shows the model.
+    void showModel(ModelFile&& model);
+    // Whether the bundled terrain is still the model.
+    bool showsBundledModel() const noexcept { return m_bundledModel; }
+    // Shows a side-by-side picture (left eye in the left half) in place of the
+    // photograph, cropped to the view like it. False when the engine is not
+    // there to take it.
+    bool showPhoto(const QImage& sideBySide);
+    // A white light shining along the viewing direction, for a model without
+    // lights of its own.
+    void setHeadlightEnabled(bool enabled);
+    bool headlightEnabled() const noexcept { return m_headlight != nullptr; }
+    // The model's entities: the bundled terrain's one, or one per group.
+    std::size_t modelEntityCount() const noexcept;
 
     // Switches between the model and the photograph; nothing when already there.
     void setViewMode(ViewMode mode);
@@ -98,6 +135,9 @@ public:
 
 private:
     std::unique_ptr<Aurel::Entity> createScene();
+    void createEngine(StereoCamera* camera);
+    void startEngine(std::unique_ptr<Aurel::Entity> root,
+                     std::unique_ptr<Aurel::StereoForwardAlgorithm> algorithm);
     void copyViewMatrices();
     void copyProjection();
     void configureOutput();
@@ -119,11 +159,22 @@ private:
     Aurel::RenderAspect* m_renderAspect = nullptr;
     Aurel::SpatialAspect* m_spatialAspect = nullptr;
     Aurel::StereoForwardAlgorithm* m_algorithm = nullptr;
-    std::shared_ptr<QWindowExtentWatcher> m_extentWatcher;
+    // The Vulkan window's size, or the fixed size of the --output picture.
+    std::shared_ptr<Aurel::WindowExtentWatcher> m_extentWatcher;
+    bool m_offscreen = false;
 
     Aurel::Mesh* m_modelMesh = nullptr;
     Aurel::Texture2D* m_modelTexture = nullptr;
     Aurel::MeshRenderer* m_modelMeshRenderer = nullptr;
+    Aurel::Entity* m_root = nullptr;
+    Aurel::Entity* m_modelEntity = nullptr;
+    Aurel::Texture2D* m_photoTexture = nullptr;
+    Aurel::Entity* m_headlightEntity = nullptr;
+    Aurel::Light* m_headlight = nullptr;
+    Aurel::SpirVShaderProgram* m_sceneProgram = nullptr;
+    // Built by createEngine(), handed to the engine by startEngine().
+    std::unique_ptr<Aurel::Entity> m_pendingRoot;
+    bool m_bundledModel = true;
     Aurel::StereoProxyCamera* m_proxyCamera = nullptr;
     PickingApplicationLayer* m_pickingLayer = nullptr;
     Cursor m_cursor;

@@ -9,6 +9,7 @@
 #include "Aurel/gui/texture_2d.h"
 #include "Aurel/layer_manager.h"
 #include "Aurel/srt_transform.h"
+#include "common/scene_folder.h"
 #include "scene_program.h"
 
 #include <cstring>
@@ -64,7 +65,7 @@ Aurel::Entity* makeBillboard(Aurel::Entity& root, Aurel::Entity& cursor, const A
 
     auto* texture = root.addChild(std::make_unique<Aurel::Texture2D>());
     texture->setObjectName("Model Texture");
-    texture->loadTexture("scene/cursor_billboard.png");
+    texture->loadTexture(sceneFilePath(QStringLiteral("cursor_billboard.png")).toStdString());
 
     auto* material = root.addChild(std::make_unique<Aurel::Material>());
     material->setObjectName("Billboard Material");

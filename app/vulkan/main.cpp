@@ -8,6 +8,10 @@ int main(int argc, char** argv) {
     qputenv("QT3D_RENDERER", "opengl");
     try {
         all::AurelGuiApplication application(argc, argv);
+        if (application.commandLine.action == all::CommandLine::Action::Exit)
+            return all::printCommandLineMessage(application.commandLine);
+        if (application.snapshotExitCode)
+            return *application.snapshotExitCode;
         return QApplication::exec();
     } catch (const std::exception& error) {
         // Without Vulkan there is nothing to show: say why and end cleanly.

@@ -2,6 +2,7 @@
 
 #include "Aurel/entity.h"
 #include "Aurel/gui/spirv_shader_program.h"
+#include "common/scene_folder.h"
 
 #include <memory>
 
@@ -10,8 +11,10 @@ namespace all {
 Aurel::SpirVShaderProgram* addSceneProgram(Aurel::Entity& root, const std::string& name) {
     auto* program = root.addChild(std::make_unique<Aurel::SpirVShaderProgram>());
     program->setObjectName(name);
-    program->vertexShader.set("scene/" + name + ".vert.spv");
-    program->fragmentShader.set("scene/" + name + ".frag.spv");
+    // The scene folder of the working directory, or of the installed program.
+    const QString base = sceneFilePath(QString::fromStdString(name));
+    program->vertexShader.set((base + QStringLiteral(".vert.spv")).toStdString());
+    program->fragmentShader.set((base + QStringLiteral(".frag.spv")).toStdString());
     return program;
 }
 

@@ -159,3 +159,28 @@ TEST(ObjLoader, SceneTerrainLoadsWithAnIndexPerTriangleCorner) {
 }
 
 } // namespace
+
+TEST(ObjLoader, GroupsKeepTheirOwnTrianglesAndVertices) {
+    // Two objects and a group without faces; positions shared by index.
+    auto groups = Aurel::parseObjGroups("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                        "o First\nf 1 2 3\nf 2 4 3\n"
+                                        "g Empty\n"
+                                        "o Second\nf 1 2 4\n");
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->size(), 2u);
+    EXPECT_EQ((*groups)[0].name, "First");
+    EXPECT_EQ((*groups)[0].mesh.indices.size(), 6u);
+    EXPECT_EQ((*groups)[0].mesh.vertices.size(), 4u);
+    EXPECT_EQ((*groups)[1].name, "Second");
+    EXPECT_EQ((*groups)[1].mesh.indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ((*groups)[1].mesh.vertices[2].position, glm::vec3(1, 1, 0));
+
+    // Without groups, everything is one; without triangles, nothing.
+    auto plain = Aurel::parseObjGroups(kCube);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->size(), 1u);
+    EXPECT_EQ(plain->front().mesh.indices.size(), 36u);
+    auto none = Aurel::parseObjGroups("v 1 2 3\nl 1 1\n");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+}

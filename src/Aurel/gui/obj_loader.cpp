@@ -99,34 +99,76 @@ private:
     std::unordered_map<Vertex, uint32_t, VertexKeyHash, VertexKeyEqual> m_indexOf;
 };
 
-std::optional<MeshData> readObj(std::istream& stream) {
+struct ObjContents {
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
+};
+
+std::optional<ObjContents> readContents(std::istream& stream) {
+    ObjContents contents;
     std::vector<tinyobj::material_t> materials;
     std::string warning, error;
-    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, nullptr,
+    if (!tinyobj::LoadObj(&contents.attrib, &contents.shapes, &materials, &warning, &error, &stream, nullptr,
                           /*triangulate=*/true, /*default_vcols_fallback=*/false))
         return std::nullopt;
-    Assembler assembler(attrib);
-    for (const auto& shape : shapes)
+    return contents;
+}
+
+std::optional<MeshData> readObj(std::istream& stream) {
+    std::optional<ObjContents> contents = readContents(stream);
+    if (!contents)
+        return std::nullopt;
+    Assembler assembler(contents->attrib);
+    for (const auto& shape : contents->shapes)
         assembler.addShape(shape.mesh);
     return assembler.take();
 }
 
-} // namespace
+std::optional<std::vector<ObjGroup>> readObjGroups(std::istream& stream) {
+    std::optional<ObjContents> contents = readContents(stream);
+    if (!contents)
+        return std::nullopt;
+    std::vector<ObjGroup> groups;
+    groups.reserve(contents->shapes.size());
+    for (const auto& shape : contents->shapes) {
+        Assembler assembler(contents->attrib);
+        assembler.addShape(shape.mesh);
+        MeshData mesh = assembler.take();
+        if (!mesh.indices.empty())
+            groups.push_back({shape.name, std::move(mesh)});
+    }
+    return groups;
+}
 
-std::optional<MeshData> loadObjFile(const std::string& path) {
+std::ifstream openObjFile(const std::string& path) {
     // A folder opens like a file here but reads as nothing; it is no model either.
     std::error_code ec;
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open() || std::filesystem::is_directory(path, ec))
         throw std::runtime_error(fmt::format("Cannot open file [{}]\n", path));
+    return file;
+}
+
+} // namespace
+
+std::optional<MeshData> loadObjFile(const std::string& path) {
+    std::ifstream file = openObjFile(path);
     return readObj(file);
 }
 
 std::optional<MeshData> parseObj(const std::string& text) {
     std::istringstream stream(text);
     return readObj(stream);
+}
+
+std::optional<std::vector<ObjGroup>> loadObjGroups(const std::string& path) {
+    std::ifstream file = openObjFile(path);
+    return readObjGroups(file);
+}
+
+std::optional<std::vector<ObjGroup>> parseObjGroups(const std::string& text) {
+    std::istringstream stream(text);
+    return readObjGroups(stream);
 }
 
 } // namespace Aurel

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Aurel {
 
@@ -22,5 +23,18 @@ std::optional<MeshData> loadObjFile(const std::string& path);
 
 // The same for OBJ text already in memory (no file, no error to throw).
 std::optional<MeshData> parseObj(const std::string& text);
+
+// One object or group of an OBJ file (its "o" or "g" line), with vertices of
+// its own, so that it can be drawn and picked on its own.
+struct ObjGroup {
+    std::string name;
+    MeshData mesh;
+};
+
+// The file's triangles group by group, in file order, read as loadObjFile()
+// reads them; a group without a triangle is left out, and a file without
+// groups gives one group of everything. Same failures as loadObjFile().
+std::optional<std::vector<ObjGroup>> loadObjGroups(const std::string& path);
+std::optional<std::vector<ObjGroup>> parseObjGroups(const std::string& text);
 
 } // namespace Aurel

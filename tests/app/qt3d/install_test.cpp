@@ -6,24 +6,42 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
 constexpr int kTimeoutMs = 240000;
 
-TEST(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
-    QTemporaryDir prefix;
+// One installation for every test of the program.
+class InstallTest : public testing::Test {
+public:
+    static void SetUpTestSuite() {
+        s_prefix = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_prefix->isValid());
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(CMAKE_COMMAND),
+                      {"--install", QStringLiteral(DUOSCOPE_BUILD_DIR), "--prefix", s_prefix->path()});
+        ASSERT_TRUE(install.waitForFinished(kTimeoutMs));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+        s_installed = true;
+    }
+    static void TearDownTestSuite() { s_prefix.reset(); }
+
+protected:
+    void SetUp() override { ASSERT_TRUE(s_installed) << "cmake --install failed"; }
+
+    static std::unique_ptr<QTemporaryDir> s_prefix;
+    static bool s_installed;
+};
+std::unique_ptr<QTemporaryDir> InstallTest::s_prefix;
+bool InstallTest::s_installed = false;
+
+TEST_F(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
     QTemporaryDir elsewhere;
-    ASSERT_TRUE(prefix.isValid() && elsewhere.isValid());
+    ASSERT_TRUE(elsewhere.isValid());
 
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(CMAKE_COMMAND),
-                  {"--install", QStringLiteral(DUOSCOPE_BUILD_DIR), "--prefix", prefix.path()});
-    ASSERT_TRUE(install.waitForFinished(kTimeoutMs));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-
-    const QDir root(prefix.path());
+    const QDir root(s_prefix->path());
     const QString libraryDir = QStringLiteral(DUOSCOPE_INSTALL_LIBDIR);
     for (const QString& file : {QStringLiteral("bin/Duoscope_Qt3D"), libraryDir + "/libTDxNavLib.so",
                                 QStringLiteral("share/duoscope/scene/fbx/showroom2303.fbx"),
@@ -61,6 +79,44 @@ TEST(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
     EXPECT_TRUE(err.contains("calling init: " + root.filePath("bin/../" + libraryDir + "/libTDxNavLib.so")) ||
                 err.contains("calling init: " + installedLibrary))
         << "the navigation library is found through the program's run path";
+}
+
+// The Vulkan program installed beside it: its menu entry names only what it
+// opens, and started from another folder it renders the bundled terrain from
+// the installed scene folder (without it the picture would hold nothing but
+// the background).
+TEST_F(InstallTest, InstalledVulkanProgramFindsItsSceneFromAnotherFolder) {
+    const QDir root(s_prefix->path());
+    ASSERT_TRUE(QFile::exists(root.filePath("bin/Duoscope_Vulkan")));
+    QFile desktop(root.filePath("share/applications/duoscope-vulkan.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    for (const char* line : {"Exec=Duoscope_Vulkan %f", "Icon=duoscope", "model/obj", "image/x-mpo"})
+        EXPECT_TRUE(entry.contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(entry.contains(QLatin1String("gltf"))) << "it opens OBJ models only";
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QProcess program;
+    program.setWorkingDirectory(elsewhere.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_LIBRARY_PATH");
+    program.setProcessEnvironment(environment);
+    program.start(root.filePath("bin/Duoscope_Vulkan"), {"--output", "shot.png", "--size", "160x90"});
+    ASSERT_TRUE(program.waitForFinished(kTimeoutMs));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << err.right(4000).toStdString();
+    EXPECT_FALSE(err.contains("Cannot open the model file")) << err.right(4000).toStdString();
+    const QImage shot(QDir(elsewhere.path()).filePath("shot.png"));
+    ASSERT_EQ(shot.size(), QSize(160, 90));
+    int grass = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            grass += c.green() > c.red() + 10 && c.green() > c.blue() + 10 ? 1 : 0;
+        }
+    EXPECT_GT(grass, shot.width() * shot.height() / 2) << "the terrain fills the view";
 }
 
 } // namespace

@@ -90,16 +90,17 @@ void RenderAspect::deliverSceneChanges() {
     };
     addAndUpdate(kBufferBit, m_trackers.buffers, m_renderer->buffers());
     addAndUpdate(kTextureBit, m_trackers.textures, m_renderer->textures());
-    // A texture rebuilt or removed leaves its view and sampler to deferred
-    // deletion; the materials' bind groups that name them are made again.
-    if (hasChangesPending(kTextureBit) &&
-        (!m_trackers.textures.changed().empty() || !m_trackers.textures.removed().empty()))
-        for (auto& [material, resource] : m_renderer->materials().resources())
-            m_renderer->materials().releaseBindGroups(*resource);
     addAndUpdate(kShaderProgramBit, m_trackers.shaderPrograms, m_renderer->shaderPrograms());
     // A program rebuilt in place keeps its resource, but its materials'
-    // bind groups were made for the old layouts.
-    if (hasChangesPending(kShaderProgramBit) && !m_trackers.shaderPrograms.changed().empty())
+    // bind groups were made for the old layouts. A changed texture gets a new
+    // image, view and sampler, and the old ones go once the frames in flight
+    // are done: bind groups that still name them would then sample destroyed
+    // objects. So would those of a removed texture.
+    const bool programsChanged =
+        hasChangesPending(kShaderProgramBit) && !m_trackers.shaderPrograms.changed().empty();
+    const bool texturesChanged = hasChangesPending(kTextureBit) && (!m_trackers.textures.changed().empty() ||
+                                                                    !m_trackers.textures.removed().empty());
+    if (programsChanged || texturesChanged)
         for (auto& [material, resource] : m_renderer->materials().resources())
             m_renderer->materials().releaseBindGroups(*resource);
     addAndUpdate(kMaterialBit, m_trackers.materials, m_renderer->materials());

@@ -1,0 +1,62 @@
+#include "model_file.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <exception>
+#include <glm/common.hpp>
+#include <limits>
+
+namespace all {
+
+namespace {
+
+bool isFinite(const glm::vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+ModelFile failed(const QString& path, const QString& reason) {
+    ModelFile model;
+    model.path = path;
+    model.error = QStringLiteral("Could not load the model \"%1\": %2").arg(path, reason);
+    return model;
+}
+
+} // namespace
+
+ModelFile readModelFile(const QString& path) {
+    if (QFileInfo(path).suffix().toLower() != QLatin1String("obj"))
+        return failed(path, QStringLiteral("this program reads OBJ files only"));
+
+    std::optional<std::vector<Aurel::ObjGroup>> groups;
+    try {
+        groups = Aurel::loadObjGroups(QFileInfo(path).absoluteFilePath().toStdString());
+    } catch (const std::exception&) {
+        return failed(path, QStringLiteral("the file cannot be opened"));
+    }
+    if (!groups)
+        return failed(path, QStringLiteral("it is not an OBJ file this program can read"));
+
+    glm::vec3 minimum(std::numeric_limits<float>::max());
+    glm::vec3 maximum(std::numeric_limits<float>::lowest());
+    bool anyPoint = false;
+    for (const Aurel::ObjGroup& group : *groups)
+        for (const Aurel::Vertex& vertex : group.mesh.vertices) {
+            // A corner at infinity or NaN would put the camera nowhere.
+            if (!isFinite(vertex.position))
+                continue;
+            minimum = glm::min(minimum, vertex.position);
+            maximum = glm::max(maximum, vertex.position);
+            anyPoint = true;
+        }
+    if (!anyPoint)
+        return failed(path, QStringLiteral("it has no triangles"));
+
+    ModelFile model;
+    model.path = path;
+    model.groups = std::move(*groups);
+    model.minimum = minimum;
+    model.maximum = maximum;
+    return model;
+}
+
+} // namespace all

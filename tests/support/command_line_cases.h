@@ -1,0 +1,79 @@
+#pragma once
+
+// A viewer program's command line, checked the way a user meets it: the real
+// executable started with a list of arguments, its exit code, its one line on
+// standard error or its text on standard output, and, for --output, colours
+// where each eye must land in the picture. Shared by both programs' tests.
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace testing_support {
+
+struct ColorProbe {
+    // Position as a share of the picture's width and height.
+    double x;
+    double y;
+    QColor expected;
+};
+
+struct CommandLineCase {
+    const char* name;
+    // "@" at the start of an argument stands for the fixture folder, "@OUTPUT"
+    // for the picture this case writes.
+    QStringList arguments;
+    int exitCode;
+    // Expected in standard output (exit code 0) or in our one line on standard error.
+    QString message;
+    // For --output runs that succeed: where each eye's colours must show.
+    std::vector<ColorProbe> probes = {};
+};
+
+struct ProgramRun {
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Starts `program` with `arguments` under `environment` and waits for it.
+// With `echo`, what it printed is passed on to this test's output (so that,
+// for one, the Vulkan validation layer's messages in it fail the test).
+ProgramRun runProgram(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& environment, int timeoutMs, bool echo);
+
+// The lines on standard error that start with "<programName>: ": ours;
+// libraries underneath may log too.
+QStringList ownErrorLines(const QString& err, const QString& programName);
+
+// The test photo: each eye's half has its own colour above and below the
+// middle, so a swapped eye, a swapped half or an upside-down picture fails.
+inline const QColor kPhotoLeftTop(255, 0, 0);
+inline const QColor kPhotoLeftBottom(0, 255, 0);
+inline const QColor kPhotoRightTop(0, 0, 255);
+inline const QColor kPhotoRightBottom(255, 255, 255);
+QImage sideBySideTestPhoto(QSize size = QSize(400, 200));
+
+// What both programs' anaglyph output makes of a left and a right colour: red
+// and green of the left eye, blue mixed from the right eye.
+QColor plainAnaglyph(QColor left, QColor right);
+
+// The --output cases of the outputs that came after the first ones (Dubois
+// anaglyph, top-bottom, row-interleaved) over the test photo at
+// sideBySideTestPhoto()'s proportions, for a picture of 320 x 180 written
+// with the arguments `snapshot`. The same for both programs.
+std::vector<CommandLineCase> laterStereoOutputCases(const QStringList& snapshot);
+
+// Checks what the program did in one case of the table: the exit code, the
+// message, and for --output the picture at `output`, which must measure
+// `pictureSize` and show the case's colours.
+void expectCommandLineResult(const CommandLineCase& c, const ProgramRun& result, const QString& programName,
+                             const QString& output, QSize pictureSize);
+
+} // namespace testing_support

@@ -55,6 +55,10 @@ QString stereoOutputTitle(StereoOutput output) {
     return QString::fromLatin1(namesOf(output).title);
 }
 
+QString eyesSwappedTitle(bool swapped) {
+    return swapped ? QStringLiteral("Eyes swapped") : QStringLiteral("Eyes as rendered");
+}
+
 std::optional<StereoOutput> stereoOutputFromName(QStringView name) {
     for (const OutputNames& names : kNames)
         if (name == QLatin1String(names.name))

@@ -56,13 +56,18 @@ QStringList composedStereoOutputNames();
 
 // What the window shows briefly after a change ("Side by side", ...).
 QString stereoOutputTitle(StereoOutput output);
+// What the window shows briefly after the eyes were swapped or put back.
+QString eyesSwappedTitle(bool swapped);
 
 // The output after `current` in kStereoOutputCycle, skipping quad-buffered
 // stereo unless the view has stereo buffers.
 StereoOutput nextStereoOutput(StereoOutput current, bool quadBufferAvailable);
 
 // Eric Dubois's red/cyan anaglyph matrices ("A projection method to make
-// anaglyphs", least-squares fit in a linear RGB space, 2001), row by row:
+// anaglyphs", least-squares fit in a linear RGB space, 2001), row by row.
+// The Vulkan engine's copy (Aurel/gui/render/dubois_matrices.h) is the
+// reference; the shell includes no engine header, so a test holds the two
+// equal. Applied as
 // output = left matrix * left colour + right matrix * right colour, with the
 // colours linear (sRGB decoded), the sum clamped to 0..1 and encoded again.
 using RowMajor3x3 = std::array<float, 9>;

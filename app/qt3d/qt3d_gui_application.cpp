@@ -275,8 +275,7 @@ void Qt3DGuiApplication::connectParts() {
         if (!qt3d)
             return;
         qt3d->setEyesSwapped(!qt3d->eyesSwapped());
-        viewMessage->showMessage(qt3d->eyesSwapped() ? QStringLiteral("Eyes swapped")
-                                                     : QStringLiteral("Eyes as rendered"));
+        viewMessage->showMessage(eyesSwappedTitle(qt3d->eyesSwapped()));
     });
 
     QObject::connect(panel, &CameraControl::OnClose,

@@ -1,10 +1,10 @@
 #include "stereo_view_wiring.h"
 
 #include "common/stereo_camera.h"
+#include "common/window_screen_rows.h"
 #include "matrix_conversion.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_proxy_camera.h"
-#include "window_screen_rows.h"
 
 #include <QPointer>
 #include <Qt3DCore/QEntity>

@@ -258,6 +258,18 @@ void AurelGuiApplication::connectParts() {
     });
     viewMessage = new ViewMessage(window.centralWidget());
 
+    // O shows the next stereo output, E swaps the eyes; the window says which.
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, this, [this] {
+        if (aurel)
+            viewMessage->showMessage(stereoOutputTitle(aurel->cycleStereoOutput()));
+    });
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnSwapEyes, this, [this] {
+        if (!aurel)
+            return;
+        aurel->setEyesSwapped(!aurel->eyesSwapped());
+        viewMessage->showMessage(eyesSwappedTitle(aurel->eyesSwapped()));
+    });
+
     QObject::connect(panel, &CameraControl::OnClose, this,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
     QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, this, [this](QMouseEvent* event) {

@@ -6,6 +6,7 @@
 #include "common/frame_stats_recorder.h"
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
+#include "common/view_message.h"
 #include "common/window.h"
 #include "common/window_destruction_watcher.h"
 

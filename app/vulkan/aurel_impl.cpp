@@ -20,6 +20,7 @@
 #include "common/camera_control.h"
 #include "common/scene_folder.h"
 #include "common/stereo_camera.h"
+#include "common/window_screen_rows.h"
 #include "model_file.h"
 #include "picking_application_layer.h"
 #include "qwindow_extent_watcher.h"
@@ -103,11 +104,15 @@ Aurel::StereoOutputMode engineOutputMode(StereoOutput output) {
         return Aurel::StereoOutputMode::LeftEyeOnly;
     case StereoOutput::RightEye:
         return Aurel::StereoOutputMode::RightEyeOnly;
-    case StereoOutput::SideBySide:
-    case StereoOutput::QuadBuffer:
     case StereoOutput::TopBottom:
+        return Aurel::StereoOutputMode::TopBottom;
     case StereoOutput::RowInterleaved:
+        return Aurel::StereoOutputMode::RowInterleaved;
     case StereoOutput::AnaglyphDubois:
+        return Aurel::StereoOutputMode::AnaglyphDubois;
+    case StereoOutput::QuadBuffer:
+        return Aurel::StereoOutputMode::Layered;
+    case StereoOutput::SideBySide:
         break;
     }
     return Aurel::StereoOutputMode::SideBySide;
@@ -117,31 +122,19 @@ StereoViewLayout viewLayoutOf(StereoOutput output) {
     switch (output) {
     case StereoOutput::SideBySide:
         return StereoViewLayout::SideBySide;
+    case StereoOutput::TopBottom:
+        return StereoViewLayout::TopBottom;
     case StereoOutput::LeftEye:
         return StereoViewLayout::LeftEye;
     case StereoOutput::RightEye:
         return StereoViewLayout::RightEye;
     case StereoOutput::Anaglyph:
     case StereoOutput::QuadBuffer:
-    case StereoOutput::TopBottom:
     case StereoOutput::RowInterleaved:
     case StereoOutput::AnaglyphDubois:
         break;
     }
     return StereoViewLayout::Centre;
-}
-
-const char* outputName(StereoOutput output) {
-    switch (output) {
-    case StereoOutput::Anaglyph:
-        return "anaglyph";
-    case StereoOutput::LeftEye:
-        return "left eye";
-    case StereoOutput::RightEye:
-        return "right eye";
-    default:
-        return "side by side";
-    }
 }
 
 } // namespace
@@ -234,8 +227,13 @@ void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
         std::make_unique<Aurel::RenderAspect>(Aurel::RenderDeviceDescription{m_adapter, &m_device}));
     m_engine->registerAspect(std::make_unique<Aurel::LogicAspect>());
 
-    // 10. The window size the targets follow.
+    // 10. The window size the targets follow, and where the window's rows
+    // lie on the screen, which row-interleaved output counts from.
     m_extentWatcher = std::make_shared<QWindowExtentWatcher>(m_window);
+    new WindowScreenRows(m_window, [this](int screenRowOfTop, int) {
+        if (m_algorithm)
+            m_algorithm->screenRowOfTop.set(screenRowOfTop);
+    });
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     // 11. to 14.
@@ -351,8 +349,8 @@ void AurelImpl::configureOutput() {
                                                         .layers = 2}});
         m_algorithm->sceneRenderTargetIndex.set(0);
         m_algorithm->presentRenderTargetIndex.set(0);
-        m_algorithm->outputMode.set(Aurel::StereoOutputMode::Layered);
-        m_pickingLayer->setViewLayout(StereoViewLayout::Centre);
+        m_composedOutput = StereoOutput::QuadBuffer;
+        applyStereoOutput();
         qCInfo(lcVulkanViewer, "Each eye is presented in its own layer of the 3D view's swapchain");
         return;
     }
@@ -360,15 +358,6 @@ void AurelImpl::configureOutput() {
     // Most X servers' swapchains have one layer: both eyes are drawn into an
     // image of our own and composed onto the window.
     m_composedOutput = composedStereoOutputFromEnvironment();
-    if (engineOutputMode(m_composedOutput) == Aurel::StereoOutputMode::SideBySide &&
-        m_composedOutput != StereoOutput::SideBySide) {
-        // The engine composes side by side, one eye and the plain anaglyph
-        // so far; the Qt 3D program's further outputs are not drawn here yet.
-        qCWarning(lcVulkanViewer,
-                  "The stereo output \"%s\" is not available in this program; showing side by side",
-                  qPrintable(stereoOutputName(m_composedOutput)));
-        m_composedOutput = StereoOutput::SideBySide;
-    }
     // Without a window (--output) the composed picture is an image of our own too.
     const RenderTargetRef presentTarget = m_offscreen ? RenderTargetRef{.type = RenderTargetRef::Offscreen,
                                                                         .extentWatcher = m_extentWatcher,
@@ -382,13 +371,42 @@ void AurelImpl::configureOutput() {
          presentTarget});
     m_algorithm->sceneRenderTargetIndex.set(0);
     m_algorithm->presentRenderTargetIndex.set(1);
-    m_algorithm->outputMode.set(engineOutputMode(m_composedOutput));
-    if (m_pickingLayer)
-        m_pickingLayer->setViewLayout(viewLayoutOf(m_composedOutput));
+    applyStereoOutput();
     if (!m_offscreen)
         qCInfo(lcVulkanViewer,
                "The 3D view's swapchain cannot have two layers: both eyes are composed into one image (%s)",
-               outputName(m_composedOutput));
+               qPrintable(stereoOutputName(m_composedOutput)));
+}
+
+void AurelImpl::setStereoOutput(StereoOutput output) {
+    // The layered path presents the eyes in the window's own layers; its
+    // targets allow no composition.
+    if (m_outputPath == OutputPath::Layered || output == StereoOutput::QuadBuffer)
+        return;
+    m_composedOutput = output;
+    applyStereoOutput();
+}
+
+StereoOutput AurelImpl::cycleStereoOutput() {
+    setStereoOutput(nextStereoOutput(m_composedOutput, m_outputPath == OutputPath::Layered));
+    return m_composedOutput;
+}
+
+void AurelImpl::setEyesSwapped(bool swapped) {
+    m_eyesSwapped = swapped;
+    applyStereoOutput();
+}
+
+void AurelImpl::applyStereoOutput() {
+    if (!m_algorithm)
+        return;
+    m_algorithm->outputMode.set(engineOutputMode(m_composedOutput));
+    m_algorithm->eyesSwapped.set(m_eyesSwapped);
+    // A picture rendered without a window (--output) has no picking layer.
+    if (m_pickingLayer) {
+        m_pickingLayer->setViewLayout(viewLayoutOf(m_composedOutput));
+        m_pickingLayer->setEyesSwapped(m_eyesSwapped);
+    }
 }
 
 namespace {

@@ -55,7 +55,7 @@ public:
         // A two-layer swapchain: each eye presented in its own layer.
         Layered,
         // A two-layer image of our own, composed onto a one-layer swapchain
-        // as DUOSCOPE_STEREO_OUTPUT says.
+        // as DUOSCOPE_STEREO_OUTPUT says, and as the O key changes it.
         Composed,
     };
 
@@ -115,7 +115,19 @@ public:
     const Cursor& cursor() const noexcept { return m_cursor; }
     Aurel::MeshRenderer* modelMeshRenderer() const noexcept { return m_modelMeshRenderer; }
     OutputPath outputPath() const noexcept { return m_outputPath; }
+    // The composed output; QuadBuffer on the layered path, where each eye
+    // has its own layer of the window.
     StereoOutput composedOutput() const noexcept { return m_composedOutput; }
+
+    // Shows `output` from the next frame on. Only the composed path has a
+    // choice: on the layered path this changes nothing.
+    void setStereoOutput(StereoOutput output);
+    // Steps to the next output (nextStereoOutput) and returns it.
+    StereoOutput cycleStereoOutput();
+    // Swapped, every output shows the right eye where the left eye belongs;
+    // the cursor follows the eye that is shown.
+    void setEyesSwapped(bool swapped);
+    bool eyesSwapped() const noexcept { return m_eyesSwapped; }
     const TarnGpu::Device& device() const noexcept { return m_device; }
     // Frames presented to the 3D view so far.
     uint64_t presentedFrames() const noexcept;
@@ -131,6 +143,7 @@ private:
     void copyViewMatrices();
     void copyProjection();
     void configureOutput();
+    void applyStereoOutput();
     void applyViewMode();
 
     QVulkanInstance m_vulkanInstance;
@@ -170,6 +183,7 @@ private:
     ViewMode m_viewMode = ViewMode::Model;
     OutputPath m_outputPath = OutputPath::Layered;
     StereoOutput m_composedOutput = StereoOutput::SideBySide;
+    bool m_eyesSwapped = false;
 
     StereoCamera* m_camera = nullptr;
     std::vector<QMetaObject::Connection> m_connections;

@@ -2,7 +2,9 @@
 
 namespace all {
 
-EyeView eyeViewUnderPoint(StereoViewLayout layout, glm::vec2 point, glm::vec2 windowSize) {
+namespace {
+
+EyeView shownEye(StereoViewLayout layout, glm::vec2 point, glm::vec2 windowSize) {
     const float w = windowSize.x;
     const float h = windowSize.y;
     switch (layout) {
@@ -22,6 +24,15 @@ EyeView eyeViewUnderPoint(StereoViewLayout layout, glm::vec2 point, glm::vec2 wi
         break;
     }
     return {{0.0f, 0.0f, w, h}, PickEye::Centre};
+}
+
+} // namespace
+
+EyeView eyeViewUnderPoint(StereoViewLayout layout, glm::vec2 point, glm::vec2 windowSize, bool eyesSwapped) {
+    EyeView view = shownEye(layout, point, windowSize);
+    if (eyesSwapped && view.eye != PickEye::Centre)
+        view.eye = view.eye == PickEye::Left ? PickEye::Right : PickEye::Left;
+    return view;
 }
 
 } // namespace all

@@ -28,7 +28,9 @@ struct EyeView {
 
 // The eye image under `point` (window pixels, y downwards) of a window of
 // `windowSize`, and the part of the window it fills. A point on the line
-// between two halves belongs to the second half.
-EyeView eyeViewUnderPoint(StereoViewLayout layout, glm::vec2 point, glm::vec2 windowSize);
+// between two halves belongs to the second half. With `eyesSwapped` each
+// place shows the other eye's image (the left half the right eye, and so on).
+EyeView eyeViewUnderPoint(StereoViewLayout layout, glm::vec2 point, glm::vec2 windowSize,
+                          bool eyesSwapped = false);
 
 } // namespace all

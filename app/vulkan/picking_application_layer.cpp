@@ -35,7 +35,7 @@ void PickingApplicationLayer::placeCursor(glm::vec2 point, glm::vec2 windowSize)
     const auto* lens = dynamic_cast<const Aurel::CameraLens*>(camera->lens());
     const glm::mat4 projection = lens ? lens->projectionMatrix.get() : glm::mat4(1.0f);
 
-    const all::EyeView eyeView = all::eyeViewUnderPoint(m_viewLayout, point, windowSize);
+    const all::EyeView eyeView = all::eyeViewUnderPoint(m_viewLayout, point, windowSize, m_eyesSwapped);
     const glm::mat4& view = eyeView.eye == all::PickEye::Left    ? camera->leftEyeViewMatrix.get()
                             : eyeView.eye == all::PickEye::Right ? camera->rightEyeViewMatrix.get()
                                                                  : camera->centerViewMatrix.get();

@@ -40,6 +40,9 @@ public:
     // Which eye image the mouse is matched against (the stereo output).
     void setViewLayout(all::StereoViewLayout layout) noexcept { m_viewLayout = layout; }
     all::StereoViewLayout viewLayout() const noexcept { return m_viewLayout; }
+    // Swapped eyes: each eye image shows the other eye's view.
+    void setEyesSwapped(bool swapped) noexcept { m_eyesSwapped = swapped; }
+    bool eyesSwapped() const noexcept { return m_eyesSwapped; }
 
     Aurel::SrtTransform* cursorTransform = nullptr;
     Aurel::SpatialAspect* spatialAspect = nullptr;
@@ -54,6 +57,7 @@ public:
 
 private:
     all::StereoViewLayout m_viewLayout = all::StereoViewLayout::Centre;
+    bool m_eyesSwapped = false;
     // Kept between frames so that casting every frame does not allocate.
     std::vector<Aurel::RayHit> m_hits;
 };

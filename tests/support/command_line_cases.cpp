@@ -1,5 +1,6 @@
 #include "support/command_line_cases.h"
 
+#include "common/stereo_output.h"
 #include "support/window_capture.h"
 
 #include <QFile>
@@ -154,6 +155,54 @@ void expectFramedModel(const QImage& picture, const std::function<bool(QColor)>&
     EXPECT_LT(covered, 0.7) << "the whole model is in the view";
     EXPECT_TRUE(isModel(picture.pixelColor(picture.width() / 2, picture.height() / 2)))
         << "the model's centre is in the middle of the view";
+}
+
+namespace {
+
+QColor duboisColor(QColor left, QColor right) {
+    const auto [r, g, b] =
+        duboisAnaglyph({left.red(), left.green(), left.blue()}, {right.red(), right.green(), right.blue()});
+    return QColor(r, g, b);
+}
+
+// The share of the picture's height at the middle of row `row` of 180.
+constexpr double row(int row) {
+    return (row + 0.5) / 180.0;
+}
+
+} // namespace
+
+std::vector<CommandLineCase> laterStereoOutputCases(const QStringList& snapshot) {
+    const QStringList photo{"@photo.png", "--stereo-output"};
+    return {
+        CommandLineCase{"photo_anaglyph_dubois",
+                        photo + QStringList{"anaglyph-dubois"} + snapshot,
+                        0,
+                        "",
+                        {{0.5, 0.25, duboisColor(kPhotoLeftTop, kPhotoRightTop)},
+                         {0.5, 0.75, duboisColor(kPhotoLeftBottom, kPhotoRightBottom)}}},
+        // Each eye squeezed into its half, the left eye on top.
+        CommandLineCase{"photo_top_bottom",
+                        photo + QStringList{"top-bottom"} + snapshot,
+                        0,
+                        "",
+                        {{0.5, 0.125, kPhotoLeftTop},
+                         {0.5, 0.375, kPhotoLeftBottom},
+                         {0.5, 0.625, kPhotoRightTop},
+                         {0.5, 0.875, kPhotoRightBottom}}},
+        // A picture has no place on the screen: its rows count from its top
+        // row, the even ones showing the left eye.
+        CommandLineCase{"photo_row_interleaved",
+                        photo + QStringList{"row-interleaved"} + snapshot,
+                        0,
+                        "",
+                        {{0.5, row(0), kPhotoLeftTop},
+                         {0.5, row(44), kPhotoLeftTop},
+                         {0.5, row(45), kPhotoRightTop},
+                         {0.5, row(134), kPhotoLeftBottom},
+                         {0.5, row(135), kPhotoRightBottom},
+                         {0.5, row(179), kPhotoRightBottom}}},
+    };
 }
 
 void expectCommandLineResult(const CommandLineCase& c, const ProgramRun& result, const QString& programName,

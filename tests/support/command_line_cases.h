@@ -92,6 +92,12 @@ double shareOfPixels(const QImage& picture, const std::function<bool(QColor)>& i
 // square seen whole).
 void expectFramedModel(const QImage& picture, const std::function<bool(QColor)>& isModel);
 
+// The --output cases of the outputs that came after the first ones (Dubois
+// anaglyph, top-bottom, row-interleaved) over the test photo at
+// sideBySideTestPhoto()'s proportions, for a picture of 320 x 180 written
+// with the arguments `snapshot`. The same for both programs.
+std::vector<CommandLineCase> laterStereoOutputCases(const QStringList& snapshot);
+
 // Checks what the program did in one case of the table: the exit code, the
 // message, and for --output the picture at `output`, which must measure
 // `pictureSize` and show the case's colours.

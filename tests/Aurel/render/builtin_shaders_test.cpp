@@ -12,7 +12,7 @@ using Aurel::Render::builtinShaderCode;
 
 TEST(BuiltinShadersTest, EveryFileIsSpirVTheIntrospectionReads) {
     const auto paths = Aurel::Render::builtinShaderPaths();
-    EXPECT_EQ(paths.size(), 6u);
+    EXPECT_EQ(paths.size(), 12u);
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const std::vector<uint32_t> code = builtinShaderCode(path);
@@ -43,9 +43,18 @@ TEST(BuiltinShadersTest, AMissingFileIsNoSuchFileNamingThePath) {
 }
 
 // What the composition pass binds: the stereo image at set 0, binding 0, and
-// for the stereo pass the layer as a 4-byte push constant; no vertex input.
+// the composition constants as push constants within the pass's 8 bytes (the
+// programs that read only the layer declare its 4); no vertex input.
 TEST(BuiltinShadersTest, TheCompositionShadersHaveTheExpectedInterface) {
-    for (const char* program : {"stereo-fsq", "anaglyph-fsq"}) {
+    const struct {
+        const char* program;
+        uint32_t pushConstantBytes;
+    } programs[] = {{"stereo-fsq", 4},
+                    {"anaglyph-fsq", 4},
+                    {"top-bottom-fsq", 8},
+                    {"row-interleaved-fsq", 8},
+                    {"anaglyph-dubois-fsq", 8}};
+    for (const auto& [program, pushConstantBytes] : programs) {
         SCOPED_TRACE(program);
         const std::string base = std::string("shaders/stereo/") + program;
         const auto vertex = Aurel::introspectShaderModule(builtinShaderCode(base + ".vert.spv"), true);
@@ -59,12 +68,9 @@ TEST(BuiltinShadersTest, TheCompositionShadersHaveTheExpectedInterface) {
         EXPECT_EQ(fragment->descriptorSets[0].bindings[0].binding, 0u);
         EXPECT_EQ(fragment->descriptorSets[0].bindings[0].type,
                   TarnGpu::ResourceBindingType::CombinedImageSampler);
-        const bool stereo = std::string(program) == "stereo-fsq";
-        ASSERT_EQ(fragment->pushConstantRanges.size(), stereo ? 1u : 0u);
-        if (stereo) {
-            EXPECT_EQ(fragment->pushConstantRanges[0].offset, 0u);
-            EXPECT_EQ(fragment->pushConstantRanges[0].size, 4u);
-        }
+        ASSERT_EQ(fragment->pushConstantRanges.size(), 1u);
+        EXPECT_EQ(fragment->pushConstantRanges[0].offset, 0u);
+        EXPECT_EQ(fragment->pushConstantRanges[0].size, pushConstantBytes);
     }
 }
 

@@ -11,14 +11,15 @@ using Aurel::StereoOutputMode;
 struct Expected {
     float x, width;
     CompositionPipeline pipeline;
-    bool pushes;
     int32_t layer;
+    int32_t screenRowOfTop = 0;
 };
 
-void expectPlan(StereoOutputMode mode, uint32_t width, uint32_t height,
-                const std::vector<Expected>& expected) {
+void expectPlan(StereoOutputMode mode, uint32_t width, uint32_t height, const std::vector<Expected>& expected,
+                const CompositionSettings& settings = {}) {
     SCOPED_TRACE(uint32_t(mode));
-    const CompositionPlan plan(mode, width, height);
+    SCOPED_TRACE(settings.eyesSwapped ? "swapped" : "as rendered");
+    const CompositionPlan plan(mode, width, height, settings);
     ASSERT_EQ(plan.steps().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const CompositionStep& step = plan.steps()[i];
@@ -29,30 +30,46 @@ void expectPlan(StereoOutputMode mode, uint32_t width, uint32_t height,
         EXPECT_EQ(step.viewport.minDepth, 0.0f);
         EXPECT_EQ(step.viewport.maxDepth, 1.0f);
         EXPECT_EQ(step.pipeline, expected[i].pipeline);
-        EXPECT_EQ(step.pushesArrayLayer, expected[i].pushes);
-        if (expected[i].pushes) {
-            EXPECT_EQ(step.arrayLayer, expected[i].layer);
-        }
+        EXPECT_EQ(step.constants.arrayLayer, expected[i].layer);
+        EXPECT_EQ(step.constants.screenRowOfTop, expected[i].screenRowOfTop);
         EXPECT_EQ(step.vertexCount, 6u);
     }
 }
 
 TEST(CompositionPlan, EachOutputModeDrawsTheLayersWhereItSays) {
-    const auto stereo = CompositionPipeline::Stereo;
-    expectPlan(StereoOutputMode::SideBySide, 1280, 720,
-               {{0, 640, stereo, true, 0}, {640, 640, stereo, true, 1}});
-    expectPlan(StereoOutputMode::LeftEyeOnly, 1280, 720, {{0, 1280, stereo, true, 0}});
-    expectPlan(StereoOutputMode::RightEyeOnly, 1280, 720, {{0, 1280, stereo, true, 1}});
-    expectPlan(StereoOutputMode::Anaglyph, 1280, 720, {{0, 1280, CompositionPipeline::Anaglyph, false, 0}});
+    using P = CompositionPipeline;
+    expectPlan(StereoOutputMode::SideBySide, 1280, 720, {{0, 640, P::Stereo, 0}, {640, 640, P::Stereo, 1}});
+    expectPlan(StereoOutputMode::LeftEyeOnly, 1280, 720, {{0, 1280, P::Stereo, 0}});
+    expectPlan(StereoOutputMode::RightEyeOnly, 1280, 720, {{0, 1280, P::Stereo, 1}});
+    expectPlan(StereoOutputMode::Anaglyph, 1280, 720, {{0, 1280, P::Anaglyph, 0}});
+    expectPlan(StereoOutputMode::TopBottom, 1280, 720, {{0, 1280, P::TopBottom, 0}});
+    expectPlan(StereoOutputMode::RowInterleaved, 1280, 720, {{0, 1280, P::RowInterleaved, 0, 0}});
+    expectPlan(StereoOutputMode::AnaglyphDubois, 1280, 720, {{0, 1280, P::AnaglyphDubois, 0}});
     expectPlan(StereoOutputMode::Layered, 1280, 720, {});
     EXPECT_TRUE(CompositionPlan(StereoOutputMode::Layered, 1280, 720).empty());
-    EXPECT_TRUE(CompositionPlan(StereoOutputMode(7), 1280, 720).empty());
+    EXPECT_TRUE(CompositionPlan(StereoOutputMode(42), 1280, 720).empty());
+}
+
+// Swapped, every output shows layer 1 where the left eye belongs; the
+// programs that show both eyes learn it from the layer they are given.
+TEST(CompositionPlan, SwappedEyesTradePlacesInEveryOutput) {
+    using P = CompositionPipeline;
+    const CompositionSettings swapped{.eyesSwapped = true, .screenRowOfTop = 7};
+    expectPlan(StereoOutputMode::SideBySide, 1280, 720, {{0, 640, P::Stereo, 1}, {640, 640, P::Stereo, 0}},
+               swapped);
+    expectPlan(StereoOutputMode::LeftEyeOnly, 1280, 720, {{0, 1280, P::Stereo, 1}}, swapped);
+    expectPlan(StereoOutputMode::RightEyeOnly, 1280, 720, {{0, 1280, P::Stereo, 0}}, swapped);
+    expectPlan(StereoOutputMode::Anaglyph, 1280, 720, {{0, 1280, P::Anaglyph, 1, 7}}, swapped);
+    expectPlan(StereoOutputMode::TopBottom, 1280, 720, {{0, 1280, P::TopBottom, 1, 7}}, swapped);
+    expectPlan(StereoOutputMode::RowInterleaved, 1280, 720, {{0, 1280, P::RowInterleaved, 1, 7}}, swapped);
+    expectPlan(StereoOutputMode::AnaglyphDubois, 1280, 720, {{0, 1280, P::AnaglyphDubois, 1, 7}}, swapped);
+    expectPlan(StereoOutputMode::Layered, 1280, 720, {}, swapped);
 }
 
 TEST(CompositionPlan, SideBySideHalvesOfAnOddWidthMeetWithoutAGap) {
-    expectPlan(StereoOutputMode::SideBySide, 1279, 100,
-               {{0, 639.5f, CompositionPipeline::Stereo, true, 0},
-                {639.5f, 639.5f, CompositionPipeline::Stereo, true, 1}});
+    expectPlan(
+        StereoOutputMode::SideBySide, 1279, 100,
+        {{0, 639.5f, CompositionPipeline::Stereo, 0}, {639.5f, 639.5f, CompositionPipeline::Stereo, 1}});
 }
 
 } // namespace

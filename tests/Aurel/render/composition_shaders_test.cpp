@@ -1,5 +1,7 @@
 #include "Aurel/gui/render/builtin_shaders.h"
+#include "Aurel/gui/render/composition_plan.h"
 #include "TarnGpu/device.h"
+#include "dubois_reference.h"
 #include "gpu_test_support.h"
 
 #include <cstdlib>
@@ -7,16 +9,36 @@
 namespace {
 
 using namespace TarnGpu;
+using Aurel::Render::CompositionConstants;
 using gpu_test::Rgba;
 
-// The built-in full-screen passes over a two-layer stereo image: the stereo
-// pass shows the layer its push constant names, the anaglyph pass mixes red
-// and green of the left eye with the right eye's weighted blue.
+// Eye colours as 8-bit values; every channel differs, so a swapped or mixed-up
+// eye shows.
+constexpr Rgba kLeftEye{200, 100, 50, 255};
+constexpr Rgba kRightEye{40, 80, 240, 255};
+
+std::array<float, 4> unorm(const Rgba& c, float alpha) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha};
+}
+
+using aurel_test::duboisAnaglyph;
+using aurel_test::plainAnaglyph;
+
+bool near(const Rgba& a, const Rgba& b, int tolerance = 1) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+// The built-in full-screen passes over a two-layer stereo image whose layers
+// hold the two eye colours: the stereo pass shows the layer its push constant
+// names; the passes that show both eyes take the left eye from the layer they
+// are given and the right eye from the other one.
 class CompositionShadersTest : public gpu_test::GpuTest {
 protected:
     static constexpr uint32_t kSize = 8;
+    // As the stereo algorithm declares it: CompositionConstants, 8 bytes.
     static constexpr PushConstantRange kLayerConstant{
-        .offset = 0, .size = 4, .shaderStages = ShaderStageFlagBits::FragmentBit};
+        .offset = 0, .size = sizeof(CompositionConstants), .shaderStages = ShaderStageFlagBits::FragmentBit};
 
     void SetUp() override {
         GpuTest::SetUp();
@@ -102,6 +124,18 @@ protected:
     // Draws the left half with layer `leftLayer` and the right half with
     // `rightLayer` (the same pipeline for both), and reads the result back.
     std::vector<Rgba> draw(const GraphicsPipeline& pipe, int32_t leftLayer, int32_t rightLayer) {
+        return drawSteps(pipe, {{.arrayLayer = leftLayer}, {.arrayLayer = rightLayer}});
+    }
+
+    // One draw over the whole target with `constants`, read back.
+    std::vector<Rgba> drawWhole(const GraphicsPipeline& pipe, const CompositionConstants& constants) {
+        return drawSteps(pipe, {constants});
+    }
+
+    // The target split into as many columns as there are `steps`, each drawn
+    // with its constants.
+    std::vector<Rgba> drawSteps(const GraphicsPipeline& pipe,
+                                const std::vector<CompositionConstants>& steps) {
         submitAndWait([&](CommandRecorder& recorder) {
             RenderPassCommandRecorder pass = recorder.beginRenderPass(
                 {.colorAttachments = {{.view = targetView,
@@ -110,11 +144,10 @@ protected:
             pass.setPipeline(pipe);
             pass.setBindGroup(0, bindGroup, layout);
             pass.setScissor({.extent = {kSize, kSize}});
-            const int32_t layers[2] = {leftLayer, rightLayer};
-            for (uint32_t half = 0; half < 2; ++half) {
-                pass.setViewport(
-                    {.x = float(half * kSize / 2), .width = float(kSize / 2), .height = float(kSize)});
-                pass.pushConstant(kLayerConstant, &layers[half]);
+            const uint32_t width = kSize / uint32_t(steps.size());
+            for (uint32_t i = 0; i < steps.size(); ++i) {
+                pass.setViewport({.x = float(i * width), .width = float(width), .height = float(kSize)});
+                pass.pushConstant(kLayerConstant, &steps[i]);
                 pass.draw(DrawCommand{.vertexCount = 6});
             }
             pass.end();
@@ -135,8 +168,9 @@ protected:
         return gpu_test::readPixels(readback, kSize * kSize);
     }
 
-    static constexpr std::array<float, 4> kLeft{1.0f, 0.0f, 0.0f, 1.0f};
-    static constexpr std::array<float, 4> kRight{0.0f, 0.0f, 1.0f, 0.0f}; // alpha is not shown
+    // The right eye's alpha is not shown: every pass writes 1.
+    const std::array<float, 4> kLeft = unorm(kLeftEye, 1.0f);
+    const std::array<float, 4> kRight = unorm(kRightEye, 0.0f);
 
     Texture stereo;
     TextureView stereoView;
@@ -156,24 +190,71 @@ TEST_F(CompositionShadersTest, TheStereoPassShowsTheLayerItIsGiven) {
     ASSERT_TRUE(stereoPipeline.isValid());
     auto pixels = draw(stereoPipeline, 0, 1);
     for (uint32_t y = 0; y < kSize; ++y) {
-        EXPECT_EQ(pixels[y * kSize + 1], (Rgba{255, 0, 0, 255})) << "left half, row " << y;
-        EXPECT_EQ(pixels[y * kSize + kSize - 2], (Rgba{0, 0, 255, 255})) << "right half, row " << y;
+        EXPECT_EQ(pixels[y * kSize + 1], kLeftEye) << "left half, row " << y;
+        EXPECT_EQ(pixels[y * kSize + kSize - 2], kRightEye) << "right half, row " << y;
     }
     pixels = draw(stereoPipeline, 1, 1);
-    EXPECT_EQ(pixels[3 * kSize + 1], (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixels[3 * kSize + 1], kRightEye);
 }
 
-TEST_F(CompositionShadersTest, TheAnaglyphPassMixesBothEyes) {
-    GraphicsPipeline anaglyph = pipeline("anaglyph-fsq");
-    ASSERT_TRUE(anaglyph.isValid());
-    const auto pixels = draw(anaglyph, 0, 0);
-    for (uint32_t i : {0u, kSize * kSize / 2 + 3, kSize * kSize - 1}) {
-        const Rgba p = pixels[i];
-        EXPECT_EQ(p.r, 255);
-        EXPECT_EQ(p.g, 0);
-        EXPECT_LE(std::abs(int(p.b) - 178), 1) << "0.7 of the right eye's blue";
-        EXPECT_EQ(p.a, 255);
+// Every pixel of the passes that show one colour all over: the anaglyphs mix
+// the eyes, the left eye coming from the layer they are given.
+TEST_F(CompositionShadersTest, TheAnaglyphPassesMixBothEyes) {
+    const struct {
+        const char* program;
+        int32_t leftLayer;
+        Rgba expected;
+    } cases[] = {
+        {"anaglyph-fsq", 0, plainAnaglyph(kLeftEye, kRightEye)},
+        {"anaglyph-fsq", 1, plainAnaglyph(kRightEye, kLeftEye)},
+        {"anaglyph-dubois-fsq", 0, duboisAnaglyph(kLeftEye, kRightEye)},
+        {"anaglyph-dubois-fsq", 1, duboisAnaglyph(kRightEye, kLeftEye)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + (c.leftLayer ? ", swapped" : ""));
+        GraphicsPipeline anaglyph = pipeline(c.program);
+        ASSERT_TRUE(anaglyph.isValid());
+        const auto pixels = drawWhole(anaglyph, {.arrayLayer = c.leftLayer});
+        for (uint32_t i : {0u, kSize * kSize / 2 + 3, kSize * kSize - 1})
+            EXPECT_TRUE(near(pixels[i], c.expected)) << pixels[i] << ", expected " << c.expected;
     }
+    // Dubois is not the plain mix under another name.
+    EXPECT_FALSE(near(duboisAnaglyph(kLeftEye, kRightEye), plainAnaglyph(kLeftEye, kRightEye), 8));
+}
+
+TEST_F(CompositionShadersTest, TopAndBottomShowsTheLeftEyeInTheTopHalf) {
+    GraphicsPipeline topBottom = pipeline("top-bottom-fsq");
+    ASSERT_TRUE(topBottom.isValid());
+    for (int32_t leftLayer : {0, 1}) {
+        SCOPED_TRACE(leftLayer ? "swapped" : "as rendered");
+        const Rgba top = leftLayer ? kRightEye : kLeftEye;
+        const Rgba bottom = leftLayer ? kLeftEye : kRightEye;
+        const auto pixels = drawWhole(topBottom, {.arrayLayer = leftLayer});
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x : {0u, kSize - 1}) {
+                const Rgba& p = pixels[y * kSize + x];
+                EXPECT_EQ(p, y < kSize / 2 ? top : bottom) << "row " << y << ", column " << x;
+            }
+    }
+}
+
+// Even screen rows show the left eye: which rows of the target those are
+// depends on the screen row of its top row, negative above the screen.
+TEST_F(CompositionShadersTest, RowInterleavingFollowsTheScreenRowsOfTheTarget) {
+    GraphicsPipeline rows = pipeline("row-interleaved-fsq");
+    ASSERT_TRUE(rows.isValid());
+    for (int32_t leftLayer : {0, 1})
+        for (int32_t screenRowOfTop : {0, 1, 2, 7, -3, -4}) {
+            SCOPED_TRACE(testing::Message()
+                         << "top at screen row " << screenRowOfTop << (leftLayer ? ", swapped" : ""));
+            const auto pixels = drawWhole(rows, {.arrayLayer = leftLayer, .screenRowOfTop = screenRowOfTop});
+            for (uint32_t y = 0; y < kSize; ++y) {
+                const bool evenScreenRow = ((screenRowOfTop + int32_t(y)) & 1) == 0;
+                const Rgba expected = evenScreenRow == (leftLayer == 0) ? kLeftEye : kRightEye;
+                for (uint32_t x : {0u, 3u, kSize - 1})
+                    EXPECT_EQ(pixels[y * kSize + x], expected) << "row " << y << ", column " << x;
+            }
+        }
 }
 
 } // namespace

@@ -10,11 +10,13 @@
 #include "Aurel/gui/render/stereo_forward_algorithm.h"
 #include "Aurel/gui/render/window_extent_watcher.h"
 #include "Aurel/gui/spirv_source_shader_program.h"
+#include "Aurel/gui/texture_2d.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/srt_transform.h"
 #include "Aurel/stereo_camera.h"
 #include "TarnGpu/command_recorder.h"
 #include "gpu_test_support.h"
+#include "render/dubois_reference.h"
 #include "spirv_file.h"
 
 #include <cstring>
@@ -158,6 +160,21 @@ protected:
         return renderer;
     }
 
+    // A large quad at the origin coloured by the eye that sees it: kLeftEye in
+    // layer 0, kRightEye in layer 1. It lies inside the view of both eyes:
+    // lavapipe drops the right eye's share of multiview triangles that have
+    // to be clipped (they land in layer 0).
+    void addEyeColouredQuad() {
+        auto* eyeProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+        eyeProgram->vertexShaderCode = testShader("stereo_scene.vert");
+        eyeProgram->fragmentShaderCode = testShader("eye_color.frag");
+        auto* eyeMaterial = root->addChild(std::make_unique<Aurel::Material>());
+        eyeMaterial->shaderProgram = eyeProgram;
+        addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), eyeMaterial);
+    }
+    static constexpr Rgba kLeftEye{204, 51, 102, 255};
+    static constexpr Rgba kRightEye{26, 153, 230, 255};
+
     void frames(int count) {
         for (int i = 0; i < count; ++i)
             engine->processFrame();
@@ -271,17 +288,9 @@ TEST_F(StereoForwardAlgorithmTest, EachEyeSeesItsOwnViewWithTheCamerasParallax) 
 }
 
 TEST_F(StereoForwardAlgorithmTest, ComposesTheEyesAsTheOutputModeSays) {
-    // A large quad coloured by the eye that sees it.
-    auto* eyeProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
-    eyeProgram->vertexShaderCode = testShader("stereo_scene.vert");
-    eyeProgram->fragmentShaderCode = testShader("eye_color.frag");
-    auto* eyeMaterial = root->addChild(std::make_unique<Aurel::Material>());
-    eyeMaterial->shaderProgram = eyeProgram;
-    // Inside the view of both eyes: lavapipe drops the right eye's share of
-    // multiview triangles that have to be clipped (they land in layer 0).
-    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), eyeMaterial);
-    const Rgba left{204, 51, 102, 255};
-    const Rgba right{26, 153, 230, 255};
+    addEyeColouredQuad();
+    const Rgba left = kLeftEye;
+    const Rgba right = kRightEye;
     // Red and green of the left eye, blue mixed from the right eye.
     const Rgba anaglyph{204, 51, uint8_t(std::lround((0.15 * 0.1 + 0.15 * 0.6 + 0.7 * 0.9) * 255)), 255};
     const Rgba clear{0, 0, 0, 255};
@@ -328,6 +337,123 @@ TEST_F(StereoForwardAlgorithmTest, ComposesTheEyesAsTheOutputModeSays) {
         }
         EXPECT_TRUE(algorithm->composedLastFrame());
     }
+}
+
+// The outputs that show both eyes over the whole target, with the eyes as
+// rendered and swapped. The quad covers eye rows 10 to 54 of 64 and the
+// middle columns; column 48 is inside it in both eyes.
+TEST_F(StereoForwardAlgorithmTest, ComposesTopBottomRowsAndDuboisAndSwapsTheEyes) {
+    addEyeColouredQuad();
+    const Rgba clear{0, 0, 0, 255};
+    constexpr uint32_t x = kWidth / 2;
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "as rendered");
+        algorithm->eyesSwapped = swapped;
+        const Rgba first = swapped ? kRightEye : kLeftEye;
+        const Rgba second = swapped ? kLeftEye : kRightEye;
+
+        // Each eye squeezed into its half: the quad's rows 10 to 54 become 5
+        // to 27 at the top and 37 to 59 at the bottom.
+        algorithm->outputMode = StereoOutputMode::TopBottom;
+        frames(2);
+        std::vector<Rgba> image = readTarget(1, TarnGpu::TextureLayout::PresentSrc);
+        const struct {
+            uint32_t y;
+            Rgba color;
+        } rows[] = {{2, clear},  {8, first},   {16, first},  {25, first},  {30, clear},
+                    {34, clear}, {40, second}, {48, second}, {57, second}, {62, clear}};
+        for (const auto& row : rows) {
+            const Rgba pixel = gpu_test::pixelAt(image, kWidth, kHeight, 0, x, row.y);
+            EXPECT_TRUE(near(pixel, row.color)) << "top-bottom, row " << row.y << ": " << pixel;
+        }
+        EXPECT_TRUE(algorithm->composedLastFrame());
+
+        // Rows alternate by screen row: with the top row on screen row 3, the
+        // target's odd rows are the screen's even rows.
+        algorithm->outputMode = StereoOutputMode::RowInterleaved;
+        algorithm->screenRowOfTop = 3;
+        frames(2);
+        image = readTarget(1, TarnGpu::TextureLayout::PresentSrc);
+        for (uint32_t y = 20; y < 44; ++y) {
+            const Rgba pixel = gpu_test::pixelAt(image, kWidth, kHeight, 0, x, y);
+            EXPECT_TRUE(near(pixel, (y % 2 == 1) ? first : second))
+                << "row-interleaved, row " << y << ": " << pixel;
+        }
+        algorithm->screenRowOfTop = 0;
+        frames(2);
+        image = readTarget(1, TarnGpu::TextureLayout::PresentSrc);
+        EXPECT_TRUE(near(gpu_test::pixelAt(image, kWidth, kHeight, 0, x, 20), first))
+            << "row 20 is an even screen row once the top row is screen row 0";
+
+        algorithm->outputMode = StereoOutputMode::AnaglyphDubois;
+        frames(2);
+        image = readTarget(1, TarnGpu::TextureLayout::PresentSrc);
+        const Rgba expected = aurel_test::duboisAnaglyph(first, second);
+        for (uint32_t y : {24u, 32u, 40u}) {
+            const Rgba pixel = gpu_test::pixelAt(image, kWidth, kHeight, 0, x, y);
+            EXPECT_TRUE(near(pixel, expected))
+                << "Dubois, row " << y << ": " << pixel << ", expected " << expected;
+        }
+
+        algorithm->outputMode = StereoOutputMode::SideBySide;
+        frames(2);
+        image = readTarget(1, TarnGpu::TextureLayout::PresentSrc);
+        EXPECT_TRUE(near(gpu_test::pixelAt(image, kWidth, kHeight, 0, 24, 32), first));
+        EXPECT_TRUE(near(gpu_test::pixelAt(image, kWidth, kHeight, 0, 72, 32), second));
+    }
+}
+
+// Layered output has no composition: swapped, each layer is drawn from the
+// other eye's camera.
+TEST_F(StereoForwardAlgorithmTest, SwappedLayeredOutputDrawsEachLayerFromTheOtherEye) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    algorithm->eyesSwapped = true;
+    const glm::vec3 nearer(-0.25f, 0.25f, 2.5f);
+    addObject(makeQuad(0.2f, {0, 1, 0, 1}, "near"), nearer);
+    frames(3);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    for (int layer : {0, 1}) {
+        SCOPED_TRACE(layer);
+        const glm::vec2 seen = centroid(image, uint32_t(layer), gpu_test::kGreen);
+        const glm::vec2 otherEye = predictedPixel(nearer, 1 - layer);
+        EXPECT_NEAR(seen.x, otherEye.x, 1.0f);
+        EXPECT_NEAR(seen.y, otherEye.y, 1.0f);
+    }
+    EXPECT_GT(std::abs(predictedPixel(nearer, 0).x - predictedPixel(nearer, 1).x), 3.0f)
+        << "the eyes must differ for the test to tell them apart";
+}
+
+// A texture whose pixels change while it is drawn gets a new image, view and
+// sampler; the material's bind groups must name the new ones (a draw with
+// the old, destroyed sampler is what the validation layer reports).
+TEST_F(StereoForwardAlgorithmTest, ATextureReplacedWhileDrawnReachesTheNextFrames) {
+    algorithm->outputMode = StereoOutputMode::LeftEyeOnly;
+    auto* texturedProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    texturedProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    texturedProgram->fragmentShaderCode = testShader("textured.frag");
+    auto* textured = root->addChild(std::make_unique<Aurel::Material>());
+    textured->shaderProgram = texturedProgram;
+    auto* texture = root->addChild(std::make_unique<Aurel::Texture2D>());
+    const auto fill = [texture](std::array<uint8_t, 4> rgba) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 4; ++i)
+            pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+        texture->width = 2;
+        texture->height = 2;
+        texture->pixelData = pixels;
+    };
+    fill({255, 0, 0, 255});
+    textured->setTexture(2, 0, texture);
+    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), textured);
+    frames(3);
+    EXPECT_EQ(
+        gpu_test::pixelAt(readTarget(1, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0, 48, 32),
+        gpu_test::kRed);
+    fill({0, 0, 255, 255});
+    frames(3);
+    EXPECT_EQ(
+        gpu_test::pixelAt(readTarget(1, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0, 48, 32),
+        gpu_test::kBlue);
 }
 
 TEST_F(StereoForwardAlgorithmTest, OverlaysAreCreatedAndCalledAroundTheComposition) {

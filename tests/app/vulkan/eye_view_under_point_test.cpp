@@ -45,3 +45,14 @@ TEST(EyeViewUnderPoint, FindsTheEyeImageAndItsPartOfTheWindow) {
         EXPECT_EQ(view.viewport, c.viewport) << c.name;
     }
 }
+
+TEST(EyeViewUnderPoint, SwappedEyesKeepThePlacesAndTradeTheEyes) {
+    for (const Case& c : kCases) {
+        const EyeView view = all::eyeViewUnderPoint(c.layout, c.point, {400, 200}, true);
+        const PickEye swapped = c.eye == PickEye::Left    ? PickEye::Right
+                                : c.eye == PickEye::Right ? PickEye::Left
+                                                          : PickEye::Centre;
+        EXPECT_EQ(view.eye, swapped) << c.name;
+        EXPECT_EQ(view.viewport, c.viewport) << c.name;
+    }
+}

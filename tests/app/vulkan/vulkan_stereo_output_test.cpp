@@ -1,14 +1,28 @@
 // DUOSCOPE_STEREO_OUTPUT in the Vulkan program: the left eye alone is the
 // side-by-side output's left half at full width; the anaglyph takes red and
-// green from the left eye and blue mostly from the right eye.
+// green from the left eye and blue mostly from the right eye. Every output
+// in turn with the O key and swapped eyes with E, both typed at the window,
+// over a photograph whose halves are two plain colours; row-interleaved rows
+// counted on the screen while the window moves.
+#include "Aurel/aspect_engine.h"
+#include "Aurel/camera_lens.h"
+#include "Aurel/entity.h"
 #include "Aurel/gui/render/stereo_forward_algorithm.h"
+#include "Aurel/gui/texture_2d.h"
+#include "Aurel/spatial_aspect.h"
+#include "Aurel/srt_transform.h"
+#include "Aurel/stereo_proxy_camera.h"
 #include "common/camera_control.h"
+#include "common/stereo_output.h"
 #include "picking_application_layer.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
 #include "vulkan_program.h"
 
+#include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +81,211 @@ TEST(VulkanStereoOutput, LeftEyeRightEyeAndAnaglyphShowWhatTheySay) {
             const double blue = 0.15 * rightEye.red() + 0.15 * rightEye.green() + 0.7 * rightEye.blue();
             EXPECT_NEAR(mixed.blue(), blue, 8);
         }
+}
+
+// The eyes' colours of the test photograph; every channel differs.
+const QColor kLeftEye(200, 100, 50);
+const QColor kRightEye(40, 80, 240);
+
+void clickButton(all::AurelGuiApplication& app, const char* name) {
+    auto* button = app.window.cameraControl->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    sendMousePress(button, button->rect().center());
+    sendMouseRelease(button, button->rect().center());
+}
+
+// Shows a side-by-side photograph of two plain halves, kLeftEye and
+// kRightEye, in place of the bundled one: every pixel of an eye's image is
+// then that eye's colour.
+void showEyeColours(all::AurelGuiApplication& app, const QTemporaryDir& dir) {
+    QImage photo(200, 100, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    painter.fillRect(0, 0, 100, 100, kLeftEye);
+    painter.fillRect(100, 0, 100, 100, kRightEye);
+    painter.end();
+    const QString path = dir.filePath(QStringLiteral("eyes.png"));
+    ASSERT_TRUE(photo.save(path));
+    Aurel::Texture2D* texture = nullptr;
+    for (const auto& child : app.aurel->engine()->rootEntity()->children())
+        if (auto* candidate = dynamic_cast<Aurel::Texture2D*>(child.get());
+            candidate && candidate->objectName() == "Stereo Image Texture")
+            texture = candidate;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->loadTexture(path.toStdString()));
+    clickButton(app, "imageButton");
+}
+
+QColor dubois(QColor left, QColor right) {
+    const auto [r, g, b] =
+        duboisAnaglyph({left.red(), left.green(), left.blue()}, {right.red(), right.green(), right.blue()});
+    return QColor(r, g, b);
+}
+
+QColor plainAnaglyph(QColor left, QColor right) {
+    return QColor(left.red(), left.green(),
+                  int(std::lround(0.15 * right.red() + 0.15 * right.green() + 0.7 * right.blue())));
+}
+
+// The colour `image` should show at (x, y) in `output`, with the window's top
+// row on screen row `screenTop`.
+QColor expectedAt(StereoOutput output, bool swapped, const QImage& image, int x, int y, int screenTop) {
+    const QColor first = swapped ? kRightEye : kLeftEye;
+    const QColor second = swapped ? kLeftEye : kRightEye;
+    switch (output) {
+    case StereoOutput::SideBySide:
+        return x < image.width() / 2 ? first : second;
+    case StereoOutput::TopBottom:
+        return y < image.height() / 2 ? first : second;
+    case StereoOutput::RowInterleaved:
+        return rowInterleavedShowsLeftEye(screenTop + y) ? first : second;
+    case StereoOutput::Anaglyph:
+        return plainAnaglyph(first, second);
+    case StereoOutput::AnaglyphDubois:
+        return dubois(first, second);
+    case StereoOutput::LeftEye:
+        return first;
+    case StereoOutput::RightEye:
+    case StereoOutput::QuadBuffer:
+        break;
+    }
+    return second;
+}
+
+int screenTopOf(all::AurelGuiApplication& app) {
+    const QWindow* view = app.window.renderWindow;
+    return int(std::lround(view->mapToGlobal(QPoint(0, 0)).y() * view->devicePixelRatio()));
+}
+
+// Pixels of a fresh grab that differ from what `output` should show: every
+// row at four columns, and two rows across; a few described, empty when all
+// are right. The photograph is filtered, so its halves blend over a few
+// pixels at the eye images' left and right edges: the checks keep away from
+// those.
+std::string wrongPixels(all::AurelGuiApplication& app, StereoOutput output, bool swapped,
+                        QImage* grabbed = nullptr) {
+    const QImage image = grabFresh(app);
+    if (grabbed)
+        *grabbed = image;
+    const int screenTop = screenTopOf(app);
+    const int w = image.width(), h = image.height();
+    QStringList wrong;
+    const auto check = [&](int x, int y) {
+        const QColor expected = expectedAt(output, swapped, image, x, y, screenTop);
+        if (!colorNear(image.pixelColor(x, y), expected, 3))
+            wrong.append(QStringLiteral("(%1, %2) is %3, not %4")
+                             .arg(x)
+                             .arg(y)
+                             .arg(image.pixelColor(x, y).name(), expected.name()));
+    };
+    // Of an odd height the middle row is shared by the two halves of
+    // top-bottom output: either eye may show there.
+    const int sharedRow = (h % 2 == 1) ? h / 2 : -1;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x : {10, w / 2 - 8, w / 2 + 8, w - 11})
+            if (y != sharedRow)
+                check(x, y);
+    for (int y : {h / 2 - 2, h / 2 + 1})
+        for (int x = 10; x < w - 10; x += 7)
+            if (std::abs(x - w / 2) > 8)
+                check(x, y);
+    const qsizetype count = wrong.size();
+    if (count > 4)
+        wrong = wrong.mid(0, 4) << QStringLiteral("... %1 pixels in all").arg(count);
+    return wrong.join(QStringLiteral("; ")).toStdString();
+}
+
+// The surface point under `point` through `eye`'s view over `viewport` of the view.
+std::optional<glm::vec3> surfaceThrough(all::AurelGuiApplication& app, glm::vec2 point, glm::vec4 viewport,
+                                        bool rightEye) {
+    const auto* camera = app.aurel->proxyCamera();
+    const auto* lens = dynamic_cast<const Aurel::CameraLens*>(camera->lens());
+    const auto hits = app.aurel->spatialAspect()->screenCast(
+        point, viewport, rightEye ? camera->rightEyeViewMatrix.get() : camera->leftEyeViewMatrix.get(),
+        lens->projectionMatrix.get());
+    const Aurel::RayHit* hit = nearestHit(hits);
+    return hit ? std::optional<glm::vec3>(hit->worldIntersection) : std::nullopt;
+}
+
+TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs) {
+    qputenv("DUOSCOPE_STEREO_OUTPUT", "top-bottom");
+    VulkanProgramUnderTest t;
+    qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    ASSERT_EQ(app.aurel->outputPath(), all::AurelImpl::OutputPath::Composed);
+    Aurel::StereoForwardAlgorithm* algorithm = app.aurel->algorithm();
+    ASSERT_EQ(algorithm->outputMode.get(), Aurel::StereoOutputMode::TopBottom);
+
+    // Top and bottom: the cursor follows the terrain under the mouse through
+    // the right eye's image in the bottom half.
+    const glm::vec2 size = viewSize(app);
+    const glm::vec2 point(size.x * 0.6f, size.y * 0.8f);
+    moveMouseTo(app, QPoint(int(point.x), int(point.y)));
+    std::optional<glm::vec3> surface;
+    // The terrain's triangles are known to picking once its first frames ran.
+    waitUntil(
+        [&] {
+            surface = surfaceThrough(app, point, glm::vec4(0.0f, size.y / 2, size.x, size.y / 2), true);
+            return surface.has_value();
+        },
+        30000);
+    ASSERT_TRUE(surface.has_value()) << "no terrain under the mouse";
+    ASSERT_TRUE(waitForFrames(app));
+    EXPECT_LT(glm::distance(app.aurel->cursor().transform->translation.get(), *surface), 0.05f);
+
+    clickButton(app, "cursorButton");
+    QTemporaryDir dir;
+    showEyeColours(app, dir);
+    EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, false), "") << "top-bottom";
+
+    // O steps through every output the window can show; the window names it.
+    const StereoOutput cycle[] = {StereoOutput::RowInterleaved, StereoOutput::Anaglyph,
+                                  StereoOutput::AnaglyphDubois, StereoOutput::LeftEye,
+                                  StereoOutput::RightEye,       StereoOutput::SideBySide,
+                                  StereoOutput::TopBottom};
+    for (StereoOutput output : cycle) {
+        SCOPED_TRACE(stereoOutputName(output).toStdString());
+        sendKeyClick(&app.window, Qt::Key_O);
+        EXPECT_EQ(app.aurel->composedOutput(), output);
+        EXPECT_TRUE(waitUntil([&] { return app.viewMessage->isVisible(); }));
+        EXPECT_EQ(app.viewMessage->text(), stereoOutputTitle(output));
+        QImage image;
+        EXPECT_EQ(wrongPixels(app, output, false, &image), "");
+        saveForInspection(image, QStringLiteral("vulkan_output_%1.png").arg(stereoOutputName(output)));
+    }
+    EXPECT_EQ(app.aurel->pickingLayer()->viewLayout(), all::StereoViewLayout::TopBottom);
+
+    // E swaps the eyes of every output, and back.
+    sendKeyClick(&app.window, Qt::Key_E);
+    EXPECT_TRUE(app.aurel->eyesSwapped());
+    EXPECT_TRUE(app.aurel->pickingLayer()->eyesSwapped());
+    EXPECT_EQ(app.viewMessage->text(), eyesSwappedTitle(true));
+    EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, true), "") << "top-bottom, swapped";
+    for (StereoOutput output : {StereoOutput::RowInterleaved, StereoOutput::Anaglyph,
+                                StereoOutput::AnaglyphDubois, StereoOutput::LeftEye}) {
+        SCOPED_TRACE(stereoOutputName(output).toStdString());
+        sendKeyClick(&app.window, Qt::Key_O);
+        QImage image;
+        EXPECT_EQ(wrongPixels(app, output, true, &image), "") << "swapped";
+        saveForInspection(image,
+                          QStringLiteral("vulkan_output_%1_swapped.png").arg(stereoOutputName(output)));
+    }
+    sendKeyClick(&app.window, Qt::Key_E);
+    EXPECT_FALSE(app.aurel->eyesSwapped());
+    EXPECT_EQ(app.viewMessage->text(), eyesSwappedTitle(false));
+
+    // Row interleaved: moving the window by one row keeps the left eye on the
+    // even rows of the screen, as the X server shows them.
+    while (app.aurel->composedOutput() != StereoOutput::RowInterleaved)
+        sendKeyClick(&app.window, Qt::Key_O);
+    EXPECT_EQ(wrongPixels(app, StereoOutput::RowInterleaved, false), "");
+    for (int step : {1, 1, -1}) {
+        const int top = screenTopOf(app);
+        app.window.move(app.window.x(), app.window.y() + step);
+        ASSERT_TRUE(waitUntil([&] { return screenTopOf(app) == top + step; })) << "the window did not move";
+        EXPECT_EQ(wrongPixels(app, StereoOutput::RowInterleaved, false), "")
+            << "window top at screen row " << screenTopOf(app);
+    }
 }
 
 } // namespace

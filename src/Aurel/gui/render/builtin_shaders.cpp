@@ -26,6 +26,24 @@ constexpr uint32_t kAnaglyphFsqVert[] = {
 constexpr uint32_t kAnaglyphFsqFrag[] = {
 #include "shaders/stereo/anaglyph-fsq.frag.inc"
 };
+constexpr uint32_t kTopBottomFsqVert[] = {
+#include "shaders/stereo/top-bottom-fsq.vert.inc"
+};
+constexpr uint32_t kTopBottomFsqFrag[] = {
+#include "shaders/stereo/top-bottom-fsq.frag.inc"
+};
+constexpr uint32_t kRowInterleavedFsqVert[] = {
+#include "shaders/stereo/row-interleaved-fsq.vert.inc"
+};
+constexpr uint32_t kRowInterleavedFsqFrag[] = {
+#include "shaders/stereo/row-interleaved-fsq.frag.inc"
+};
+constexpr uint32_t kAnaglyphDuboisFsqVert[] = {
+#include "shaders/stereo/anaglyph-dubois-fsq.vert.inc"
+};
+constexpr uint32_t kAnaglyphDuboisFsqFrag[] = {
+#include "shaders/stereo/anaglyph-dubois-fsq.frag.inc"
+};
 
 struct File {
     std::string_view path;
@@ -39,6 +57,12 @@ constexpr std::array kFiles{
     File{"shaders/stereo/stereo-fsq.frag.spv", kStereoFsqFrag},
     File{"shaders/stereo/anaglyph-fsq.vert.spv", kAnaglyphFsqVert},
     File{"shaders/stereo/anaglyph-fsq.frag.spv", kAnaglyphFsqFrag},
+    File{"shaders/stereo/top-bottom-fsq.vert.spv", kTopBottomFsqVert},
+    File{"shaders/stereo/top-bottom-fsq.frag.spv", kTopBottomFsqFrag},
+    File{"shaders/stereo/row-interleaved-fsq.vert.spv", kRowInterleavedFsqVert},
+    File{"shaders/stereo/row-interleaved-fsq.frag.spv", kRowInterleavedFsqFrag},
+    File{"shaders/stereo/anaglyph-dubois-fsq.vert.spv", kAnaglyphDuboisFsqVert},
+    File{"shaders/stereo/anaglyph-dubois-fsq.frag.spv", kAnaglyphDuboisFsqFrag},
 };
 
 std::string_view normalised(std::string_view path) noexcept {

@@ -9,27 +9,49 @@
 
 namespace Aurel::Render {
 
-// The two built-in programs that draw the scene target's layers onto the
+// The built-in programs that draw the scene target's layers onto the
 // presentation target as a full-screen quad.
 enum class CompositionPipeline : uint32_t {
-    Stereo = 0,   // one layer, chosen by the arrayLayer push constant
-    Anaglyph = 1, // both layers, mixed; no push constant
+    Stereo = 0,         // one layer, chosen by arrayLayer
+    Anaglyph = 1,       // both layers, mixed
+    TopBottom = 2,      // both layers, one above the other
+    RowInterleaved = 3, // both layers, alternating by screen row
+    AnaglyphDubois = 4, // both layers, mixed through Dubois's matrices
+};
+inline constexpr uint32_t kCompositionPipelineCount = 5;
+
+// The push constants every composition program reads (8 bytes at offset 0).
+struct CompositionConstants {
+    // Stereo: the layer shown. The programs that show both eyes: the layer
+    // shown as the left eye, 1 when the eyes are swapped.
+    int32_t arrayLayer = 0;
+    // Row interleaved: the screen row of the presentation target's top row.
+    int32_t screenRowOfTop = 0;
+};
+static_assert(sizeof(CompositionConstants) == 8);
+
+// What the composition is asked for besides the mode.
+struct CompositionSettings {
+    // Every output shows the right eye where the left eye belongs and the
+    // other way round.
+    bool eyesSwapped = false;
+    int32_t screenRowOfTop = 0;
 };
 
 // One full-screen draw of the composition pass.
 struct CompositionStep {
     TarnGpu::Viewport viewport;
     CompositionPipeline pipeline = CompositionPipeline::Stereo;
-    bool pushesArrayLayer = false;
-    int32_t arrayLayer = 0; // what is pushed at offset 0 when pushesArrayLayer
+    CompositionConstants constants;
     uint32_t vertexCount = 6;
 };
 
 // The draws of an output mode, in order; none for Layered (and for a mode
-// value outside the five).
+// value the engine does not know).
 class CompositionPlan {
 public:
-    CompositionPlan(StereoOutputMode mode, uint32_t width, uint32_t height) noexcept;
+    CompositionPlan(StereoOutputMode mode, uint32_t width, uint32_t height,
+                    const CompositionSettings& settings = {}) noexcept;
 
     std::span<const CompositionStep> steps() const noexcept { return {m_steps.data(), m_count}; }
     bool empty() const noexcept { return m_count == 0; }

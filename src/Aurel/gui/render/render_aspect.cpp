@@ -95,10 +95,11 @@ void RenderAspect::deliverSceneChanges() {
     // bind groups were made for the old layouts. A changed texture gets a new
     // image, view and sampler, and the old ones go once the frames in flight
     // are done: bind groups that still name them would then sample destroyed
-    // objects.
+    // objects. So would those of a removed texture.
     const bool programsChanged =
         hasChangesPending(kShaderProgramBit) && !m_trackers.shaderPrograms.changed().empty();
-    const bool texturesChanged = hasChangesPending(kTextureBit) && !m_trackers.textures.changed().empty();
+    const bool texturesChanged = hasChangesPending(kTextureBit) && (!m_trackers.textures.changed().empty() ||
+                                                                    !m_trackers.textures.removed().empty());
     if (programsChanged || texturesChanged)
         for (auto& [material, resource] : m_renderer->materials().resources())
             m_renderer->materials().releaseBindGroups(*resource);

@@ -7,7 +7,6 @@
 #include "Aurel/gui/mesh.h"
 #include "Aurel/gui/mesh_renderer.h"
 #include "Aurel/gui/render/builtin_shaders.h"
-#include "Aurel/gui/render/composition_plan.h"
 #include "Aurel/gui/render/frustum.h"
 #include "Aurel/gui/render/pipeline_key.h"
 #include "Aurel/gui/render/renderer.h"
@@ -21,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <spdlog/spdlog.h>
+#include <string>
 
 namespace Aurel {
 
@@ -41,8 +41,15 @@ uint32_t currentImageIndex(const RenderTarget& target) {
     return swapchain ? swapchain->currentImageIndex() : 0;
 }
 
-constexpr TarnGpu::PushConstantRange kArrayLayerRange{
-    .offset = 0, .size = 4, .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit};
+// Render::CompositionConstants: the layer and the screen row of the top row.
+constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
+    .offset = 0,
+    .size = sizeof(Render::CompositionConstants),
+    .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit};
+
+// The built-in program of each Render::CompositionPipeline, in its order.
+constexpr std::array<const char*, Render::kCompositionPipelineCount> kCompositionPrograms{
+    "stereo-fsq", "anaglyph-fsq", "top-bottom-fsq", "row-interleaved-fsq", "anaglyph-dubois-fsq"};
 
 } // namespace
 
@@ -311,7 +318,8 @@ void StereoForwardAlgorithm::update(uint32_t) {
     buildMaterialBindGroups();
     RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     RenderTarget* presentTarget = renderer()->renderTarget(presentRenderTargetIndex.get());
-    if (presentTarget && (!m_stereoPipeline.isValid() || m_compositionFormat != presentTarget->colorFormat()))
+    if (presentTarget &&
+        (!m_compositionPipelines[0].isValid() || m_compositionFormat != presentTarget->colorFormat()))
         createCompositionPipelines(*presentTarget);
     if (sceneTarget) {
         updateCameraData(*sceneTarget);
@@ -549,8 +557,8 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
 void StereoForwardAlgorithm::createCompositionPipelines(const RenderTarget& presentTarget) {
     TarnGpu::Device& device = renderer()->device();
     Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    deleter.deleteLater(std::move(m_stereoPipeline));
-    deleter.deleteLater(std::move(m_anaglyphPipeline));
+    for (auto& pipeline : m_compositionPipelines)
+        deleter.deleteLater(std::move(pipeline));
     if (!m_compositionBindGroupLayout.isValid()) {
         m_compositionBindGroupLayout = device.createBindGroupLayout(
             {.label = "stereo composition",
@@ -560,29 +568,30 @@ void StereoForwardAlgorithm::createCompositionPipelines(const RenderTarget& pres
         m_compositionLayout =
             device.createPipelineLayout({.label = "stereo composition",
                                          .bindGroupLayouts = {m_compositionBindGroupLayout.handle()},
-                                         .pushConstantRanges = {kArrayLayerRange}});
+                                         .pushConstantRanges = {kCompositionConstantsRange}});
         m_sampler = device.createSampler({.label = "stereo composition"});
-        const std::array<const char*, 4> files{
-            "shaders/stereo/stereo-fsq.vert.spv", "shaders/stereo/stereo-fsq.frag.spv",
-            "shaders/stereo/anaglyph-fsq.vert.spv", "shaders/stereo/anaglyph-fsq.frag.spv"};
-        for (std::size_t i = 0; i < files.size(); ++i)
-            m_compositionModules[i] = device.createShaderModule(Render::builtinShaderCode(files[i]));
+        for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
+            const std::string base = std::string("shaders/stereo/") + kCompositionPrograms[i];
+            m_compositionModules[2 * i] =
+                device.createShaderModule(Render::builtinShaderCode(base + ".vert.spv"));
+            m_compositionModules[2 * i + 1] =
+                device.createShaderModule(Render::builtinShaderCode(base + ".frag.spv"));
+        }
     }
     m_compositionFormat = presentTarget.colorFormat();
-    const auto make = [&](std::size_t first, const char* label) {
-        return device.createGraphicsPipeline({
+    for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
+        const std::string label = std::string(kCompositionPrograms[i]) + " composition";
+        m_compositionPipelines[i] = device.createGraphicsPipeline({
             .label = label,
-            .shaderStages = {{.shaderModule = m_compositionModules[first].handle(),
+            .shaderStages = {{.shaderModule = m_compositionModules[2 * i].handle(),
                               .stage = TarnGpu::ShaderStageFlagBits::VertexBit},
-                             {.shaderModule = m_compositionModules[first + 1].handle(),
+                             {.shaderModule = m_compositionModules[2 * i + 1].handle(),
                               .stage = TarnGpu::ShaderStageFlagBits::FragmentBit}},
             .layout = m_compositionLayout.handle(),
             .renderTargets = {{.format = m_compositionFormat}},
             .primitive = {.cullMode = TarnGpu::CullModeFlagBits::None},
         });
-    };
-    m_stereoPipeline = make(0, "stereo composition");
-    m_anaglyphPipeline = make(2, "anaglyph composition");
+    }
 }
 
 void StereoForwardAlgorithm::updateCompositionBindGroups(RenderTarget& sceneTarget) {
@@ -614,8 +623,8 @@ void StereoForwardAlgorithm::releaseCompositionResources() {
     if (!renderer())
         return;
     Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    deleter.deleteLater(std::move(m_stereoPipeline));
-    deleter.deleteLater(std::move(m_anaglyphPipeline));
+    for (auto& pipeline : m_compositionPipelines)
+        deleter.deleteLater(std::move(pipeline));
     for (auto& bindGroup : m_compositionBindGroups)
         deleter.deleteLater(std::move(bindGroup));
     for (auto& module : m_compositionModules)
@@ -633,6 +642,10 @@ void StereoForwardAlgorithm::updateCameraData(const RenderTarget& sceneTarget) {
         return;
     m_cameraData = Render::stereoCameraData(*stereoCamera, sceneTarget.rotation(), sceneTarget.width(),
                                             sceneTarget.height());
+    // Layered output reaches the screen without a composition that could
+    // swap the eyes: each eye's layer is drawn with the other eye's camera.
+    if (eyesSwapped.get() && outputMode.get() == StereoOutputMode::Layered)
+        std::swap(m_cameraData[0], m_cameraData[1]);
     Render::packCameraBuffer(m_cameraData, m_cameraBytes);
 }
 
@@ -695,7 +708,7 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
 }
 
 bool StereoForwardAlgorithm::willCompose() const {
-    if (outputMode.get() == StereoOutputMode::Layered || !m_stereoPipeline.isValid() ||
+    if (outputMode.get() == StereoOutputMode::Layered || !m_compositionPipelines[0].isValid() ||
         !m_compositionBindGroups[0].isValid())
         return false;
     const RenderTarget* scene = renderer()->renderTarget(sceneRenderTargetIndex.get());
@@ -873,21 +886,21 @@ void StereoForwardAlgorithm::recordComposition(TarnGpu::CommandRecorder& recorde
     m_compositionPassOptions.viewCount = 1;
     TarnGpu::RenderPassCommandRecorder pass = recorder.beginRenderPass(m_compositionPassOptions);
 
-    const Render::CompositionPlan plan(outputMode.get(), width, height);
+    const Render::CompositionPlan plan(
+        outputMode.get(), width, height,
+        {.eyesSwapped = eyesSwapped.get(), .screenRowOfTop = screenRowOfTop.get()});
     const TarnGpu::GraphicsPipeline* bound = nullptr;
     for (const Render::CompositionStep& step : plan.steps()) {
         pass.setViewport(step.viewport);
         pass.setScissor({.offset = {0, 0}, .extent = {width, height}});
-        const TarnGpu::GraphicsPipeline* pipeline =
-            step.pipeline == Render::CompositionPipeline::Stereo ? &m_stereoPipeline : &m_anaglyphPipeline;
+        const TarnGpu::GraphicsPipeline* pipeline = &m_compositionPipelines[uint32_t(step.pipeline)];
         if (pipeline != bound) {
             pass.setPipeline(pipeline->handle());
             pass.setBindGroup(0, m_compositionBindGroups[frameSlot % 2].handle(),
                               m_compositionLayout.handle());
             bound = pipeline;
         }
-        if (step.pushesArrayLayer)
-            pass.pushConstant(kArrayLayerRange, &step.arrayLayer);
+        pass.pushConstant(kCompositionConstantsRange, &step.constants);
         pass.draw(TarnGpu::DrawCommand{.vertexCount = step.vertexCount});
     }
     m_composedLastFrame = !plan.empty();

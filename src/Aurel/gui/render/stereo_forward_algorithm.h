@@ -4,6 +4,7 @@
 #include "Aurel/gui/render/abstract_overlay.h"
 #include "Aurel/gui/render/camera_buffer.h"
 #include "Aurel/gui/render/camera_data.h"
+#include "Aurel/gui/render/composition_plan.h"
 #include "Aurel/gui/render/draw_order.h"
 #include "Aurel/gui/render/entity_uniform_blocks.h"
 #include "Aurel/gui/render/frame_statistics.h"
@@ -53,7 +54,8 @@ struct MaterialResource;
 // Draws the scene once for both eyes in one multiview pass into a two-layer
 // scene target (view 0 = left eye = layer 0), phase by phase, then either
 // leaves the layers as they are (Layered) or composes them onto the
-// presentation target: side by side, one eye, or red/cyan anaglyph.
+// presentation target: side by side, top and bottom, interleaved rows, one
+// eye, or a red/cyan anaglyph (plain or Dubois).
 class StereoForwardAlgorithm : public RenderAlgorithm {
 public:
     using RenderPhase = Aurel::RenderPhase;
@@ -93,6 +95,15 @@ public:
     TarnBindings::Property<uint32_t> sceneRenderTargetIndex{0};
     TarnBindings::Property<uint32_t> presentRenderTargetIndex{0};
     TarnBindings::Property<StereoOutputMode> outputMode{StereoOutputMode::SideBySide};
+    // Every output shows the right eye where the left eye belongs and the
+    // other way round (for glasses worn the other way, or a display whose
+    // polarisation starts with the other eye). Layered output, which has no
+    // composition, swaps the eyes' camera data instead.
+    TarnBindings::Property<bool> eyesSwapped{false};
+    // The screen row of the presentation target's top row, in pixels from
+    // the top of the screen; the owner keeps it up to date as the window
+    // moves. Row-interleaved output counts its rows from it.
+    TarnBindings::Property<int32_t> screenRowOfTop{0};
 
 private:
     TarnBindings::Property<Render::FrameStatistics> m_frameStatistics;
@@ -219,9 +230,9 @@ private:
     // Composition.
     TarnGpu::BindGroupLayout m_compositionBindGroupLayout;
     TarnGpu::PipelineLayout m_compositionLayout;
-    std::array<TarnGpu::ShaderModule, 4> m_compositionModules;
-    TarnGpu::GraphicsPipeline m_stereoPipeline;
-    TarnGpu::GraphicsPipeline m_anaglyphPipeline;
+    // Vertex and fragment module of each program, by Render::CompositionPipeline.
+    std::array<TarnGpu::ShaderModule, 2 * Render::kCompositionPipelineCount> m_compositionModules;
+    std::array<TarnGpu::GraphicsPipeline, Render::kCompositionPipelineCount> m_compositionPipelines;
     TarnGpu::Format m_compositionFormat = TarnGpu::Format::UNDEFINED;
     TarnGpu::Sampler m_sampler;
     std::array<TarnGpu::BindGroup, kFrameSlots> m_compositionBindGroups;

@@ -4,13 +4,22 @@
 
 namespace Aurel {
 
-// How the two eyes' layers of the scene target reach the screen.
+// How the two eyes' layers of the scene target reach the screen. The values
+// are stable: later outputs come after the first five.
 enum class StereoOutputMode : uint32_t {
     SideBySide = 0,   // left eye in the left half, right eye in the right half
     LeftEyeOnly = 1,  // layer 0 over the whole target
     RightEyeOnly = 2, // layer 1 over the whole target
     Anaglyph = 3,     // red from the left eye, cyan from the right
     Layered = 4,      // no composition: the two-layer scene target is presented
+    TopBottom = 5,    // left eye in the top half, right eye in the bottom half
+    // Line-polarised monitors: even screen rows show the left eye, odd rows
+    // the right eye, counted on the screen from the target's screen row of
+    // its top row, so that moving the window keeps each eye on its rows.
+    RowInterleaved = 6,
+    // Red/cyan through Eric Dubois's least-squares matrices
+    // (dubois_matrices.h): much less ghosting than the plain mix.
+    AnaglyphDubois = 7,
 };
 
 } // namespace Aurel

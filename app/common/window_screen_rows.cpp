@@ -1,4 +1,4 @@
-#include "window_screen_rows.h"
+#include "common/window_screen_rows.h"
 
 #include <QEvent>
 #include <QWindow>

@@ -1,0 +1,43 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+
+// Red/cyan anaglyph through Dubois's least-squares matrices. The targets hold
+// sRGB-encoded values in UNORM formats, so the mix decodes, multiplies in
+// linear light and encodes again. arrayLayer names the layer that is the
+// left eye (1 when the eyes are swapped).
+#include "../../gui/render/dubois_matrices.h"
+
+layout(set = 0, binding = 0) uniform sampler2DArray stereoImage;
+layout(push_constant) uniform PushConstants {
+    int arrayLayer;
+    int screenRowOfTop;
+} pushConstants;
+
+layout(location = 1) in vec2 texCoord;
+layout(location = 0) out vec4 fragColor;
+
+// mat3(row0, row1, row2) holds the rows as columns: a row vector times it is
+// the matrix times the column vector.
+const mat3 kDuboisLeft = mat3(vec3(AUREL_DUBOIS_LEFT_ROW0), vec3(AUREL_DUBOIS_LEFT_ROW1),
+                              vec3(AUREL_DUBOIS_LEFT_ROW2));
+const mat3 kDuboisRight = mat3(vec3(AUREL_DUBOIS_RIGHT_ROW0), vec3(AUREL_DUBOIS_RIGHT_ROW1),
+                               vec3(AUREL_DUBOIS_RIGHT_ROW2));
+
+vec3 decodeSrgb(vec3 c)
+{
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+
+vec3 encodeSrgb(vec3 l)
+{
+    l = clamp(l, 0.0, 1.0);
+    return mix(l * 12.92, 1.055 * pow(l, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), l));
+}
+
+void main()
+{
+    const float leftLayer = float(pushConstants.arrayLayer);
+    const vec3 left = decodeSrgb(texture(stereoImage, vec3(texCoord, leftLayer)).rgb);
+    const vec3 right = decodeSrgb(texture(stereoImage, vec3(texCoord, 1.0 - leftLayer)).rgb);
+    fragColor = vec4(encodeSrgb(left * kDuboisLeft + right * kDuboisRight), 1.0);
+}

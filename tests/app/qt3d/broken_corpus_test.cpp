@@ -91,6 +91,12 @@ std::string extensionOf(const std::string& file) {
     return dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
+// The Vulkan program opens OBJ models only: any other model file is no model
+// to it, a usage error like a DDS file.
+bool opensAsModel(const std::string& program, const std::string& extension) {
+    return program != "Duoscope_Vulkan" || extension == ".obj";
+}
+
 class BrokenCorpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(BrokenCorpus, EveryFileEndsWithItsExitCodeAndOneLine) {
@@ -150,6 +156,8 @@ TEST_P(BrokenCorpus, EveryFileEndsWithItsExitCodeAndOneLine) {
         } else if (run.file == oddName) {
             // Qt reads the arguments as UTF-8: such a name does not reach the file.
             EXPECT_EQ(code, 2);
+        } else if (!opensAsModel(name, extension)) {
+            EXPECT_EQ(code, 2) << "not a model to this program";
         } else {
             // Some broken models still hold something to show (a stray face, a
             // missing buffer): a picture of what loaded, or a failure.
@@ -163,7 +171,8 @@ TEST_P(BrokenCorpus, EveryFileEndsWithItsExitCodeAndOneLine) {
             EXPECT_FALSE(picture) << "no picture after a failure";
         }
         // Data outside the file's folder is never read.
-        if (run.file.find("_path.") != std::string::npos || run.file.find("file_url") != std::string::npos) {
+        if (opensAsModel(name, extension) &&
+            (run.file.find("_path.") != std::string::npos || run.file.find("file_url") != std::string::npos)) {
             EXPECT_EQ(code, 1);
             ASSERT_FALSE(lines.empty());
             EXPECT_NE(lines.front().find("outside the model's folder"), std::string::npos) << lines.front();

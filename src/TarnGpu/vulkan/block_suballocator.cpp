@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <iterator>
 #include <limits>
 
 namespace TarnGpu {
@@ -24,7 +25,10 @@ uint64_t alignUp(uint64_t value, uint64_t alignment) {
 
 BlockSuballocator::BlockSuballocator(uint64_t size, uint64_t granularity)
     : m_size(size)
-    , m_granularity(std::max<uint64_t>(granularity, 1)) {}
+    , m_granularity(std::max<uint64_t>(granularity, 1)) {
+    if (m_size > 0)
+        m_gaps.emplace(0, m_size);
+}
 
 std::optional<uint64_t> BlockSuballocator::fitInGap(uint64_t gapStart, uint64_t gapEnd,
                                                     const Ranges::const_iterator& previous,
@@ -48,23 +52,49 @@ std::optional<uint64_t> BlockSuballocator::allocate(uint64_t size, uint64_t alig
     if (size > m_size)
         return std::nullopt;
 
-    uint64_t gapStart = 0;
-    auto previous = m_ranges.cend();
-    std::optional<uint64_t> offset;
-    for (auto it = m_ranges.cbegin(); it != m_ranges.cend() && !offset; ++it) {
-        if (it->first > gapStart)
-            offset = fitInGap(gapStart, it->first, previous, it, size, alignment, linear);
-        previous = it;
-        gapStart = it->first + it->second.size;
+    // Gaps are maximal, so the range before a gap ends at its start and the
+    // range after it begins at its end: the same neighbours a scan over the
+    // ranges would see, hence the same lowest-offset placement.
+    for (auto gap = m_gaps.begin(); gap != m_gaps.end(); ++gap) {
+        const auto [gapStart, gapEnd] = *gap;
+        if (gapEnd - gapStart < size)
+            continue;
+        const auto next = m_ranges.lower_bound(gapEnd);
+        const auto previous = next == m_ranges.cbegin() ? m_ranges.cend() : std::prev(next);
+        const auto offset = fitInGap(gapStart, gapEnd, previous, next, size, alignment, linear);
+        if (!offset)
+            continue;
+        takeFromGap(gap, *offset, size);
+        m_ranges.emplace_hint(next, *offset, Range{size, linear});
+        m_usedBytes += size;
+        return offset;
     }
-    if (!offset && gapStart < m_size)
-        offset = fitInGap(gapStart, m_size, previous, m_ranges.cend(), size, alignment, linear);
-    if (!offset)
-        return std::nullopt;
+    return std::nullopt;
+}
 
-    m_ranges.emplace(*offset, Range{size, linear});
-    m_usedBytes += size;
-    return offset;
+void BlockSuballocator::takeFromGap(Gaps::iterator gap, uint64_t offset, uint64_t size) {
+    const auto [gapStart, gapEnd] = *gap;
+    const auto after = m_gaps.erase(gap);
+    if (offset > gapStart)
+        m_gaps.emplace_hint(after, gapStart, offset);
+    if (gapEnd > offset + size)
+        m_gaps.emplace_hint(after, offset + size, gapEnd);
+}
+
+void BlockSuballocator::returnToGaps(uint64_t start, uint64_t end) {
+    auto next = m_gaps.lower_bound(start);
+    if (next != m_gaps.end() && next->first == end) {
+        end = next->second;
+        next = m_gaps.erase(next);
+    }
+    if (next != m_gaps.begin()) {
+        const auto previous = std::prev(next);
+        if (previous->second == start) {
+            previous->second = end;
+            return;
+        }
+    }
+    m_gaps.emplace_hint(next, start, end);
 }
 
 bool BlockSuballocator::free(uint64_t offset) {
@@ -72,6 +102,7 @@ bool BlockSuballocator::free(uint64_t offset) {
     if (it == m_ranges.end())
         return false;
     m_usedBytes -= it->second.size;
+    returnToGaps(it->first, it->first + it->second.size);
     m_ranges.erase(it);
     return true;
 }

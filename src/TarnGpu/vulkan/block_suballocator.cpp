@@ -27,7 +27,7 @@ BlockSuballocator::BlockSuballocator(uint64_t size, uint64_t granularity)
     : m_size(size)
     , m_granularity(std::max<uint64_t>(granularity, 1)) {
     if (m_size > 0)
-        m_gaps.emplace(0, m_size);
+        addGap(0, m_size);
 }
 
 std::optional<uint64_t> BlockSuballocator::fitInGap(uint64_t gapStart, uint64_t gapEnd,
@@ -54,47 +54,73 @@ std::optional<uint64_t> BlockSuballocator::allocate(uint64_t size, uint64_t alig
 
     // Gaps are maximal, so the range before a gap ends at its start and the
     // range after it begins at its end: the same neighbours a scan over the
-    // ranges would see, hence the same lowest-offset placement.
-    for (auto gap = m_gaps.begin(); gap != m_gaps.end(); ++gap) {
-        const auto [gapStart, gapEnd] = *gap;
-        if (gapEnd - gapStart < size)
-            continue;
-        const auto next = m_ranges.lower_bound(gapEnd);
-        const auto previous = next == m_ranges.cbegin() ? m_ranges.cend() : std::prev(next);
-        const auto offset = fitInGap(gapStart, gapEnd, previous, next, size, alignment, linear);
-        if (!offset)
-            continue;
-        takeFromGap(gap, *offset, size);
-        m_ranges.emplace_hint(next, *offset, Range{size, linear});
-        m_usedBytes += size;
-        return offset;
+    // ranges would see. Every gap that can hold `size` bytes is in its own
+    // size class or a larger one; the lowest offset that fits in any of them
+    // is the placement a scan from offset 0 would find.
+    std::optional<uint64_t> best;
+    uint64_t bestGapStart = 0;
+    for (size_t sizeClass = sizeClassOf(size); sizeClass < m_gapsBySize.size(); ++sizeClass) {
+        for (const auto& [gapStart, gapEnd] : m_gapsBySize[sizeClass]) {
+            if (best && gapStart >= *best)
+                break;
+            if (gapEnd - gapStart < size)
+                continue;
+            const auto next = m_ranges.lower_bound(gapEnd);
+            const auto previous = next == m_ranges.cbegin() ? m_ranges.cend() : std::prev(next);
+            if (const auto offset = fitInGap(gapStart, gapEnd, previous, next, size, alignment, linear)) {
+                best = offset;
+                bestGapStart = gapStart;
+                break;
+            }
+        }
     }
-    return std::nullopt;
+    if (!best)
+        return std::nullopt;
+
+    takeFromGap(bestGapStart, *best, size);
+    m_ranges.emplace(*best, Range{size, linear});
+    m_usedBytes += size;
+    return best;
 }
 
-void BlockSuballocator::takeFromGap(Gaps::iterator gap, uint64_t offset, uint64_t size) {
-    const auto [gapStart, gapEnd] = *gap;
-    const auto after = m_gaps.erase(gap);
+size_t BlockSuballocator::sizeClassOf(uint64_t length) noexcept {
+    return static_cast<size_t>(std::bit_width(length) - 1);
+}
+
+void BlockSuballocator::addGap(uint64_t start, uint64_t end) {
+    m_gaps.emplace(start, end);
+    m_gapsBySize[sizeClassOf(end - start)].emplace(start, end);
+}
+
+void BlockSuballocator::removeGap(Gaps::iterator gap) {
+    m_gapsBySize[sizeClassOf(gap->second - gap->first)].erase(gap->first);
+    m_gaps.erase(gap);
+}
+
+void BlockSuballocator::takeFromGap(uint64_t gapStart, uint64_t offset, uint64_t size) {
+    const auto gap = m_gaps.find(gapStart);
+    const uint64_t gapEnd = gap->second;
+    removeGap(gap);
     if (offset > gapStart)
-        m_gaps.emplace_hint(after, gapStart, offset);
+        addGap(gapStart, offset);
     if (gapEnd > offset + size)
-        m_gaps.emplace_hint(after, offset + size, gapEnd);
+        addGap(offset + size, gapEnd);
 }
 
 void BlockSuballocator::returnToGaps(uint64_t start, uint64_t end) {
-    auto next = m_gaps.lower_bound(start);
-    if (next != m_gaps.end() && next->first == end) {
-        end = next->second;
-        next = m_gaps.erase(next);
-    }
+    const auto next = m_gaps.lower_bound(start);
     if (next != m_gaps.begin()) {
         const auto previous = std::prev(next);
         if (previous->second == start) {
-            previous->second = end;
-            return;
+            start = previous->first;
+            removeGap(previous);
         }
     }
-    m_gaps.emplace_hint(next, start, end);
+    if (next != m_gaps.end() && next->first == end) {
+        end = next->second;
+        removeGap(next);
+    }
+    addGap(start, end);
 }
 
 bool BlockSuballocator::free(uint64_t offset) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -13,8 +15,9 @@ namespace TarnGpu {
 // same memory.
 //
 // Beside the ranges the block keeps its free gaps (maximal free intervals),
-// so that placing a range walks the gaps rather than every range handed out:
-// a scene of ten thousand meshes would otherwise make start-up quadratic.
+// also sorted into power-of-two size classes, so that placing a range looks
+// only at gaps that may hold it rather than at every range handed out: a
+// scene of ten thousand meshes would otherwise make start-up quadratic.
 class BlockSuballocator {
 public:
     BlockSuballocator(uint64_t size, uint64_t granularity);
@@ -42,7 +45,10 @@ private:
                                      const Ranges::const_iterator& previous,
                                      const Ranges::const_iterator& next, uint64_t size, uint64_t alignment,
                                      bool linear) const;
-    void takeFromGap(Gaps::iterator gap, uint64_t offset, uint64_t size);
+    static size_t sizeClassOf(uint64_t length) noexcept;
+    void addGap(uint64_t start, uint64_t end);
+    void removeGap(Gaps::iterator gap);
+    void takeFromGap(uint64_t gapStart, uint64_t offset, uint64_t size);
     void returnToGaps(uint64_t start, uint64_t end);
     bool onSamePage(uint64_t a, uint64_t b) const noexcept { return a / m_granularity == b / m_granularity; }
 
@@ -51,6 +57,8 @@ private:
     uint64_t m_usedBytes = 0;
     Ranges m_ranges; // by offset
     Gaps m_gaps;
+    // Class k holds the gaps whose length has its highest set bit at k.
+    std::array<Gaps, 64> m_gapsBySize;
 };
 
 uint64_t alignUp(uint64_t value, uint64_t alignment);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <iterator>
 #include <limits>
 
 namespace TarnGpu {
@@ -24,7 +25,10 @@ uint64_t alignUp(uint64_t value, uint64_t alignment) {
 
 BlockSuballocator::BlockSuballocator(uint64_t size, uint64_t granularity)
     : m_size(size)
-    , m_granularity(std::max<uint64_t>(granularity, 1)) {}
+    , m_granularity(std::max<uint64_t>(granularity, 1)) {
+    if (m_size > 0)
+        addGap(0, m_size);
+}
 
 std::optional<uint64_t> BlockSuballocator::fitInGap(uint64_t gapStart, uint64_t gapEnd,
                                                     const Ranges::const_iterator& previous,
@@ -48,23 +52,75 @@ std::optional<uint64_t> BlockSuballocator::allocate(uint64_t size, uint64_t alig
     if (size > m_size)
         return std::nullopt;
 
-    uint64_t gapStart = 0;
-    auto previous = m_ranges.cend();
-    std::optional<uint64_t> offset;
-    for (auto it = m_ranges.cbegin(); it != m_ranges.cend() && !offset; ++it) {
-        if (it->first > gapStart)
-            offset = fitInGap(gapStart, it->first, previous, it, size, alignment, linear);
-        previous = it;
-        gapStart = it->first + it->second.size;
+    // Gaps are maximal, so the range before a gap ends at its start and the
+    // range after it begins at its end: the same neighbours a scan over the
+    // ranges would see. Every gap that can hold `size` bytes is in its own
+    // size class or a larger one; the lowest offset that fits in any of them
+    // is the placement a scan from offset 0 would find.
+    std::optional<uint64_t> best;
+    uint64_t bestGapStart = 0;
+    for (size_t sizeClass = sizeClassOf(size); sizeClass < m_gapsBySize.size(); ++sizeClass) {
+        for (const auto& [gapStart, gapEnd] : m_gapsBySize[sizeClass]) {
+            if (best && gapStart >= *best)
+                break;
+            if (gapEnd - gapStart < size)
+                continue;
+            const auto next = m_ranges.lower_bound(gapEnd);
+            const auto previous = next == m_ranges.cbegin() ? m_ranges.cend() : std::prev(next);
+            if (const auto offset = fitInGap(gapStart, gapEnd, previous, next, size, alignment, linear)) {
+                best = offset;
+                bestGapStart = gapStart;
+                break;
+            }
+        }
     }
-    if (!offset && gapStart < m_size)
-        offset = fitInGap(gapStart, m_size, previous, m_ranges.cend(), size, alignment, linear);
-    if (!offset)
+    if (!best)
         return std::nullopt;
 
-    m_ranges.emplace(*offset, Range{size, linear});
+    takeFromGap(bestGapStart, *best, size);
+    m_ranges.emplace(*best, Range{size, linear});
     m_usedBytes += size;
-    return offset;
+    return best;
+}
+
+size_t BlockSuballocator::sizeClassOf(uint64_t length) noexcept {
+    return static_cast<size_t>(std::bit_width(length) - 1);
+}
+
+void BlockSuballocator::addGap(uint64_t start, uint64_t end) {
+    m_gaps.emplace(start, end);
+    m_gapsBySize[sizeClassOf(end - start)].emplace(start, end);
+}
+
+void BlockSuballocator::removeGap(Gaps::iterator gap) {
+    m_gapsBySize[sizeClassOf(gap->second - gap->first)].erase(gap->first);
+    m_gaps.erase(gap);
+}
+
+void BlockSuballocator::takeFromGap(uint64_t gapStart, uint64_t offset, uint64_t size) {
+    const auto gap = m_gaps.find(gapStart);
+    const uint64_t gapEnd = gap->second;
+    removeGap(gap);
+    if (offset > gapStart)
+        addGap(gapStart, offset);
+    if (gapEnd > offset + size)
+        addGap(offset + size, gapEnd);
+}
+
+void BlockSuballocator::returnToGaps(uint64_t start, uint64_t end) {
+    const auto next = m_gaps.lower_bound(start);
+    if (next != m_gaps.begin()) {
+        const auto previous = std::prev(next);
+        if (previous->second == start) {
+            start = previous->first;
+            removeGap(previous);
+        }
+    }
+    if (next != m_gaps.end() && next->first == end) {
+        end = next->second;
+        removeGap(next);
+    }
+    addGap(start, end);
 }
 
 bool BlockSuballocator::free(uint64_t offset) {
@@ -72,6 +128,7 @@ bool BlockSuballocator::free(uint64_t offset) {
     if (it == m_ranges.end())
         return false;
     m_usedBytes -= it->second.size;
+    returnToGaps(it->first, it->first + it->second.size);
     m_ranges.erase(it);
     return true;
 }

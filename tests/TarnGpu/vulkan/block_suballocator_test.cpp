@@ -1,8 +1,11 @@
 #include "TarnGpu/vulkan/block_suballocator.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <random>
+#include <vector>
 
 using namespace TarnGpu;
 
@@ -128,3 +131,166 @@ TEST(BlockSuballocator, RandomSequenceNeverOverlapsOrBreaksGranularity) {
         used += range.size;
     EXPECT_EQ(block.usedBytes(), used);
 }
+
+TEST(BlockSuballocator, FreeingBetweenTwoGapsJoinsThemIntoOne) {
+    BlockSuballocator block(1024, 1);
+    const auto a = block.allocate(100, 1, true);
+    const auto b = block.allocate(100, 1, true);
+    const auto c = block.allocate(100, 1, true);
+    const auto rest = block.allocate(724, 1, true);
+    ASSERT_TRUE(a && b && c && rest);
+    ASSERT_TRUE(block.free(*a));
+    ASSERT_TRUE(block.free(*c));
+    EXPECT_FALSE(block.allocate(300, 1, true)) << "two gaps of 100 must not pass for one of 300 yet";
+    ASSERT_TRUE(block.free(*b));
+    EXPECT_EQ(block.allocate(300, 1, true), 0u) << "freeing b must join it with the gaps on both sides";
+    EXPECT_FALSE(block.allocate(1, 1, true));
+
+    // The same at the end of the block: the last range's space joins the
+    // free tail.
+    ASSERT_TRUE(block.free(*rest));
+    EXPECT_EQ(block.allocate(724, 1, true), 300u);
+}
+
+namespace {
+
+// The plain first-fit scan over every range, as the block once placed them:
+// the lowest-offset gap that holds the range with its alignment and keeps
+// linear and optimal neighbours off each other's pages.
+class ReferenceFirstFit {
+public:
+    ReferenceFirstFit(uint64_t size, uint64_t granularity)
+        : m_size(size)
+        , m_granularity(std::max<uint64_t>(granularity, 1)) {}
+
+    std::optional<uint64_t> allocate(uint64_t size, uint64_t alignment, bool linear) {
+        size = std::max<uint64_t>(size, 1);
+        if (size > m_size)
+            return std::nullopt;
+        uint64_t gapStart = 0;
+        const Entry* previous = nullptr;
+        for (const auto& entry : m_ranges) {
+            if (entry.first > gapStart) {
+                if (const auto offset = fit(gapStart, entry.first, previous, &entry, size, alignment, linear))
+                    return place(*offset, size, linear);
+            }
+            previous = &entry;
+            gapStart = entry.first + entry.second.size;
+        }
+        if (gapStart < m_size) {
+            if (const auto offset = fit(gapStart, m_size, previous, nullptr, size, alignment, linear))
+                return place(*offset, size, linear);
+        }
+        return std::nullopt;
+    }
+
+    bool free(uint64_t offset) {
+        const auto it = m_ranges.find(offset);
+        if (it == m_ranges.end())
+            return false;
+        m_used -= it->second.size;
+        m_ranges.erase(it);
+        return true;
+    }
+
+    uint64_t usedBytes() const { return m_used; }
+    size_t count() const { return m_ranges.size(); }
+
+private:
+    struct Range {
+        uint64_t size;
+        bool linear;
+    };
+    using Entry = std::pair<const uint64_t, Range>;
+
+    static uint64_t roundUp(uint64_t value, uint64_t alignment) {
+        return (value + alignment - 1) / alignment * alignment;
+    }
+    uint64_t page(uint64_t address) const { return address / m_granularity; }
+
+    std::optional<uint64_t> fit(uint64_t gapStart, uint64_t gapEnd, const Entry* previous, const Entry* next,
+                                uint64_t size, uint64_t alignment, bool linear) const {
+        uint64_t offset = roundUp(gapStart, alignment);
+        if (previous && previous->second.linear != linear &&
+            page(previous->first + previous->second.size - 1) == page(offset))
+            offset = roundUp(offset, m_granularity);
+        if (offset + size > gapEnd)
+            return std::nullopt;
+        if (next && next->second.linear != linear && page(offset + size - 1) == page(next->first))
+            return std::nullopt;
+        return offset;
+    }
+
+    uint64_t place(uint64_t offset, uint64_t size, bool linear) {
+        m_ranges.emplace(offset, Range{size, linear});
+        m_used += size;
+        return offset;
+    }
+
+    uint64_t m_size;
+    uint64_t m_granularity;
+    uint64_t m_used = 0;
+    std::map<uint64_t, Range> m_ranges;
+};
+
+struct DifferentialCase {
+    uint64_t blockSize;
+    uint64_t granularity;
+    unsigned seed;
+};
+
+class BlockSuballocatorAgainstFirstFitScan : public testing::TestWithParam<DifferentialCase> {};
+
+} // namespace
+
+TEST_P(BlockSuballocatorAgainstFirstFitScan, PlacesEveryRangeWhereTheScanWould) {
+    const auto [blockSize, granularity, seed] = GetParam();
+    BlockSuballocator block(blockSize, granularity);
+    ReferenceFirstFit reference(blockSize, granularity);
+    std::mt19937 random(seed);
+    std::vector<uint64_t> live;
+
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned action = random() % 10;
+        if (action < 4 && !live.empty()) {
+            const size_t index = random() % live.size();
+            ASSERT_TRUE(block.free(live[index])) << "step " << step;
+            ASSERT_TRUE(reference.free(live[index]));
+            live[index] = live.back();
+            live.pop_back();
+        } else if (action == 4) {
+            // An offset that may or may not start a range: both must agree.
+            const uint64_t offset = random() % blockSize;
+            ASSERT_EQ(block.free(offset), reference.free(offset)) << "step " << step;
+            std::erase(live, offset);
+        } else {
+            // Mostly small ranges, now and then one that needs a large gap or
+            // cannot fit at all, and now and then an empty request.
+            const unsigned kind = random() % 20;
+            const uint64_t size = kind == 0   ? 0
+                                  : kind == 1 ? blockSize / 4 + random() % blockSize
+                                              : 1 + random() % (blockSize / 40);
+            const uint64_t alignment = uint64_t(1) << (random() % 11);
+            const bool linear = random() % 2;
+            const auto expected = reference.allocate(size, alignment, linear);
+            ASSERT_EQ(block.allocate(size, alignment, linear), expected)
+                << "step " << step << ": size " << size << ", alignment " << alignment << ", linear "
+                << linear;
+            if (expected)
+                live.push_back(*expected);
+        }
+        ASSERT_EQ(block.usedBytes(), reference.usedBytes()) << "step " << step;
+        ASSERT_EQ(block.allocationCount(), reference.count()) << "step " << step;
+        ASSERT_EQ(block.isEmpty(), reference.count() == 0) << "step " << step;
+    }
+
+    for (const uint64_t offset : live)
+        ASSERT_TRUE(block.free(offset));
+    EXPECT_TRUE(block.isEmpty());
+    EXPECT_EQ(block.allocate(blockSize, 1, false), 0u) << "once all is freed the block is one gap again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BlockSuballocatorAgainstFirstFitScan,
+                         testing::Values(DifferentialCase{1 << 16, 256, 1}, DifferentialCase{1 << 16, 256, 2},
+                                         DifferentialCase{1 << 16, 4096, 3}, DifferentialCase{1 << 16, 1, 4},
+                                         DifferentialCase{100000, 1024, 5}));

@@ -90,7 +90,7 @@ std::vector<CommandLineCase> sharedCommandLineCases() {
     const auto photoIn = [&](const char* output) {
         return QStringList{"@photo.png", "--stereo-output", output} + snapshot;
     };
-    return {
+    std::vector<CommandLineCase> cases{
         {"help", {"--help"}, 0, "--stereo-output <MODE>"},
         {"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
         {"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
@@ -130,6 +130,9 @@ std::vector<CommandLineCase> sharedCommandLineCases() {
          {{0.5, 0.25, plainAnaglyph(kPhotoLeftTop, kPhotoRightTop)},
           {0.5, 0.75, plainAnaglyph(kPhotoLeftBottom, kPhotoRightBottom)}}},
     };
+    const std::vector<CommandLineCase> later = laterStereoOutputCases(snapshot);
+    cases.insert(cases.end(), later.begin(), later.end());
+    return cases;
 }
 
 std::vector<CommandLineCase> sharedCommandLineCasesAnd(const std::vector<CommandLineCase>& own) {

@@ -95,7 +95,7 @@ void expectFramedModel(const QImage& picture, const std::function<bool(QColor)>&
 // The --output cases of the outputs that came after the first ones (Dubois
 // anaglyph, top-bottom, row-interleaved) over the test photo at
 // sideBySideTestPhoto()'s proportions, for a picture of 320 x 180 written
-// with the arguments `snapshot`. The same for both programs.
+// with the arguments `snapshot`; sharedCommandLineCases() ends with them.
 std::vector<CommandLineCase> laterStereoOutputCases(const QStringList& snapshot);
 
 // Checks what the program did in one case of the table: the exit code, the

@@ -142,10 +142,4 @@ INSTANTIATE_TEST_SUITE_P(Qt3D, CommandLineTest, testing::ValuesIn(qt3dCases()),
                              return std::string(info.param.name);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Qt3DLaterOutputs, CommandLineTest,
-                         testing::ValuesIn(laterStereoOutputCases(kSnapshot)),
-                         [](const testing::TestParamInfo<CommandLineCase>& info) {
-                             return std::string(info.param.name);
-                         });
-
 } // namespace

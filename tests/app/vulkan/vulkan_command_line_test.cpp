@@ -153,10 +153,4 @@ INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanCommandLineTest, testing::ValuesIn(vulkan
                              return std::string(info.param.name);
                          });
 
-INSTANTIATE_TEST_SUITE_P(VulkanLaterOutputs, VulkanCommandLineTest,
-                         testing::ValuesIn(laterStereoOutputCases(kSnapshot)),
-                         [](const testing::TestParamInfo<CommandLineCase>& info) {
-                             return std::string(info.param.name);
-                         });
-
 } // namespace

@@ -241,4 +241,11 @@ void expectCommandLineResult(const CommandLineCase& c, const ProgramRun& result,
         saveForInspection(picture, QStringLiteral("%1_command_line_%2.png").arg(programName, c.name));
 }
 
+QStringList argumentsWithOutput(const CommandLineCase& c, const QString& output) {
+    QStringList arguments = c.arguments;
+    for (QString& argument : arguments)
+        argument.replace("@OUTPUT", output);
+    return arguments;
+}
+
 } // namespace testing_support

@@ -104,4 +104,7 @@ std::vector<CommandLineCase> laterStereoOutputCases(const QStringList& snapshot)
 void expectCommandLineResult(const CommandLineCase& c, const ProgramRun& result, const QString& programName,
                              const QString& output, QSize pictureSize);
 
+// The case's arguments with "@OUTPUT" replaced by `output`.
+QStringList argumentsWithOutput(const CommandLineCase& c, const QString& output);
+
 } // namespace testing_support

@@ -82,10 +82,7 @@ std::unique_ptr<QTemporaryDir> CommandLineTest::s_dir;
 TEST_P(CommandLineTest, ExitsAsTheTableSays) {
     const CommandLineCase& c = GetParam();
     const QString output = path(QStringLiteral("%1.png").arg(c.name));
-    QStringList arguments = c.arguments;
-    for (QString& argument : arguments)
-        argument.replace("@OUTPUT", output);
-    expectCommandLineResult(c, run(arguments), kProgramName, output, QSize(320, 180));
+    expectCommandLineResult(c, run(argumentsWithOutput(c, output)), kProgramName, output, QSize(320, 180));
 }
 
 // A model of any size is framed: it fills a good part of the picture, and

@@ -99,10 +99,7 @@ std::unique_ptr<QTemporaryDir> VulkanCommandLineTest::s_dir;
 TEST_P(VulkanCommandLineTest, ExitsAsTheTableSays) {
     const CommandLineCase& c = GetParam();
     const QString output = path(QStringLiteral("%1.png").arg(c.name));
-    QStringList arguments = c.arguments;
-    for (QString& argument : arguments)
-        argument.replace("@OUTPUT", output);
-    expectCommandLineResult(c, run(arguments), kProgramName, output, kPictureSize);
+    expectCommandLineResult(c, run(argumentsWithOutput(c, output)), kProgramName, output, kPictureSize);
 }
 
 // The lit model against the engine's dark grey background.

@@ -326,7 +326,11 @@ void Qt3DGuiApplication::connectParts() {
     navlib.addAction(loadModelAction);
     navlib.addAction(openPhotoAction);
 
-    qt3d->initialize(&camera);
+    // A picture of a photo shows no model: the showroom would load unseen and
+    // cost the picture seconds.
+    const bool photoPicture = commandLine.action == CommandLine::Action::Snapshot &&
+                              commandLine.fileKind == CommandLine::FileKind::Photo;
+    qt3d->initialize(&camera, photoPicture ? Qt3DImpl::DefaultModel::Skip : Qt3DImpl::DefaultModel::Load);
 }
 
 } // namespace all

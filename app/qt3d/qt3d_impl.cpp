@@ -105,7 +105,7 @@ Qt3DCore::QEntity* Qt3DImpl::root() const {
     return m_root;
 }
 
-void Qt3DImpl::initialize(all::StereoCamera* camera) {
+void Qt3DImpl::initialize(all::StereoCamera* camera, DefaultModel defaultModel) {
     m_camera = camera;
     delete m_root.data();
     m_root = new Qt3DCore::QEntity;
@@ -136,7 +136,10 @@ void Qt3DImpl::initialize(all::StereoCamera* camera) {
 
     m_window->setRootEntity(m_root);
     m_defaultModel = QUrl::fromLocalFile(all::sceneFilePath(QString::fromLatin1(kDefaultModel)));
-    loadModel(m_defaultModel);
+    if (defaultModel == DefaultModel::Load)
+        loadModel(m_defaultModel);
+    else
+        createStereoImage();
 }
 
 void Qt3DImpl::pushViewMatrices() {

@@ -47,9 +47,14 @@ public:
     Qt3DImpl(const Qt3DImpl&) = delete;
     Qt3DImpl& operator=(const Qt3DImpl&) = delete;
 
+    // Whether initialize() loads the default model.
+    enum class DefaultModel { Load, Skip };
+
     // Builds the scene and frame graph, links the camera and loads the default
-    // model ("fbx/showroom2303.fbx" in the scene folder, see sceneFolder()). Call once.
-    void initialize(all::StereoCamera* camera);
+    // model ("fbx/showroom2303.fbx" in the scene folder, see sceneFolder()),
+    // unless told to skip it: a program that only takes a picture of a photo
+    // never shows it. Call once.
+    void initialize(all::StereoCamera* camera, DefaultModel defaultModel = DefaultModel::Load);
 
     // Replaces the model with the one at `url`; the model on show stays until
     // the new one is ready and stays for good when it fails to load

@@ -39,6 +39,8 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
     // The option stands in for the variable, for this process and whatever it reads.
     if (!commandLine.stereoOutput.isEmpty())
         qputenv("DUOSCOPE_STEREO_OUTPUT", commandLine.stereoOutput.toLocal8Bit());
+    if (commandLine.sceneSamples > 0)
+        aurel->setSceneSamples(uint32_t(commandLine.sceneSamples));
     if (commandLine.action == CommandLine::Action::Snapshot) {
         snapshotExitCode = writeSnapshot();
         return;
@@ -64,6 +66,8 @@ ViewerCapabilities AurelGuiApplication::capabilities() {
         .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                           QStringLiteral("mpo")},
         .stereoOutputs = composedStereoOutputNames(),
+        .sceneSampleCounts = {1, 2, 4, 8},
+        .defaultSceneSamples = int(AurelImpl::kDefaultSceneSamples),
     };
 }
 

@@ -91,7 +91,12 @@ void AurelGuiApplication::startFrameStats(const QString& openError) {
         endProgram(1);
         return;
     }
-    // The file was read and the scene built before the first frame.
+    // The file was read and the scene built before the first frame. The
+    // engine presented one frame already while it started, before the file
+    // was open and while the view had no size: it shows nothing of what was
+    // opened, and counted with the first real one it would make one frame
+    // look free.
+    m_countedFrames = aurel ? aurel->presentedFrames() : 0;
     frameStats.startCounting();
     QObject::connect(this, &QCoreApplication::aboutToQuit, this, [this] { frameStats.report(); });
 }

@@ -175,6 +175,10 @@ def main():
         r = ratio(first_v, first_q)
         row(f"Start-up to first frame, {title}", fmt(first_v, 0, " ms"), fmt(first_q, 0, " ms"), fmt(r),
             goal(r, 1.0))
+        if vulkan_1:
+            first_v1 = median_of(vulkan_1, "first_frame_ms")
+            row(f"Start-up to first frame, {title}, Duoscope_Vulkan at 1 sample", fmt(first_v1, 0, " ms"),
+                fmt(first_q, 0, " ms"), fmt(ratio(first_v1, first_q)), "")
         peak_v, peak_q = median_of(vulkan, "peak_rss_kb"), median_of(qt3d, "peak_rss_kb")
         row(f"Peak resident memory, {title}", fmt(peak_v and peak_v / 1024, 0, " MB"),
             fmt(peak_q and peak_q / 1024, 0, " MB"), fmt(ratio(peak_v, peak_q)))

@@ -4,8 +4,10 @@
     scripts/bench_table.py RESULTS_DIR
 
 RESULTS_DIR holds what scripts/bench wrote: <benchmark program>.json (Google
-Benchmark's JSON output) and programs/<scene>.<program>.<run>.txt (the
-"stats NAME VALUE" lines of --frames N --stats). Anything missing shows as "-".
+Benchmark's JSON output), programs/<scene>.<program>.<run>.txt (the
+"stats NAME VALUE" lines of --frames N --stats) and, where perf sampled the
+frames, programs/<scene>.<program>.<run>.perf.txt (perf report --sort comm,dso
+with "|" between the fields). Anything missing shows as "-".
 """
 import json
 import pathlib
@@ -13,6 +15,8 @@ import statistics
 import sys
 
 VULKAN = "Duoscope_Vulkan"
+# Duoscope_Vulkan with --samples 1: the pixel work of Duoscope_Qt3D.
+VULKAN_1 = "Duoscope_Vulkan-samples-1"
 QT3D = "Duoscope_Qt3D"
 # scene -> what it is, as the table names it
 SCENES = {
@@ -39,6 +43,48 @@ def stats_runs(results, scene, program):
         if values.get("frames", 0) > 0:
             runs.append(values)
     return runs
+
+
+# Where a sample of the frames' CPU time belongs, by thread name and module:
+# the driver (Mesa's Vulkan and OpenGL drivers, LLVM and the shaders it
+# compiled, on the rasteriser threads and wherever they are called), our own
+# libraries and programs, Qt (Qt 3D among it), and the rest (C and C++
+# libraries, the kernel on behalf of threads of ours or Qt's).
+SHARES = ["ours", "Qt", "driver", "other"]
+DRIVER_THREADS = ("llvmpipe-", "lp:", "lavapipe")
+DRIVER_MODULES = ("libvulkan_lvp", "libvulkan.so", "libgallium", "swrast_dri", "kms_swrast_dri", "libLLVM",
+                  "libGLX_mesa", "libGLX.so", "libGL.so", "libOpenGL", "libglapi", "libEGL", "libgbm",
+                  "libdrm", "[JIT]", "[unknown]", "//anon", "[anon")
+OUR_MODULES = ("Duoscope_", "libAurel", "libTarn", "libduoscope", "libTDxNavLib")
+
+
+def share_of(thread, module):
+    if thread.startswith(DRIVER_THREADS) or module.startswith(DRIVER_MODULES) or "perf-" in module:
+        return "driver"
+    if module.startswith(OUR_MODULES):
+        return "ours"
+    if module.startswith("libQt6"):
+        return "Qt"
+    return "other"
+
+
+def cpu_shares(results, scene, program):
+    """share -> median over the runs of its percentage of the sampled frames'
+    CPU time; empty without perf figures."""
+    runs = []
+    for path in sorted((results / "programs").glob(f"{scene}.{program}.*.perf.txt")):
+        shares = dict.fromkeys(SHARES, 0.0)
+        for line in path.read_text(errors="replace").splitlines():
+            fields = [field.strip() for field in line.split("|")]
+            if len(fields) != 3 or not fields[0].endswith("%"):
+                continue
+            try:
+                shares[share_of(fields[1], fields[2])] += float(fields[0][:-1])
+            except ValueError:
+                pass
+        if sum(shares.values()) > 0:
+            runs.append(shares)
+    return {share: statistics.median(run[share] for run in runs) for share in SHARES} if runs else {}
 
 
 def median_of(runs, name):
@@ -98,6 +144,7 @@ def main():
         rows.append(f"| {what} | {ours} | {against} | {r} | {target} |")
 
     for scene, title in SCENES.items():
+        vulkan_1 = stats_runs(results, scene, VULKAN_1)
         vulkan = stats_runs(results, scene, VULKAN)
         qt3d = stats_runs(results, scene, QT3D)
         if not vulkan and not qt3d:
@@ -107,10 +154,31 @@ def main():
         r = ratio(cpu_v, cpu_q)
         row(f"CPU per stereo frame, {title}{runs}", fmt(cpu_v, 2, " ms"), fmt(cpu_q, 2, " ms"), fmt(r),
             goal(r, 0.5) if scene == "bench" else "")
+        cpu_v1 = median_of(vulkan_1, "cpu_ms_per_frame")
+        if vulkan_1:
+            r = ratio(cpu_v1, cpu_q)
+            row(f"CPU per stereo frame, {title}, both at 1 sample ({len(vulkan_1)} / {len(qt3d)} runs)",
+                fmt(cpu_v1, 2, " ms"), fmt(cpu_q, 2, " ms"), fmt(r), goal(r, 0.5) if scene == "bench" else "")
+        shares_q = cpu_shares(results, scene, QT3D)
+        for program, label, cpu in [(VULKAN, "", cpu_v), (VULKAN_1, ", Duoscope_Vulkan at 1 sample", cpu_v1)]:
+            shares_v = cpu_shares(results, scene, program)
+            if not shares_v and not shares_q:
+                continue
+            row(f"Shares of the frames' CPU, {title}{label}: " + " / ".join(SHARES),
+                " / ".join(fmt(shares_v.get(share), 1, " %") for share in SHARES),
+                " / ".join(fmt(shares_q.get(share), 1, " %") for share in SHARES), "")
+            outside = [None if cpu is None or not shares else cpu * (100.0 - shares["driver"]) / 100.0
+                       for cpu, shares in [(cpu, shares_v), (cpu_q, shares_q)]]
+            row(f"CPU outside the driver per stereo frame, {title}{label}", fmt(outside[0], 2, " ms"),
+                fmt(outside[1], 2, " ms"), fmt(ratio(*outside)), "")
         first_v, first_q = median_of(vulkan, "first_frame_ms"), median_of(qt3d, "first_frame_ms")
         r = ratio(first_v, first_q)
         row(f"Start-up to first frame, {title}", fmt(first_v, 0, " ms"), fmt(first_q, 0, " ms"), fmt(r),
             goal(r, 1.0))
+        if vulkan_1:
+            first_v1 = median_of(vulkan_1, "first_frame_ms")
+            row(f"Start-up to first frame, {title}, Duoscope_Vulkan at 1 sample", fmt(first_v1, 0, " ms"),
+                fmt(first_q, 0, " ms"), fmt(ratio(first_v1, first_q)), "")
         peak_v, peak_q = median_of(vulkan, "peak_rss_kb"), median_of(qt3d, "peak_rss_kb")
         row(f"Peak resident memory, {title}", fmt(peak_v and peak_v / 1024, 0, " MB"),
             fmt(peak_q and peak_q / 1024, 0, " MB"), fmt(ratio(peak_v, peak_q)))

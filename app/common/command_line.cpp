@@ -89,7 +89,15 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
         QStringLiteral("stats-every"),
         QStringLiteral("Print the frame number and the resident memory every <K> frames."),
         QStringLiteral("K"));
-    parser.addOptions({stereoOutput, output, size, frames, stats, statsEvery});
+    QStringList sampleCountNames;
+    for (const int count : capabilities.sceneSampleCounts)
+        sampleCountNames << QString::number(count);
+    const QCommandLineOption samples(QStringLiteral("samples"),
+                                     QStringLiteral("Samples per pixel of the 3D scene: %1 (default %2).")
+                                         .arg(sampleCountNames.join(QStringLiteral(", ")))
+                                         .arg(capabilities.defaultSceneSamples),
+                                     QStringLiteral("N"));
+    parser.addOptions({stereoOutput, output, size, frames, stats, statsEvery, samples});
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The model or stereo photo to open."),
                                  QStringLiteral("[file]"));
 
@@ -161,6 +169,16 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
                         QStringLiteral("--stats-every \"%1\" is not a number of frames from 1 to 999999999")
                             .arg(parser.value(statsEvery)));
     result.frameStats.stats = parser.isSet(stats);
+    if (parser.isSet(samples)) {
+        static const QRegularExpression samplesPattern(QStringLiteral("^\\d{1,2}$"));
+        const QString text = parser.value(samples);
+        const int count = samplesPattern.match(text).hasMatch() ? text.toInt() : 0;
+        if (!capabilities.sceneSampleCounts.contains(count))
+            return exitWith(programName, QStringLiteral("--samples \"%1\" is not a sample count this program "
+                                                        "renders with; it takes %2")
+                                             .arg(text, sampleCountNames.join(QStringLiteral(", "))));
+        result.sceneSamples = count;
+    }
     if (result.action == CommandLine::Action::Snapshot &&
         (result.frameStats.frames > 0 || result.frameStats.stats || result.frameStats.statsEvery > 0))
         return exitWith(programName, QStringLiteral("--output renders one picture; it does not go with "

@@ -2,6 +2,7 @@
 
 #include "common/frame_stats_recorder.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,10 @@ struct ViewerCapabilities {
     QStringList photoSuffixes;
     // The values --stereo-output accepts, as DUOSCOPE_STEREO_OUTPUT spells them.
     QStringList stereoOutputs;
+    // The samples per pixel of the 3D scene that --samples accepts, rising,
+    // and the one the program renders with without it.
+    QList<int> sceneSampleCounts{1};
+    int defaultSceneSamples = 1;
 };
 
 // The command line of a viewer program, read and checked.
@@ -40,6 +45,10 @@ struct CommandLine {
     QString stereoOutput;
     QString outputFile;
     QSize outputSize = kDefaultSnapshotSize;
+    // --samples N: the samples per pixel of the 3D scene; 0 leaves the
+    // program's own default. Lets the two programs be measured at the same
+    // pixel work.
+    int sceneSamples = 0;
 
     // --frames N: the program ends by itself after N frames of the opened
     // scene. --stats: frame count, times and memory on standard output at the

@@ -69,6 +69,10 @@ ViewerCapabilities Qt3DGuiApplication::capabilities() {
         .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                           QStringLiteral("mpo")},
         .stereoOutputs = composedStereoOutputNames(),
+        // Each eye's target is single-sampled; --samples 1 is accepted so
+        // that both programs take the same measuring command line.
+        .sceneSampleCounts = {1},
+        .defaultSceneSamples = 1,
     };
 }
 

@@ -39,6 +39,8 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
     // The option stands in for the variable, for this process and whatever it reads.
     if (!commandLine.stereoOutput.isEmpty())
         qputenv("DUOSCOPE_STEREO_OUTPUT", commandLine.stereoOutput.toLocal8Bit());
+    if (commandLine.sceneSamples > 0)
+        aurel->setSceneSamples(uint32_t(commandLine.sceneSamples));
     if (commandLine.action == CommandLine::Action::Snapshot) {
         snapshotExitCode = writeSnapshot();
         return;
@@ -64,6 +66,8 @@ ViewerCapabilities AurelGuiApplication::capabilities() {
         .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                           QStringLiteral("mpo")},
         .stereoOutputs = composedStereoOutputNames(),
+        .sceneSampleCounts = {1, 2, 4, 8},
+        .defaultSceneSamples = int(AurelImpl::kDefaultSceneSamples),
     };
 }
 
@@ -87,7 +91,12 @@ void AurelGuiApplication::startFrameStats(const QString& openError) {
         endProgram(1);
         return;
     }
-    // The file was read and the scene built before the first frame.
+    // The file was read and the scene built before the first frame. The
+    // engine presented one frame already while it started, before the file
+    // was open and while the view had no size: it shows nothing of what was
+    // opened, and counted with the first real one it would make one frame
+    // look free.
+    m_countedFrames = aurel ? aurel->presentedFrames() : 0;
     frameStats.startCounting();
     QObject::connect(this, &QCoreApplication::aboutToQuit, this, [this] { frameStats.report(); });
 }

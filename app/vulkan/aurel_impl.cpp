@@ -341,7 +341,7 @@ QImage AurelImpl::renderSnapshot(QString* error) {
 void AurelImpl::configureOutput() {
     using Aurel::RenderTargetRef;
     m_algorithm->camera.set(m_proxyCamera);
-    m_algorithm->samples.set(Aurel::RenderAlgorithm::SamplesCount::Samples4);
+    m_algorithm->samples.set(Aurel::RenderAlgorithm::SamplesCount(m_sceneSamples));
     if (m_outputPath == OutputPath::Layered) {
         m_algorithm->renderTargets.set({RenderTargetRef{.type = RenderTargetRef::Surface,
                                                         .surface = m_surface.handle(),

@@ -150,6 +150,11 @@ TEST_P(FrameStatsTest, ExitsAndReportsAsTheTableSays) {
     EXPECT_LE(firstFrame + wall, elapsedMs + kClockTickMs);
     // The steady frames are part of the whole.
     EXPECT_LE(cpuPerFrame * (c.frames - 1), cpuTotal);
+    // Each frame counted is one rendered and presented after the one before
+    // it, which takes a millisecond at least on these software drivers: none
+    // from before the scene was there is counted along with the first.
+    if (c.frames > 1)
+        EXPECT_GT(wall, 1.0);
     EXPECT_GT(cpuTotal, 0.0);
 }
 
@@ -166,10 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
              "Could not load the model"},
         Case{"vulkan",
              DUOSCOPE_VULKAN_PROGRAM,
-             {"--frames", "5", "--stats", "--stats-every", "2"},
+             {"--frames", "2", "--stats", "--stats-every", "1"},
              0,
-             5,
-             {2, 4}}),
+             2,
+             {1, 2}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

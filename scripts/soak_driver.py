@@ -205,18 +205,33 @@ class Display:
 
 
 def main_window(program):
-    """The program's top-level window, found by its process and title as a window manager sees it."""
+    """The program's main window and its 3D view, found as a window manager sees them: the
+    top-level window of the program's process with its title, and the largest native child
+    window in it. Qt may make a top-level window anew while the program starts (when the 3D
+    view is put into it), and the title is also that of the program's small windows (the
+    message over the view, tooltips), so only a window that holds the view counts."""
     deadline = time.monotonic() + START_TIMEOUT_S
     while time.monotonic() < deadline:
         if not program.alive():
             fail(f"the program ended before it showed its window ({program.describe_end()})")
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid),
                                 "--name", "^Halden Demo"], capture_output=True, text=True)
-        windows = found.stdout.split()
-        if windows:
-            return int(windows[0])
+        for top in (int(w) for w in found.stdout.split()):
+            view = largest_child(top)
+            if view:
+                return top, view
         time.sleep(0.2)
-    fail("the program's window did not show")
+    fail("the program's main window with its 3D view did not show")
+
+
+def largest_child(top):
+    tree = subprocess.run(["xwininfo", "-children", "-id", str(top)], capture_output=True, text=True).stdout
+    best = None
+    for match in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", tree, re.M):
+        area = int(match.group(2)) * int(match.group(3))
+        if best is None or area > best[1]:
+            best = (int(match.group(1), 16), area)
+    return best[0] if best else None
 
 
 def find_window(name, gone=False, timeout=FRAME_TIMEOUT_S):
@@ -237,19 +252,6 @@ def geometry(window):
     """(x, y, width, height) of a window on the screen."""
     values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def render_window(top):
-    """The 3D view: the largest native child window of the main window."""
-    tree = subprocess.run(["xwininfo", "-children", "-id", str(top)], capture_output=True, text=True).stdout
-    best = None
-    for match in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", tree, re.M):
-        width, height = int(match.group(2)), int(match.group(3))
-        if best is None or width * height > best[1]:
-            best = (int(match.group(1), 16), width * height)
-    if best is None:
-        fail("the main window has no native child window for the 3D view")
-    return best[0]
 
 
 def changed_share(a, b):
@@ -368,8 +370,7 @@ def run_soak(args):
                                      "--stats-every", str(args.every)], args.log)
     started = time.monotonic()
     try:
-        top = main_window(program)
-        view = render_window(top)
+        top, view = main_window(program)
         xdotool("windowfocus", "--sync", top)
         person = Person(top, view, args.name)
         actions = {}
@@ -421,8 +422,7 @@ def run_storm(args):
     started = time.monotonic()
     survived = 0
     try:
-        top = main_window(program)
-        view = render_window(top)
+        top, view = main_window(program)
         if not program.wait_for_frame(args.settle, START_TIMEOUT_S):
             fail(f"{args.name}: no frames after the window showed ({program.describe_end()})")
         _, _, width, height = geometry(top)
@@ -434,6 +434,9 @@ def run_storm(args):
         if not program.frames_after_now(3):
             fail(f"{args.name}: no frames ({program.describe_end()})")
         before_image = display.grab(view, 0, 0, view_width, view_height)
+        # A grab of one colour would make the comparison after the storm say nothing.
+        if not before_image or len(set(before_image)) < 16:
+            fail(f"{args.name}: the 3D view shows no scene before the storm")
         before = program.samples[-1]
         print(f"{args.name}: before the storm: frame {before[0]}, window {width}x{height}, "
               f"rss {before[1]} kB" + "".join(f", {k} {v}" for k, v in before[2].items()), flush=True)
@@ -451,7 +454,7 @@ def run_storm(args):
                     step = "restored"
                     if program.frames_after_now(2):
                         survived += 1
-                        if survived % 100 == 0:
+                        if survived % 50 == 0:
                             print(f"{args.name}: {survived} cycles, frame {program.samples[-1][0]}, "
                                   f"{(time.monotonic() - started) / 60:.1f} min", flush=True)
                         continue

@@ -29,7 +29,11 @@ void FrameStatsRecorder::framePresented() {
         m_firstFrameMs = millisecondsSinceProcessStart();
     }
     if (m_options.statsEvery > 0 && m_frames % m_options.statsEvery == 0) {
-        std::fprintf(m_out, "sample frame %d rss_kb %ld\n", m_frames, residentKb());
+        std::fprintf(m_out, "sample frame %d rss_kb %ld", m_frames, residentKb());
+        if (m_sampleFigures)
+            for (const auto& [name, value] : m_sampleFigures())
+                std::fprintf(m_out, " %s %llu", name, value);
+        std::fputc('\n', m_out);
         std::fflush(m_out);
     }
     if (m_options.frames > 0 && m_frames >= m_options.frames) {

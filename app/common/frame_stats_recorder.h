@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace all {
 
@@ -31,12 +33,18 @@ struct FrameStatsOptions {
 //   first_frame_ms      from process start to the first counted frame
 // and, with --stats-every K, every K frames while running:
 //   "sample frame N rss_kb R"
+// followed by the program's own figures of the moment, if it has any
+// ("gpu_objects G gpu_bytes B" in Duoscope_Vulkan).
 class FrameStatsRecorder {
 public:
     using Options = FrameStatsOptions;
 
     explicit FrameStatsRecorder(Options options = {}, std::function<void()> finished = {},
                                 std::FILE* out = stdout);
+
+    // Figures of the program's own, NAME VALUE pairs appended to every sample line.
+    using SampleFigures = std::function<std::vector<std::pair<const char*, unsigned long long>>()>;
+    void setSampleFigures(SampleFigures figures) { m_sampleFigures = std::move(figures); }
 
     // Anything to count at all.
     bool active() const noexcept {
@@ -71,6 +79,7 @@ private:
 
     Options m_options;
     std::function<void()> m_finished;
+    SampleFigures m_sampleFigures;
     std::FILE* m_out;
     bool m_counting = false;
     bool m_done = false;

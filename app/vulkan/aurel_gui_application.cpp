@@ -91,6 +91,13 @@ void AurelGuiApplication::startFrameStats(const QString& openError) {
         endProgram(1);
         return;
     }
+    // Leak hunts compare these between samples taken at the same window size.
+    frameStats.setSampleFigures([this]() -> std::vector<std::pair<const char*, unsigned long long>> {
+        if (!aurel)
+            return {};
+        const AurelImpl::GpuUse use = aurel->gpuUse();
+        return {{"gpu_objects", use.objects}, {"gpu_bytes", use.bytes}};
+    });
     // The file was read and the scene built before the first frame. The
     // engine presented one frame already while it started, before the file
     // was open and while the view had no size: it shows nothing of what was

@@ -17,6 +17,8 @@
 #include "Aurel/srt_transform.h"
 #include "Aurel/stereo_proxy_camera.h"
 #include "Aurel/triangle_bounding_volume.h"
+#include "TarnGpu/vulkan/vulkan_device.h"
+#include "TarnGpu/vulkan/vulkan_resource_manager.h"
 #include "common/camera_control.h"
 #include "common/scene_folder.h"
 #include "common/stereo_camera.h"
@@ -169,6 +171,21 @@ AurelImpl::~AurelImpl() {
 
 uint64_t AurelImpl::presentedFrames() const noexcept {
     return m_renderAspect ? m_renderAspect->renderer().presentedFrames() : 0;
+}
+
+AurelImpl::GpuUse AurelImpl::gpuUse() const {
+    GpuUse use;
+    TarnGpu::VulkanResourceManager* manager = m_api ? m_api->vulkanResourceManager() : nullptr;
+    if (!manager)
+        return use;
+    use.objects = manager->liveObjectCounts().total();
+    if (const TarnGpu::VulkanDevice* device =
+            m_device.isValid() ? manager->getDevice(m_device.handle()) : nullptr) {
+        for (const auto* allocator : {device->allocator.get(), device->externalAllocator.get()})
+            if (allocator)
+                use.bytes += allocator->allocatedBytes();
+    }
+    return use;
 }
 
 int AurelImpl::tearDownCount() noexcept {

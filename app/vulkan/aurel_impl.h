@@ -138,6 +138,16 @@ public:
     const TarnGpu::Device& device() const noexcept { return m_device; }
     // Frames presented to the 3D view so far.
     uint64_t presentedFrames() const noexcept;
+    // What the GPU layer holds for this host now: its live objects of every
+    // kind and the bytes of device memory handed out by both allocators.
+    // Long runs compare these to find what a frame, a resize or a minimise
+    // leaves behind.
+    struct GpuUse {
+        uint64_t objects = 0;
+        uint64_t bytes = 0;
+        friend bool operator==(const GpuUse&, const GpuUse&) = default;
+    };
+    GpuUse gpuUse() const;
 
     // How many engine hosts have been torn down in this process.
     static int tearDownCount() noexcept;

@@ -186,6 +186,12 @@ public:
         uint32_t fences = 0;
         uint32_t framebuffers = 0;
         friend bool operator==(const LiveObjectCounts&, const LiveObjectCounts&) = default;
+        // Objects of every kind together.
+        uint64_t total() const noexcept {
+            return uint64_t(swapchains) + textures + textureViews + buffers + shaderModules +
+                   pipelineLayouts + graphicsPipelines + computePipelines + gpuSemaphores + commandRecorders +
+                   commandBuffers + bindGroups + bindGroupLayouts + samplers + fences + framebuffers;
+        }
     };
     LiveObjectCounts liveObjectCounts() const noexcept {
         return {m_swapchains.size(),        m_textures.size(),         m_textureViews.size(),

@@ -27,17 +27,21 @@ struct Case {
     QList<int> sampledFrames = {};
     // Exit code not 0: in the program's one line of its own on standard error.
     QString message = {};
+    // The program's own figures after rss_kb on every sample line, in order.
+    QStringList sampleFigures = {};
 };
 
 struct Output {
     QMap<QString, QString> stats;
     // frame -> resident kB
     QMap<int, QString> samples;
+    // frame -> the NAME VALUE pairs after the resident kB
+    QMap<int, QStringList> sampleFigures;
     QStringList unparsed;
 };
 
-// "stats NAME VALUE" and "sample frame N rss_kb R"; the programs' logs may
-// share standard output, so other lines are left alone.
+// "stats NAME VALUE" and "sample frame N rss_kb R [NAME VALUE]..."; the
+// programs' logs may share standard output, so other lines are left alone.
 Output parse(const QString& out) {
     Output result;
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
@@ -50,9 +54,11 @@ Output parse(const QString& out) {
         } else if (words.value(0) == "sample") {
             bool ok = false;
             const int frame = words.value(2).toInt(&ok);
-            if (words.size() == 5 && words[1] == "frame" && words[3] == "rss_kb" && ok)
+            if (words.size() >= 5 && words.size() % 2 == 1 && words[1] == "frame" && words[3] == "rss_kb" &&
+                ok) {
                 result.samples.insert(frame, words[4]);
-            else
+                result.sampleFigures.insert(frame, words.mid(5));
+            } else
                 result.unparsed << line;
         }
     }
@@ -132,6 +138,15 @@ TEST_P(FrameStatsTest, ExitsAndReportsAsTheTableSays) {
     EXPECT_EQ(output.samples.keys(), c.sampledFrames);
     for (const QString& rss : output.samples)
         EXPECT_FALSE(std::isnan(number(rss, 1000))) << "resident kB: " << rss.toStdString();
+    for (const QStringList& figures : output.sampleFigures) {
+        QStringList names;
+        for (qsizetype i = 0; i + 1 < figures.size(); i += 2) {
+            names << figures[i];
+            // A running program holds GPU objects and device memory.
+            EXPECT_FALSE(std::isnan(number(figures[i + 1], 1))) << figures.join(' ').toStdString();
+        }
+        EXPECT_EQ(names, c.sampleFigures);
+    }
     ASSERT_EQ(output.stats.keys(), (QStringList{"cpu_ms_per_frame", "cpu_total_ms", "first_frame_ms",
                                                 "frames", "peak_rss_kb", "wall_ms"}))
         << out.toStdString();
@@ -174,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"--frames", "2", "--stats", "--stats-every", "1"},
              0,
              2,
-             {1, 2}}),
+             {1, 2},
+             {},
+             {"gpu_objects", "gpu_bytes"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

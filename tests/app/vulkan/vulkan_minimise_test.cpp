@@ -1,5 +1,7 @@
 // Minimising the Vulkan program's window: its size reads as zero, the
-// swapchain is kept as it is, and rendering resumes once it is restored.
+// swapchain is kept as it is, and rendering resumes once it is restored. A
+// narrower window and back after that leave the GPU objects and device memory
+// as they were (scripts/soak does 1,000 such cycles through the X server).
 #include "Aurel/aspect_engine.h"
 #include "Aurel/gui/render/render_aspect.h"
 #include "Aurel/gui/render/swapchain_manager.h"
@@ -25,6 +27,12 @@ TEST(VulkanMinimise, KeepsTheSwapchainWhileMinimisedAndRendersAgainWhenRestored)
     all::AurelGuiApplication& app = t.app;
     ASSERT_TRUE(waitForView(app));
     const QImage before = grabFresh(app);
+    // The first swapchain, made before the window had its size, goes two
+    // frame slots after the one that replaced it.
+    ASSERT_TRUE(waitForFrames(app, 6));
+    const all::AurelImpl::GpuUse baseline = app.aurel->gpuUse();
+    ASSERT_GT(baseline.objects, 0u);
+    ASSERT_GT(baseline.bytes, 0u);
     Aurel::SwapchainRenderTarget* target = swapchainTarget(app);
     ASSERT_NE(target, nullptr);
     const auto swapchain = target->swapchain().handle();
@@ -42,11 +50,24 @@ TEST(VulkanMinimise, KeepsTheSwapchainWhileMinimisedAndRendersAgainWhenRestored)
     ASSERT_TRUE(waitUntil([&] { return !app.window.isMinimized() && app.window.renderWindow->isExposed(); }));
     ASSERT_TRUE(waitForFrames(app, 10));
     EXPECT_TRUE(target->lastPresentSucceeded());
+
+    // Two new swapchains; the old ones' images, views and framebuffers go
+    // once the frames that used them have retired.
+    const QSize start = app.window.size();
+    for (const QSize size : {QSize(start.width() - 200, start.height()), start}) {
+        app.window.resize(size);
+        ASSERT_TRUE(waitUntil([&] { return app.window.size() == size; }));
+        ASSERT_TRUE(waitForFrames(app, 4));
+    }
+    ASSERT_TRUE(waitForFrames(app, 6));
+    const all::AurelImpl::GpuUse after = app.aurel->gpuUse();
+    EXPECT_EQ(after.objects, baseline.objects) << "GPU objects left behind";
+    EXPECT_EQ(after.bytes, baseline.bytes) << "device memory left behind";
     // Something else on the screen, then the view again: it is drawn anew.
-    const QImage after = grabWindowWhen(app.window.renderWindow, [&](const QImage& image) {
+    const QImage shown = grabWindowWhen(app.window.renderWindow, [&](const QImage& image) {
         return changedShare(image.convertToFormat(QImage::Format_RGB32), before) < 0.02;
     });
-    EXPECT_LT(changedShare(after.convertToFormat(QImage::Format_RGB32), before), 0.02);
+    EXPECT_LT(changedShare(shown.convertToFormat(QImage::Format_RGB32), before), 0.02);
 }
 
 } // namespace

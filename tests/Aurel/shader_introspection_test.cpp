@@ -243,4 +243,54 @@ TEST(ShaderIntrospection, BrokenModulesLogAndGiveLessInformation) {
     EXPECT_FALSE(Aurel::introspectShaderModule(longInstruction, true));
 }
 
+// The module without the instructions `drop` picks (opcode and first operands).
+std::vector<uint32_t> withoutInstructions(const std::vector<uint32_t>& code,
+                                          bool (*drop)(const uint32_t* instruction)) {
+    std::vector<uint32_t> kept(code.begin(), code.begin() + 5);
+    for (size_t at = 5; at < code.size();) {
+        const size_t length = code[at] >> 16;
+        if (length == 0 || at + length > code.size())
+            break;
+        if (!drop(&code[at]))
+            kept.insert(kept.end(), code.begin() + at, code.begin() + at + length);
+        at += length;
+    }
+    return kept;
+}
+
+bool isName(const uint32_t* instruction) {
+    const uint32_t opcode = instruction[0] & 0xffff;
+    return opcode == 5 || opcode == 6; // OpName, OpMemberName
+}
+
+// Names, member decorations and Block decorations: structs the validator's
+// core rules still accept, whose members have no offsets.
+bool isNameOrLayout(const uint32_t* instruction) {
+    const uint32_t opcode = instruction[0] & 0xffff;
+    const bool blockDecoration = opcode == 71 && (instruction[2] == 2 || instruction[2] == 3);
+    return isName(instruction) || opcode == 72 || blockDecoration; // OpMemberDecorate, OpDecorate Block
+}
+
+TEST(ShaderIntrospection, BlocksWithoutOffsetsAreRefused) {
+    // Once crashed the parser: it looked up member offsets the module never gave.
+    for (const char* name : {"introspection.vert", "introspection.frag"}) {
+        SCOPED_TRACE(name);
+        const auto code = testShader(name);
+        LogCapture log;
+        EXPECT_FALSE(Aurel::introspectShaderModule(withoutInstructions(code, isNameOrLayout), true));
+        EXPECT_NE(log.text().find("a block member has no offset"), std::string::npos) << log.text();
+
+        // Without its names alone the module is as good as before.
+        const auto named = Aurel::introspectShaderModule(code, true);
+        const auto unnamed = Aurel::introspectShaderModule(withoutInstructions(code, isName), true);
+        ASSERT_TRUE(named && unnamed);
+        ASSERT_EQ(unnamed->pushConstantRanges.size(), named->pushConstantRanges.size());
+        for (size_t i = 0; i < named->pushConstantRanges.size(); ++i) {
+            EXPECT_EQ(unnamed->pushConstantRanges[i].offset, named->pushConstantRanges[i].offset);
+            EXPECT_EQ(unnamed->pushConstantRanges[i].size, named->pushConstantRanges[i].size);
+        }
+        ASSERT_EQ(unnamed->descriptorSets.size(), named->descriptorSets.size());
+    }
+}
+
 } // namespace

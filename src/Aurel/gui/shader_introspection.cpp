@@ -205,7 +205,48 @@ public:
         return inputs;
     }
 
+    // Whether every block the module declares (uniform and storage buffers,
+    // push constants) gives each member an Offset, nested structs included.
+    // SPIRV-Cross looks a member's Offset and MatrixStride up without checking
+    // that the member has decorations at all, and reads past its tables when
+    // it has none; the validator lets such a struct through when it carries no
+    // Block decoration, since only Vulkan's own rules ask for explicit layout.
+    bool blocksLaidOut(spvc_resources resources) {
+        for (spvc_resource_type type : {SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, SPVC_RESOURCE_TYPE_STORAGE_BUFFER,
+                                        SPVC_RESOURCE_TYPE_PUSH_CONSTANT}) {
+            const spvc_reflected_resource* list = nullptr;
+            size_t count = 0;
+            if (spvc_resources_get_resource_list_for_type(resources, type, &list, &count) != SPVC_SUCCESS)
+                return false;
+            for (size_t i = 0; i < count; ++i) {
+                size_t entries = 0;
+                if (!laidOut(list[i].base_type_id, 0, entries))
+                    return false;
+            }
+        }
+        return true;
+    }
+
 private:
+    bool laidOut(spvc_type_id structId, int depth, size_t& entries) {
+        spvc_type type = spvc_compiler_get_type_handle(m_compiler, structId);
+        if (!type || depth > kMaxBlockDepth)
+            return false;
+        const unsigned members = spvc_type_get_num_member_types(type);
+        for (unsigned m = 0; m < members; ++m) {
+            if (++entries > kMaxBlockEntries ||
+                !spvc_compiler_has_member_decoration(m_compiler, structId, m, SpvDecorationOffset))
+                return false;
+            spvc_type member = spvc_compiler_get_type_handle(m_compiler, spvc_type_get_member_type(type, m));
+            if (!member)
+                return false;
+            if (spvc_type_get_basetype(member) == SPVC_BASETYPE_STRUCT &&
+                !laidOut(spvc_type_get_base_type_id(member), depth + 1, entries))
+                return false;
+        }
+        return true;
+    }
+
     uint32_t descriptorCount(spvc_type_id typeId) {
         spvc_type type = spvc_compiler_get_type_handle(m_compiler, typeId);
         if (!type)
@@ -316,6 +357,10 @@ std::optional<ShaderModuleInfo> introspect(std::span<const uint32_t> code, bool 
     const bool haveResources = spvc_compiler_create_shader_resources(compiler, &resources) == SPVC_SUCCESS;
 
     Introspector introspector(compiler);
+    if (haveResources && !introspector.blocksLaidOut(resources)) {
+        log->info("Invalid SPIR-V: a block member has no offset");
+        return failed(SPVC_ERROR_INVALID_SPIRV);
+    }
     auto sets = haveResources ? introspector.descriptorSets(resources, info.stage) : std::nullopt;
     if (sets)
         info.descriptorSets = std::move(*sets);

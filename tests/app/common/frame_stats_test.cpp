@@ -168,8 +168,9 @@ TEST_P(FrameStatsTest, ExitsAndReportsAsTheTableSays) {
     // Each frame counted is one rendered and presented after the one before
     // it, which takes a millisecond at least on these software drivers: none
     // from before the scene was there is counted along with the first.
-    if (c.frames > 1)
+    if (c.frames > 1) {
         EXPECT_GT(wall, 1.0);
+    }
     EXPECT_GT(cpuTotal, 0.0);
 }
 

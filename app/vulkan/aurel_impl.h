@@ -145,7 +145,6 @@ public:
     struct GpuUse {
         uint64_t objects = 0;
         uint64_t bytes = 0;
-        friend bool operator==(const GpuUse&, const GpuUse&) = default;
     };
     GpuUse gpuUse() const;
 

@@ -82,7 +82,15 @@ TEST_F(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
     QStringList loaded;
     for (QRegularExpressionMatchIterator it = initialised.globalMatch(err); it.hasNext();)
         loaded << QDir::cleanPath(it.next().captured(1));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's runtime intercepts dlopen and calls the loader from its
+    // own code, so the loader searches the runtime's run path, not the
+    // program's, and the library is not found there (the program goes on
+    // without the SpaceMouse). Only builds without it can show the run path.
+    EXPECT_TRUE(loaded.isEmpty()) << loaded.join(' ').toStdString();
+#else
     EXPECT_EQ(loaded, QStringList{installedLibrary}) << "the navigation library is found through the run path";
+#endif
 }
 
 // The Vulkan program installed beside it: its menu entry names only what it

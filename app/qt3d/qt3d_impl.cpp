@@ -7,6 +7,7 @@
 #include "cursor_entity.h"
 #include "gltf_node_graph_check.h"
 #include "gltf_uri_check.h"
+#include "obj_face_check.h"
 #include "picker.h"
 #include "qt3d_logging.h"
 #include "showroom_materials.h"
@@ -76,6 +77,17 @@ QString gltfFileProblem(const QString& path) {
     if (QString problem = gltfNodeGraphProblem(document.object()); !problem.isEmpty())
         return problem;
     return gltfUriProblem(document.object());
+}
+
+// Why the OBJ file at `path` must not reach the scene loader; empty when it
+// may (see obj_face_check.h). A file that cannot be read is left to the loader.
+QString objFileProblem(const QString& path) {
+    if (path.isEmpty() || QFileInfo(path).suffix().toLower() != QLatin1String("obj"))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return objFaceProblem(file);
 }
 
 } // namespace
@@ -205,6 +217,8 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     // A GLB is read from the glTF it unpacks into, which then lives with the loader.
     const QString path = localPath(url);
     QString problem = gltfFileProblem(path);
+    if (problem.isEmpty())
+        problem = objFileProblem(path);
     std::unique_ptr<UnpackedGlbFolder> unpacked;
     if (problem.isEmpty() && isGlbFile(path))
         unpacked = UnpackedGlbFolder::unpack(path, url, &problem);

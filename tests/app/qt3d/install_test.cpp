@@ -89,7 +89,8 @@ TEST_F(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
     // without the SpaceMouse). Only builds without it can show the run path.
     EXPECT_TRUE(loaded.isEmpty()) << loaded.join(' ').toStdString();
 #else
-    EXPECT_EQ(loaded, QStringList{installedLibrary}) << "the navigation library is found through the run path";
+    EXPECT_EQ(loaded, QStringList{installedLibrary})
+        << "the navigation library is found through the run path";
 #endif
 }
 

@@ -54,20 +54,14 @@ bool isGlbFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).suffix().toLower() == QLatin1String("glb");
 }
 
-// Why the glTF file at `url` must not reach the scene loader; empty when it
-// may. Qt 3D's own reader trusts the node graph and opens whatever paths the
-// file names. A file that cannot be read here is left to the loader, which
-// reports it. GLB files are checked as they are unpacked (UnpackedGlbFolder).
-QString gltfFileProblem(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).suffix().toLower() != QLatin1String("gltf"))
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+// Why the glTF document `bytes` must not reach the scene loader; empty when
+// it may. Qt 3D's own reader trusts the node graph and opens whatever paths
+// the file names. GLB files are checked as they are unpacked (UnpackedGlbFolder).
+QString gltfDocumentProblem(const QByteArray& bytes) {
     // Qt 3D's reader refuses text that is no JSON object too, but only after
     // the loads queued before it: saying so here is quicker.
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         return QStringLiteral("the file does not read as JSON (%1 at byte %2)")
             .arg(error.errorString())
@@ -79,15 +73,18 @@ QString gltfFileProblem(const QString& path) {
     return gltfUriProblem(document.object());
 }
 
-// Why the OBJ file at `path` must not reach the scene loader; empty when it
-// may (see obj_face_check.h). A file that cannot be read is left to the loader.
-QString objFileProblem(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).suffix().toLower() != QLatin1String("obj"))
+// Why the glTF or OBJ file at `path` must not reach the scene loader; empty
+// when it may (for OBJ see obj_face_check.h). A file that cannot be read here
+// is left to the loader, which reports it.
+QString modelFileProblem(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool gltf = suffix == QLatin1String("gltf");
+    if (path.isEmpty() || (!gltf && suffix != QLatin1String("obj")))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return objFaceProblem(file);
+    return gltf ? gltfDocumentProblem(file.readAll()) : objFaceProblem(file);
 }
 
 } // namespace
@@ -216,9 +213,7 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
 
     // A GLB is read from the glTF it unpacks into, which then lives with the loader.
     const QString path = localPath(url);
-    QString problem = gltfFileProblem(path);
-    if (problem.isEmpty())
-        problem = objFileProblem(path);
+    QString problem = modelFileProblem(path);
     std::unique_ptr<UnpackedGlbFolder> unpacked;
     if (problem.isEmpty() && isGlbFile(path))
         unpacked = UnpackedGlbFolder::unpack(path, url, &problem);

@@ -299,6 +299,13 @@ class Person:
         action()
         return action.__name__
 
+    def odd_round(self):
+        """Whether this round of the rotation is an odd one: the actions that
+        go one way and back alternate by round, since with an even number of
+        actions the turn's own parity would send each of them the same way
+        every time."""
+        return (self.turn - 1) // len(self.actions) % 2 == 1
+
     def drag(self, start, end, steps=8):
         xdotool("mousemove", "--sync", *start)
         xdotool("mousedown", 1)
@@ -309,19 +316,19 @@ class Person:
 
     def orbit(self):
         cx, cy, w, h = self.view_centre()
-        dx = w // 6 if self.turn % 2 else -w // 6
+        dx = w // 6 if self.odd_round() else -w // 6
         self.drag((cx, cy), (cx + dx, cy + h // 20))
 
     def wheel(self):
         cx, cy, _, _ = self.view_centre()
         xdotool("mousemove", "--sync", cx, cy)
         # In twice, out twice: the camera stays within its range over any run.
-        button = 4 if self.turn % 2 else 5
+        button = 4 if self.odd_round() else 5
         xdotool("click", "--repeat", 2, button)
 
     def disparity(self):
         x, y = self.panel_button(3)
-        dx = 12 if self.turn % 2 else -12
+        dx = 12 if self.odd_round() else -12
         self.drag((x, y), (x + dx, y))
 
     def view_mode(self):

@@ -34,6 +34,15 @@ public:
 
     std::uint64_t id() const noexcept { return m_id; }
 
+    // Whether this handle was made by the signal whose implementation is
+    // `signal`. A default-constructed handle, a disconnected one and one of
+    // another signal belong to none; ids alone cannot tell them apart, since
+    // every signal numbers its connections from 0.
+    template <typename Impl>
+    bool belongsTo(const std::shared_ptr<Impl>& signal) const noexcept {
+        return signal && !m_signal.owner_before(signal) && !signal.owner_before(m_signal);
+    }
+
 private:
     std::weak_ptr<Private::SignalImplBase> m_signal;
     std::uint64_t m_id = 0;

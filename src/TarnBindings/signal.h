@@ -211,7 +211,12 @@ public:
             m_impl->disconnect(id);
         }
     }
-    void disconnect(const ConnectionHandle& handle) { disconnect(handle.id()); }
+    // A handle of another signal (or a default one) is ignored.
+    void disconnect(const ConnectionHandle& handle) {
+        if (handle.belongsTo(m_impl)) {
+            m_impl->disconnect(handle.id());
+        }
+    }
 
     void disconnectAll() {
         if (m_impl) {
@@ -219,7 +224,8 @@ public:
         }
     }
 
-    // Both throw std::out_of_range when the id names no live connection.
+    // Both throw std::out_of_range when the id names no live connection, and
+    // the handle forms when the handle is not one of this signal's.
     bool blockConnection(std::uint64_t id, bool blocked) {
         if (!m_impl) {
             throw std::out_of_range(Private::kNoSuchConnection);
@@ -227,7 +233,10 @@ public:
         return m_impl->blockConnection(id, blocked);
     }
     bool blockConnection(const ConnectionHandle& handle, bool blocked) {
-        return blockConnection(handle.id(), blocked);
+        if (!handle.belongsTo(m_impl)) {
+            throw std::out_of_range(Private::kNoSuchConnection);
+        }
+        return m_impl->blockConnection(handle.id(), blocked);
     }
 
     bool isConnectionBlocked(std::uint64_t id) const {
@@ -237,7 +246,10 @@ public:
         return m_impl->isConnectionBlocked(id);
     }
     bool isConnectionBlocked(const ConnectionHandle& handle) const {
-        return isConnectionBlocked(handle.id());
+        if (!handle.belongsTo(m_impl)) {
+            throw std::out_of_range(Private::kNoSuchConnection);
+        }
+        return m_impl->isConnectionBlocked(handle.id());
     }
 
     bool isConnectionActive(std::uint64_t id) const noexcept {

@@ -194,6 +194,67 @@ TEST(SignalTest, OldHandleNeverReachesTheConnectionThatReusedItsIndex) {
     EXPECT_TRUE(renewed.isActive());
 }
 
+// Handles that name no connection of the signal they are used on: every
+// signal numbers its connections from 0, so their ids match the first one.
+struct ForeignHandleCase {
+    const char* name;
+    std::function<ConnectionHandle(Signal<>& other)> make;
+    friend void PrintTo(const ForeignHandleCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ForeignHandleTest : public testing::TestWithParam<ForeignHandleCase> {};
+
+TEST_P(ForeignHandleTest, NeverTouchesAConnectionOfThisSignal) {
+    Signal<> other;
+    Signal<> signal;
+    int calls = 0;
+    const ConnectionHandle own = signal.connect([&] { ++calls; });
+    const ConnectionHandle foreign = GetParam().make(other);
+    ASSERT_EQ(foreign.id(), own.id()) << "the case must collide with the connection it could hit";
+
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { signal.blockConnection(foreign, true); },
+             [&] { (void)signal.isConnectionBlocked(foreign); },
+         }) {
+        try {
+            call();
+            FAIL() << "no out-of-range error";
+        } catch (const std::out_of_range& error) {
+            EXPECT_STREQ(error.what(), kNoSuchConnection);
+        }
+    }
+    signal.disconnect(foreign);
+    EXPECT_TRUE(own.isActive());
+    EXPECT_FALSE(signal.isConnectionBlocked(own));
+    signal.emit();
+    EXPECT_EQ(calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, ForeignHandleTest,
+    testing::Values(ForeignHandleCase{"DefaultConstructed", [](Signal<>&) { return ConnectionHandle(); }},
+                    ForeignHandleCase{"OfAnotherSignal",
+                                      [](Signal<>& other) { return other.connect([] {}); }},
+                    ForeignHandleCase{"OfAnotherSignalAlreadyDisconnected",
+                                      [](Signal<>& other) {
+                                          ConnectionHandle handle = other.connect([] {});
+                                          other.disconnect(handle.id());
+                                          return handle;
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignalTest, OwnHandleStillReachesItsConnectionAfterTheSignalMoved) {
+    Signal<> source;
+    int calls = 0;
+    const ConnectionHandle handle = source.connect([&] { ++calls; });
+    Signal<> moved(std::move(source));
+    EXPECT_FALSE(moved.blockConnection(handle, true));
+    moved.emit();
+    EXPECT_EQ(calls, 0);
+    moved.disconnect(handle);
+    EXPECT_FALSE(handle.isActive());
+}
+
 TEST(SignalTest, BlockingOnAnUnconnectedSignalRaisesOutOfRange) {
     Signal<> signal;
     EXPECT_THROW(signal.blockConnection(0, true), std::out_of_range);

@@ -23,12 +23,35 @@ public:
     OperatorNode(const OperatorNode&) = delete;
     OperatorNode& operator=(const OperatorNode&) = delete;
 
+    // The flag is cleared only once the computation succeeded: after a throw
+    // the cached result is out of date, and the next evaluation computes
+    // again instead of answering with it.
     const R& evaluate() override {
         if (m_dirty) {
+            try {
+                m_result = compute();
+            } catch (...) {
+                m_failed = true;
+                throw;
+            }
             m_dirty = false;
-            m_result = compute();
         }
         return m_result;
+    }
+
+    // Marking usually stops at a node already dirty, as its parents were told
+    // before. A failed computation used that notice up without bringing the
+    // node up to date, so the next change is passed on once more; otherwise
+    // an immediate binding whose expression threw would never run again.
+    void setDirty() override {
+        if (m_dirty && !m_failed) {
+            return;
+        }
+        m_dirty = true;
+        m_failed = false;
+        if (m_parent) {
+            m_parent->setDirty();
+        }
     }
 
     Dirtyable** parentLink() override { return &m_parent; }
@@ -41,6 +64,8 @@ private:
 
     Dirtyable* m_parent = nullptr;
     bool m_dirty = false;
+    // The last computation threw; cleared by the next marking.
+    bool m_failed = false;
     Op m_op;
     std::tuple<std::unique_ptr<NodeInterface<ArgTypes>>...> m_children;
     R m_result;

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,69 @@ TEST(BindingTest, DestroyedSourceMakesTheNextEvaluationRaise) {
     EXPECT_EQ(sum.get(), 3);
 }
 
+// An expression that throws for negative input, either at its top or in an
+// inner operator.
+struct ThrowingExpressionCase {
+    const char* name;
+    bool throwsInInnerOperator;
+    friend void PrintTo(const ThrowingExpressionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ThrowingBindingTest : public testing::TestWithParam<ThrowingExpressionCase> {
+protected:
+    static int checkedDouble(const int& v) {
+        if (v < 0) {
+            throw std::domain_error("negative");
+        }
+        return 2 * v;
+    }
+
+    std::unique_ptr<Binding<int, ImmediateBindingEvaluator>> makeBinding() {
+        if (GetParam().throwsInInnerOperator) {
+            return makeExpression([](const int& d, const int& o) { return d + o; },
+                                  makeExpression(checkedDouble, source), offset)
+                .toBinding();
+        }
+        return makeExpression([](const int& v, const int& o) { return checkedDouble(v) + o; }, source, offset)
+            .toBinding();
+    }
+
+    Property<int> source{1};
+    Property<int> offset{0};
+};
+
+TEST_P(ThrowingBindingTest, KeepsUpdatingAfterItsExpressionThrew) {
+    auto binding = makeBinding();
+    auto* raw = binding.get();
+    Property<int> bound(std::move(binding));
+    ASSERT_EQ(bound.get(), 2);
+
+    EXPECT_THROW(source = -1, std::domain_error);
+    EXPECT_EQ(bound.get(), 2) << "a failed evaluation leaves the value";
+    EXPECT_THROW(raw->get(), std::domain_error) << "the stale result is not handed out as current";
+
+    source = 3;
+    EXPECT_EQ(bound.get(), 6) << "the change after the throw reaches the binding";
+    offset = 10;
+    EXPECT_EQ(bound.get(), 16);
+    source = 4;
+    EXPECT_EQ(bound.get(), 18);
+}
+
+TEST_P(ThrowingBindingTest, AChangeOfAnotherSourceAfterTheThrowAlsoReachesIt) {
+    auto binding = makeBinding();
+    Property<int> bound(std::move(binding));
+    EXPECT_THROW(source = -1, std::domain_error);
+    EXPECT_THROW(offset = 5, std::domain_error) << "the expression still fails, and says so again";
+    source = 2;
+    EXPECT_EQ(bound.get(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, ThrowingBindingTest,
+                         testing::Values(ThrowingExpressionCase{"top", false},
+                                         ThrowingExpressionCase{"inner", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BindingTest, BindingFollowsAMovedSource) {
     auto a = std::make_unique<Property<int>>(1);
     Property<int> b(2);
@@ -122,7 +186,12 @@ TEST(BindingTest, BoundPropertyMayDieBeforeItsSources) {
     EXPECT_EQ(BindingEvaluator::defaultInstance()->size(), registered);
     a = 5;
     b = 6;
-    EXPECT_EQ(a.valueChanged.hasImpl(), true);
+    // The graph released the slot it held on the source: a new connection
+    // takes over index 0 with the next generation.
+    const auto probe =
+        TarnBindings::GenerationalIndex::fromId(a.valueChanged.connect([](const int&) {}).id());
+    EXPECT_EQ(probe.index, 0u);
+    EXPECT_EQ(probe.generation, 1u);
 }
 
 TEST(BindingTest, BoundPropertyCanFeedAnotherBinding) {

@@ -3,6 +3,7 @@
 #include "TarnBindings/property.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,20 @@ TEST(BindingEvaluatorTest, FirstBindingsGetIdsOneTwoThree) {
 }
 
 TEST(BindingEvaluatorTest, DefaultInstanceIsOneForTheProcess) {
-    EXPECT_EQ(BindingEvaluator::defaultInstance(), BindingEvaluator::defaultInstance());
+    // Taken before any binding of this test exists, and on another thread.
+    const std::shared_ptr<BindingEvaluator> held = BindingEvaluator::defaultInstance();
+    std::shared_ptr<BindingEvaluator> fromThread;
+    std::thread([&] { fromThread = BindingEvaluator::defaultInstance(); }).join();
+    EXPECT_EQ(fromThread.get(), held.get());
+
+    const std::size_t before = held->size();
+    Property<int> p(1);
+    {
+        auto first = TarnBindings::makeBinding(twice, p);
+        auto second = TarnBindings::makeBinding(twice, p);
+        EXPECT_EQ(held->size(), before + 2) << "every binding joins the one registry";
+    }
+    EXPECT_EQ(held->size(), before);
 }
 
 // Each thread keeps its own properties and bindings, as the library asks; only

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 using TarnBindings::Property;
 using TarnBindings::ReadOnlyProperty;
@@ -50,8 +51,14 @@ TEST(PropertyOperatorsTest, MixedTypesFollowTheirOwnOperators) {
 
 TEST(PropertyOperatorsTest, ComparisonsStayPlainValueComparisons) {
     Property<int> a(1);
-    Property<int> b(1);
-    const bool same = a == b;
-    EXPECT_TRUE(same);
-    EXPECT_EQ(a, 1);
+    Property<int> b(2);
+    Property<int> c(1);
+    // Not an expression (which would turn into a bound Property<bool>).
+    static_assert(std::is_same_v<decltype(a == b), bool>);
+    static_assert(std::is_same_v<decltype(a != b), bool>);
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE(a == c);
+    EXPECT_TRUE(a == 1);
+    EXPECT_FALSE(a == 2);
 }

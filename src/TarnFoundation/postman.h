@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace TarnFoundation {
@@ -8,7 +9,9 @@ class Event;
 class EventReceiver;
 
 // Delivers events: every filter sees an event before its target does, and any
-// of them can stop it by accepting it.
+// of them can stop it by accepting it. Filters may add or remove filters
+// (themselves included) while they handle an event: a removed filter is not
+// called again, and removing one never makes the delivery skip the next.
 class Postman {
 public:
     void addFilter(EventReceiver* filter);
@@ -17,10 +20,18 @@ public:
 
     void deliver(EventReceiver* target, Event* event);
 
-    const std::vector<EventReceiver*>& filters() const noexcept { return m_filters; }
+    // The filters in delivery order.
+    std::vector<EventReceiver*> filters() const;
 
 private:
+    void compact();
+
+    // A filter removed during a delivery leaves an empty entry behind until
+    // the outermost delivery ends, so that the positions of the others, which
+    // the running deliveries walk by, stay put.
     std::vector<EventReceiver*> m_filters;
+    int m_deliveryDepth = 0;
+    bool m_hasRemovedEntries = false;
 };
 
 } // namespace TarnFoundation

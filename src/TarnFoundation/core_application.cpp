@@ -10,6 +10,7 @@
 #include "TarnFoundation/quit_event.h"
 
 #include <spdlog/spdlog.h>
+#include <vector>
 
 namespace TarnFoundation {
 
@@ -51,7 +52,7 @@ void CoreApplication::postEvent(EventReceiver* target, std::unique_ptr<Event> ev
     auto posted = std::make_unique<PostedEvent>(target, std::move(event));
     {
         std::lock_guard lock(m_queueMutex);
-        m_queue.push_back(std::move(posted));
+        m_queue.push_back({++m_lastSerial, std::move(posted)});
     }
     if (m_eventLoop) {
         m_eventLoop->wakeUp();
@@ -63,32 +64,38 @@ void CoreApplication::sendEvent(EventReceiver* target, Event* event) {
 }
 
 void CoreApplication::removePostedEvents(EventReceiver* target) {
-    std::lock_guard lock(m_queueMutex);
-    std::erase_if(
-        m_queue, [target](const std::unique_ptr<PostedEvent>& posted) { return posted->target() == target; });
+    // Destroyed outside the lock: an event's destructor may destroy a
+    // receiver, which comes back here.
+    std::vector<std::unique_ptr<PostedEvent>> removed;
+    {
+        std::lock_guard lock(m_queueMutex);
+        std::erase_if(m_queue, [&](QueuedEvent& queued) {
+            if (queued.posted->target() != target) {
+                return false;
+            }
+            removed.push_back(std::move(queued.posted));
+            return true;
+        });
+    }
 }
 
-std::unique_ptr<PostedEvent> CoreApplication::takeFirstPosted() {
+std::unique_ptr<PostedEvent> CoreApplication::takeFirstPosted(std::uint64_t lastSerial) {
     std::lock_guard lock(m_queueMutex);
-    if (m_queue.empty()) {
+    if (m_queue.empty() || m_queue.front().serial > lastSerial) {
         return nullptr;
     }
-    std::unique_ptr<PostedEvent> posted = std::move(m_queue.front());
+    std::unique_ptr<PostedEvent> posted = std::move(m_queue.front().posted);
     m_queue.pop_front();
     return posted;
 }
 
 void CoreApplication::processEvents(int timeoutMs) {
-    std::size_t pending = 0;
+    std::uint64_t lastSerial = 0;
     {
         std::lock_guard lock(m_queueMutex);
-        pending = m_queue.size();
+        lastSerial = m_lastSerial;
     }
-    for (std::size_t i = 0; i < pending; ++i) {
-        std::unique_ptr<PostedEvent> posted = takeFirstPosted();
-        if (!posted) {
-            break;
-        }
+    while (std::unique_ptr<PostedEvent> posted = takeFirstPosted(lastSerial)) {
         if (posted->event()) {
             m_postman->deliver(posted->target(), posted->event());
         }

@@ -4,6 +4,7 @@
 #include "TarnFoundation/platform/abstract_platform_integration.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -36,9 +37,8 @@ public:
     void postEvent(EventReceiver* target, std::unique_ptr<Event> event);
     // Delivers at once, through the filters, on the caller's thread.
     void sendEvent(EventReceiver* target, Event* event);
-    // Drops every queued event aimed at `target`. A receiver that may still
-    // have events queued calls this before it goes, so that no later pass
-    // delivers to freed memory. Thread-safe.
+    // Drops every queued event aimed at `target`. Every receiver does this
+    // when it is destroyed. Thread-safe.
     void removePostedEvents(EventReceiver* target);
 
     // Delivers the events queued when the call starts (later ones wait for the
@@ -60,11 +60,20 @@ public:
     void event(EventReceiver* target, Event* event) override;
 
 private:
-    std::unique_ptr<PostedEvent> takeFirstPosted();
+    struct QueuedEvent {
+        std::uint64_t serial;
+        std::unique_ptr<PostedEvent> posted;
+    };
+
+    // The first queued event if it was posted no later than `lastSerial`.
+    std::unique_ptr<PostedEvent> takeFirstPosted(std::uint64_t lastSerial);
 
     std::string m_applicationName;
     std::mutex m_queueMutex;
-    std::deque<std::unique_ptr<PostedEvent>> m_queue;
+    std::deque<QueuedEvent> m_queue;
+    // Serial of the last event posted; a pass delivers those up to the serial
+    // it found at its start, however many were removed meanwhile.
+    std::uint64_t m_lastSerial = 0;
     std::atomic<bool> m_quit{false};
     std::shared_ptr<spdlog::logger> m_logger;
     std::unique_ptr<Postman> m_postman;

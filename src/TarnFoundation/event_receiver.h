@@ -8,7 +8,14 @@ class Event;
 // receivers, hence the explicit target.
 class EventReceiver {
 public:
-    virtual ~EventReceiver() = default;
+    EventReceiver() = default;
+    // Drops the events still queued for this receiver in the living
+    // application, so that no later pass delivers to freed memory.
+    virtual ~EventReceiver();
+
+    EventReceiver(const EventReceiver&) = default;
+    EventReceiver& operator=(const EventReceiver&) = default;
+
     virtual void event(EventReceiver* target, Event* event) {
         (void)target;
         (void)event;

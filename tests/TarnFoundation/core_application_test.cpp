@@ -1,5 +1,6 @@
 #include "TarnFoundation/core_application.h"
 #include "TarnFoundation/event.h"
+#include "TarnFoundation/object.h"
 #include "TarnFoundation/platform/abstract_platform_event_loop.h"
 #include "TarnFoundation/platform/abstract_platform_integration.h"
 #include "TarnFoundation/platform/abstract_platform_timer.h"
@@ -159,6 +160,73 @@ TEST(CoreApplicationTest, RemovingPostedEventsDropsOnlyThoseOfTheTarget) {
     EXPECT_THAT(kept.received, ElementsAre(2));
     EXPECT_EQ(destroyed, 3);
 }
+
+// Ways a receiver with queued events goes away without anyone removing them.
+struct DestructionCase {
+    const char* name;
+    // Queues events 1 (kept), 2 (doomed), 3 (kept) and 4 (doomed) and
+    // destroys the doomed receiver, directly or from a handler of the pass.
+    bool destroyedByAnEarlierHandler;
+    bool doomedIsAChildObject;
+    friend void PrintTo(const DestructionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReceiverDestructionTest : public testing::TestWithParam<DestructionCase> {};
+
+TEST_P(ReceiverDestructionTest, DropsItsQueuedEvents) {
+    const DestructionCase& c = GetParam();
+    int destroyed = 0;
+    CoreApplication app;
+    Receiver kept;
+    struct ObjectReceiver : TarnFoundation::Object {
+        void userEvent(Event*) override { ADD_FAILURE() << "delivered to a destroyed receiver"; }
+    };
+    auto parent = std::make_unique<TarnFoundation::Object>();
+    std::unique_ptr<EventReceiver> doomedOwner;
+    EventReceiver* doomed = nullptr;
+    if (c.doomedIsAChildObject) {
+        doomed = parent->addChild(std::make_unique<ObjectReceiver>());
+    } else {
+        doomedOwner = std::make_unique<Receiver>();
+        doomed = doomedOwner.get();
+        static_cast<Receiver*>(doomed)->onEvent = [](int) {
+            ADD_FAILURE() << "delivered to a destroyed receiver";
+        };
+    }
+    const auto destroyDoomed = [&] {
+        doomedOwner.reset();
+        parent.reset();
+    };
+    kept.onEvent = [&](int number) {
+        if (number == 1 && c.destroyedByAnEarlierHandler) {
+            destroyDoomed();
+            app.postEvent(&kept, std::make_unique<Numbered>(5, &destroyed));
+        }
+    };
+    app.postEvent(&kept, std::make_unique<Numbered>(1, &destroyed));
+    app.postEvent(doomed, std::make_unique<Numbered>(2, &destroyed));
+    app.postEvent(&kept, std::make_unique<Numbered>(3, &destroyed));
+    app.postEvent(doomed, std::make_unique<Numbered>(4, &destroyed));
+    if (!c.destroyedByAnEarlierHandler) {
+        destroyDoomed();
+        EXPECT_EQ(destroyed, 2) << "dropped at once";
+    }
+
+    app.processEvents(0);
+    EXPECT_THAT(kept.received, ElementsAre(1, 3)) << "an event posted during the pass still waits";
+    app.processEvents(0);
+    const std::vector<int> expected =
+        c.destroyedByAnEarlierHandler ? std::vector<int>{1, 3, 5} : std::vector<int>{1, 3};
+    EXPECT_EQ(kept.received, expected);
+    EXPECT_EQ(destroyed, static_cast<int>(expected.size()) + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, ReceiverDestructionTest,
+                         testing::Values(DestructionCase{"ReceiverDestroyed", false, false},
+                                         DestructionCase{"ChildDestroyedWithItsParent", false, true},
+                                         DestructionCase{"DestroyedByAHandlerOfThePass", true, false},
+                                         DestructionCase{"ChildDestroyedByAHandlerOfThePass", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoreApplicationTest, PostedAndSentEventsPassTheFilters) {
     CoreApplication app;

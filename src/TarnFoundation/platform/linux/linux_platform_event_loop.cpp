@@ -27,14 +27,17 @@ std::size_t slotOf(SocketNotifier::Type type) {
 
 constexpr short kSlotEvents[3] = {POLLIN, POLLOUT, POLLPRI};
 
-// Which slot a readiness goes to: hang-up counts as read readiness, as a
-// closed connection is found by reading.
-constexpr short kSlotReadiness[3] = {POLLIN | POLLHUP, POLLOUT, POLLPRI};
+// Conditions poll() reports whatever was asked for. Each is handed to every
+// notifier of the descriptor, which is then disabled: the condition stays, so
+// a notifier left enabled would make every later wait return at once.
+constexpr short kFailureEvents = POLLERR | POLLHUP | POLLNVAL;
 
 } // namespace
 
-LinuxPlatformEventLoop::LinuxPlatformEventLoop()
-    : m_logger(createLogger(kLoggerName, spdlog::level::info)) {
+LinuxPlatformEventLoop::LinuxPlatformEventLoop(NowFunction now, PollFunction poll)
+    : m_now(now ? std::move(now) : NowFunction(&Clock::now))
+    , m_poll(poll ? std::move(poll) : PollFunction(&::poll))
+    , m_logger(createLogger(kLoggerName, spdlog::level::info)) {
     m_wakeUpFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeUpFd < 0) {
         m_logger->critical("Failed to create wake up event");
@@ -68,11 +71,19 @@ void LinuxPlatformEventLoop::clearWakeUp() {
 
 void LinuxPlatformEventLoop::waitForEvents(int timeoutMs) {
     // A platform event already pending is dispatched first, whatever the
-    // state of the wake-up signal.
-    if (dispatchExpiredTimer()) {
+    // state of the wake-up signal; a timer and a socket that are both pending
+    // take turns.
+    const bool timerFirst = !m_timerServedLast;
+    m_timerServedLast = false;
+    if (timerFirst && dispatchExpiredTimer()) {
+        m_timerServedLast = true;
         return;
     }
     if (!m_notifiers.empty() && pollAndDispatchSocket(false, 0)) {
+        return;
+    }
+    if (!timerFirst && dispatchExpiredTimer()) {
+        m_timerServedLast = true;
         return;
     }
     // Otherwise wait for the wake-up, a socket, a timer or the timeout; a
@@ -80,7 +91,7 @@ void LinuxPlatformEventLoop::waitForEvents(int timeoutMs) {
     if (pollAndDispatchSocket(true, pollTimeout(timeoutMs))) {
         return;
     }
-    dispatchExpiredTimer();
+    m_timerServedLast = dispatchExpiredTimer();
 }
 
 bool LinuxPlatformEventLoop::pollAndDispatchSocket(bool withWakeUp, int timeoutMs) {
@@ -91,21 +102,25 @@ bool LinuxPlatformEventLoop::pollAndDispatchSocket(bool withWakeUp, int timeoutM
     const std::size_t firstSocket = m_pollFds.size();
     for (const auto& [socket, slots] : m_notifiers) {
         short events = 0;
+        bool watched = false;
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-            if (slots[slot]) {
+            if (slots[slot] && slots[slot]->isEnabled()) {
                 events |= kSlotEvents[slot];
+                watched = true;
             }
         }
-        m_pollFds.push_back({socket, events, 0});
+        if (watched) {
+            m_pollFds.push_back({socket, events, 0});
+        }
     }
     if (m_pollFds.empty()) {
         if (timeoutMs != 0) {
             // Nothing to watch at all (no wake-up descriptor): just wait.
-            ::poll(nullptr, 0, timeoutMs);
+            m_poll(nullptr, 0, timeoutMs);
         }
         return false;
     }
-    if (::poll(m_pollFds.data(), m_pollFds.size(), timeoutMs) <= 0) {
+    if (m_poll(m_pollFds.data(), m_pollFds.size(), timeoutMs) <= 0) {
         return false;
     }
     if (withWakeUp && firstSocket == 1 && (m_pollFds[0].revents & POLLIN)) {
@@ -120,30 +135,30 @@ bool LinuxPlatformEventLoop::pollAndDispatchSocket(bool withWakeUp, int timeoutM
         const std::size_t candidate = (m_socketCursor + n) % candidates;
         const pollfd& fd = m_pollFds[firstSocket + candidate / 3];
         const std::size_t slot = candidate % 3;
-        if (fd.revents == 0) {
-            continue;
-        }
-        if (fd.revents & (POLLERR | POLLNVAL)) {
-            if (slot == 0) {
-                int error = 0;
-                socklen_t length = sizeof error;
-                if ((fd.revents & POLLNVAL) ||
-                    ::getsockopt(fd.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-                    error = (fd.revents & POLLNVAL) ? EBADF : errno;
-                }
-                m_logger->warn("Error when receiving message on socket {}, Err = {}", fd.fd, error);
-            }
-            continue;
-        }
-        if (!(fd.revents & kSlotReadiness[slot])) {
+        const bool failed = (fd.revents & kFailureEvents) != 0;
+        if (!failed && !(fd.revents & kSlotEvents[slot])) {
             continue;
         }
         const auto entry = m_notifiers.find(fd.fd);
-        if (entry == m_notifiers.end() || !entry->second[slot]) {
+        if (entry == m_notifiers.end() || !entry->second[slot] || !entry->second[slot]->isEnabled()) {
             continue;
         }
+        SocketNotifier* notifier = entry->second[slot];
+        if (failed) {
+            if (fd.revents & (POLLERR | POLLNVAL)) {
+                int error = EBADF;
+                socklen_t length = sizeof error;
+                if (!(fd.revents & POLLNVAL) &&
+                    ::getsockopt(fd.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+                    error = errno;
+                }
+                m_logger->warn("Error when receiving message on socket {}, Err = {}", fd.fd, error);
+            }
+            // Before the delivery, so that the handler may enable it again.
+            notifier->setEnabled(false);
+        }
         m_socketCursor = (candidate + 1) % candidates;
-        deliverToNotifier(entry->second[slot], fd.fd);
+        deliverToNotifier(notifier, fd.fd);
         return true;
     }
     return false;
@@ -162,7 +177,7 @@ bool LinuxPlatformEventLoop::dispatchExpiredTimer() {
     if (m_timers.empty()) {
         return false;
     }
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = m_now();
     auto due = m_timers.end();
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
         if (it->second.deadline <= now &&
@@ -192,7 +207,7 @@ int LinuxPlatformEventLoop::pollTimeout(int timeoutMs) const {
     for (const auto& [id, armed] : m_timers) {
         earliest = std::min(earliest, armed.deadline);
     }
-    const auto remaining = earliest - Clock::now();
+    const auto remaining = earliest - m_now();
     // Rounded up, so that the wait never ends just before the expiry.
     const auto remainingMs =
         std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
@@ -257,7 +272,7 @@ int LinuxPlatformEventLoop::armTimer(LinuxPlatformTimer* timer, int timerId,
     if (timerId == 0) {
         timerId = ++m_lastTimerId;
     }
-    m_timers[timerId] = ArmedTimer{timer, interval, Clock::now() + interval};
+    m_timers[timerId] = ArmedTimer{timer, interval, m_now() + interval};
     return timerId;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -27,7 +28,14 @@ class LinuxPlatformEventLoop : public AbstractPlatformEventLoop {
 public:
     static constexpr const char* kLoggerName = "linux";
 
-    LinuxPlatformEventLoop();
+    using Clock = std::chrono::steady_clock;
+    // Where the loop reads the time and how it polls; tests put a clock of
+    // their own here, or count the waits.
+    using NowFunction = std::function<Clock::time_point()>;
+    using PollFunction = std::function<int(pollfd* fds, nfds_t count, int timeoutMs)>;
+
+    // Empty functions stand for the steady clock and poll().
+    explicit LinuxPlatformEventLoop(NowFunction now = {}, PollFunction poll = {});
     ~LinuxPlatformEventLoop() override;
 
     LinuxPlatformEventLoop(const LinuxPlatformEventLoop&) = delete;
@@ -45,7 +53,6 @@ public:
     void forgetTimer(LinuxPlatformTimer* timer);
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct ArmedTimer {
         LinuxPlatformTimer* timer;
         std::chrono::milliseconds interval;
@@ -62,6 +69,8 @@ private:
     int pollTimeout(int timeoutMs) const;
     void clearWakeUp();
 
+    NowFunction m_now;
+    PollFunction m_poll;
     std::shared_ptr<spdlog::logger> m_logger;
     int m_wakeUpFd = -1;
     std::unordered_map<int, NotifierSlots> m_notifiers;
@@ -72,6 +81,9 @@ private:
     // Where the next search for a ready socket starts, so that one busy
     // socket cannot starve the others.
     std::size_t m_socketCursor = 0;
+    // Timers and sockets take turns when both have something pending, so a
+    // timer that is always due cannot starve the sockets.
+    bool m_timerServedLast = false;
 };
 
 } // namespace TarnFoundation

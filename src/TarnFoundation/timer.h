@@ -13,7 +13,7 @@ class AbstractPlatformTimer;
 
 // A repeating timer driven by the application's event loop: while `running`,
 // `timeout` is emitted every `interval` (in whole milliseconds; the platform
-// timer drops the rest). Needs a CoreApplication at construction.
+// timer rounds a part of one up). Needs a CoreApplication at construction.
 class Timer : public Object {
 public:
     Timer();

@@ -3,6 +3,7 @@
 #include "TarnFoundation/platform/linux/linux_platform_event_loop.h"
 #include "TarnFoundation/timer.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace TarnFoundation {
@@ -41,8 +42,10 @@ void LinuxPlatformTimer::update() {
         return;
     }
     if (m_timer->running.get()) {
-        // The platform counts whole milliseconds.
-        const auto interval = std::chrono::duration_cast<std::chrono::milliseconds>(m_timer->interval.get());
+        // The loop counts whole milliseconds. A part of one rounds up: a
+        // timer asked for 0.5 ms must not become one that is always due.
+        const auto interval = std::chrono::ceil<std::chrono::milliseconds>(
+            std::max(m_timer->interval.get(), std::chrono::microseconds::zero()));
         m_timerId = m_loop->armTimer(this, m_timerId, interval);
     } else if (m_timerId != 0) {
         m_loop->killTimer(m_timerId);

@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Generator, GeneratorRerun,
 TEST(BenchScene, TwoRunsWriteTheSameBytes) {
     const fs::path base = fs::temp_directory_path() / ("duoscope_bench_" + std::to_string(getpid()));
     fs::remove_all(base);
-    const char* const files[] = {"bench_scene.obj", "bench_scene.gltf", "bench_scene.bin"};
-    std::string first[3];
+    const char* const files[] = {"bench_scene.obj", "bench_scene.gltf", "bench_scene.bin", "bench_mesh.obj"};
+    std::string first[4];
     for (int run = 0; run < 2; ++run) {
         const fs::path out = base / std::to_string(run);
         const std::string command = std::string("'") + DUOSCOPE_ASSET_GENERATOR + "' bench '" + out.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const std::string bytes = slurp(out / files[i]);
             ASSERT_FALSE(bytes.empty()) << files[i];
             if (run == 0)
@@ -109,5 +109,10 @@ TEST(BenchScene, TwoRunsWriteTheSameBytes) {
         ++groups;
     EXPECT_EQ(groups, 10000u);
     EXPECT_NE(first[1].find("\"object09999_"), std::string::npos);
+    // The large mesh: a million faces.
+    size_t faces = 0;
+    for (size_t at = first[3].find("\nf "); at != std::string::npos; at = first[3].find("\nf ", at + 1))
+        ++faces;
+    EXPECT_EQ(faces, 1000000u);
     fs::remove_all(base);
 }

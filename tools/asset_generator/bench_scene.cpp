@@ -82,6 +82,20 @@ std::vector<LoaderMaterial> benchSceneMaterials() {
     };
 }
 
+Mesh buildBenchMesh() {
+    const float width = 200.0f;
+    const float depth = 100.0f;
+    Mesh ground = gridSurface(kBenchMeshColumns + 1, kBenchMeshRows + 1, false, [&](float u, float v) {
+        const float x = (u - 0.5f) * width;
+        const float z = (0.5f - v) * depth;
+        const float y =
+            3.0f * std::sin(0.11f * x) * std::cos(0.07f * z) + 0.6f * std::sin(0.9f * x + 0.4f * z);
+        return Vec3{x, y, z};
+    });
+    ground.computeSmoothNormals();
+    return ground;
+}
+
 std::string benchSceneObj(const std::vector<SceneNode>& nodes) {
     std::string obj = "# Duoscope benchmark scene: " + std::to_string(nodes.size()) + " objects\n";
     char line[160];
@@ -123,6 +137,8 @@ bool writeBenchScene(const Output& out) {
         if (out.wants("bench_scene.bin"))
             ok &= out.file("bench_scene.bin", gltf.bin);
     }
+    if (out.wants("bench_mesh.obj"))
+        ok &= out.file("bench_mesh.obj", benchSceneObj({{"bench_mesh", buildBenchMesh()}}));
     return ok;
 }
 

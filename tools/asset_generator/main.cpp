@@ -6,7 +6,7 @@
 //   duoscope_asset_generator scene DIR [FILE...]    the scene folder: fbx/showroom2303.fbx,
 //                                                   terrain.obj, terrain.png, cursor_billboard.png
 //   duoscope_asset_generator bench DIR [FILE...]    the benchmark scene: bench_scene.obj,
-//                                                   bench_scene.gltf, bench_scene.bin
+//                                                   bench_scene.gltf, bench_scene.bin, bench_mesh.obj
 //
 // With FILE arguments (paths relative to DIR, such as gltf/plate-halden.png)
 // only those files are written. The scene folder's copy of the photograph is

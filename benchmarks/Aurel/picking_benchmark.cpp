@@ -6,7 +6,9 @@
 //           an intersection filter that records the hit and rejects it so the
 //           traversal goes on, then sorted like ours: the same work.
 // The generated mesh has about a million triangles; the terrain is the
-// bundled scene file. The summary prints the ratios measured in this run.
+// bundled scene file. The summary prints the ratios measured in this run, per
+// ray, from the medians when the benchmarks are repeated. Both hierarchies
+// cast on the calling thread alone (Embree's device has one thread).
 
 #include "Aurel/cached_triangle.h"
 #include "Aurel/screen_cast.h"
@@ -18,11 +20,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <embree3/rtcore.h>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tiny_obj_loader.h>
 #include <vector>
@@ -207,18 +211,6 @@ Scene* terrainScene() {
     return scene.get();
 }
 
-template <typename Cast>
-void perRay(benchmark::State& state, const Scene& scene, Cast cast) {
-    size_t next = 0, hits = 0;
-    for (auto _ : state) {
-        hits += cast(scene.rays[next]);
-        // A prime stride, so that even the few hundred rays the linear scan
-        // gets through are spread over the whole view.
-        next = (next + 7919) % scene.rays.size();
-    }
-    state.counters["hits/ray"] = benchmark::Counter(double(hits) / double(state.iterations()));
-}
-
 size_t linear(const Scene& scene, const Ray& ray) {
     static std::vector<TriangleRayHit> hits;
     hits.clear();
@@ -240,15 +232,86 @@ size_t embree(const Scene& scene, const Ray& ray) {
     return hits.size();
 }
 
+// One iteration casts a fixed set of rays, the same for every method, so that
+// each measures the same work however many iterations it runs (rays differ
+// widely in cost: some cross the hills several times, some miss them). The
+// time per ray is the time per iteration divided by the "rays" counter.
+template <typename Cast>
+size_t sweep(const Scene& scene, size_t stride, Cast cast) {
+    size_t hits = 0;
+    for (size_t i = 0; i < scene.rays.size(); i += stride)
+        hits += cast(scene, scene.rays[i]);
+    return hits;
+}
+
+// Kept out of line under names of their own: callgrind counts the
+// instructions of exactly these (see scripts/bench).
+[[gnu::noinline]] size_t sweepBvh(const Scene& scene) {
+    return sweep(scene, 1, bvh);
+}
+[[gnu::noinline]] size_t sweepEmbree(const Scene& scene) {
+    return sweep(scene, 1, embree);
+}
+
+// The linear scan reads every triangle per ray: every 97th ray is enough.
+constexpr size_t kLinearStride = 97;
+
+void measureSweeps(benchmark::State& state, const Scene& scene, size_t stride, size_t (*run)(const Scene&)) {
+    size_t hits = 0;
+    for (auto _ : state)
+        hits += run(scene);
+    const size_t rays = (scene.rays.size() + stride - 1) / stride;
+    state.counters["rays"] = double(rays);
+    state.counters["hits/ray"] = benchmark::Counter(double(hits) / double(rays * state.iterations()));
+}
+
 void BM_Generated_Linear(benchmark::State& state) {
-    perRay(state, generatedScene(), [](const Ray& r) { return linear(generatedScene(), r); });
+    measureSweeps(state, generatedScene(), kLinearStride,
+                  [](const Scene& s) { return sweep(s, kLinearStride, linear); });
 }
 void BM_Generated_Bvh(benchmark::State& state) {
-    perRay(state, generatedScene(), [](const Ray& r) { return bvh(generatedScene(), r); });
+    measureSweeps(state, generatedScene(), 1, sweepBvh);
 }
 void BM_Generated_Embree(benchmark::State& state) {
-    perRay(state, generatedScene(), [](const Ray& r) { return embree(generatedScene(), r); });
+    measureSweeps(state, generatedScene(), 1, sweepEmbree);
 }
+// The two hierarchies in turns, sweep against sweep, each timed on this
+// thread's CPU clock: both sweeps of a pair meet the same load from the rest
+// of the machine, so the median of the pairs' ratios moves far less between
+// runs than the ratio of two medians taken at different times.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+void BM_Generated_BvhOverEmbree(benchmark::State& state) {
+    const Scene& scene = generatedScene();
+    std::vector<double> bvhSeconds, embreeSeconds, ratios;
+    // Each timed sweep follows an untimed one of the same hierarchy, so that
+    // it finds its own nodes in the caches, as the separate benchmarks do.
+    const auto timed = [&](size_t (*run)(const Scene&)) {
+        benchmark::DoNotOptimize(run(scene));
+        const double start = threadCpuSeconds();
+        benchmark::DoNotOptimize(run(scene));
+        return threadCpuSeconds() - start;
+    };
+    for (auto _ : state) {
+        bvhSeconds.push_back(timed(sweepBvh));
+        embreeSeconds.push_back(timed(sweepEmbree));
+        ratios.push_back(bvhSeconds.back() / embreeSeconds.back());
+    }
+    const double rays = double(scene.rays.size());
+    state.counters["ratio"] = median(ratios);
+    state.counters["bvh_ns/ray"] = 1e9 * median(bvhSeconds) / rays;
+    state.counters["embree_ns/ray"] = 1e9 * median(embreeSeconds) / rays;
+}
+
 void BM_Generated_BvhBuild(benchmark::State& state) {
     const Scene& scene = generatedScene();
     for (auto _ : state) {
@@ -257,32 +320,37 @@ void BM_Generated_BvhBuild(benchmark::State& state) {
     }
     state.counters["triangles"] = double(scene.triangles.size());
 }
-template <typename Cast>
-void onTerrain(benchmark::State& state, Cast cast) {
+void onTerrain(benchmark::State& state, size_t stride, size_t (*run)(const Scene&)) {
     Scene* scene = terrainScene();
     if (!scene) {
         state.SkipWithError("scene/terrain.obj beside the program could not be read");
         return;
     }
-    perRay(state, *scene, [&](const Ray& r) { return cast(*scene, r); });
+    measureSweeps(state, *scene, stride, run);
 }
 void BM_Terrain_Linear(benchmark::State& state) {
-    onTerrain(state, linear);
+    onTerrain(state, kLinearStride, [](const Scene& s) { return sweep(s, kLinearStride, linear); });
 }
 void BM_Terrain_Bvh(benchmark::State& state) {
-    onTerrain(state, bvh);
+    onTerrain(state, 1, sweepBvh);
 }
 
 BENCHMARK(BM_Generated_Linear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generated_Bvh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generated_Embree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Generated_BvhOverEmbree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generated_BvhBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Terrain_Linear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Terrain_Bvh)->Unit(benchmark::kMicrosecond);
 
+// CPU time per ray (per iteration where there is no "rays" counter).
 double nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
-    return run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-           benchmark::GetTimeUnitMultiplier(run.time_unit);
+    const auto rays = run.counters.find("rays");
+    const double perIteration = run.GetAdjustedCPUTime() *
+                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                benchmark::GetTimeUnitMultiplier(run.time_unit);
+    return rays != run.counters.end() && rays->second.value > 0 ? perIteration / rays->second.value
+                                                                : perIteration;
 }
 
 // The usual console output, then the figures the hierarchy is judged by, in
@@ -291,9 +359,24 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_ns[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = nanoseconds(run);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_name.function_name == "BM_Generated_BvhOverEmbree" &&
+                (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !m_pairedIsMedian)) {
+                m_pairedIsMedian = run.run_type == Run::RT_Aggregate;
+                for (const char* counter : {"ratio", "bvh_ns/ray", "embree_ns/ray"})
+                    if (auto it = run.counters.find(counter); it != run.counters.end())
+                        m_paired[counter] = it->second.value;
+            }
+            // With repetitions, the median; otherwise the one run.
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !m_median.count(name)) {
+                m_ns[name] = nanoseconds(run);
+                if (run.run_type == Run::RT_Aggregate)
+                    m_median.insert(name);
+            }
+        }
     }
 
     void Finalize() override {
@@ -317,6 +400,13 @@ public:
                                                             : s.bvhBuildSeconds * 1e3,
                         s.bvh->nodeCount());
         }
+        if (m_paired.count("ratio")) {
+            std::printf("  generated mesh, the two hierarchies in turns, sweep against sweep:\n");
+            std::printf("    bvh    %10.2f us\n    embree %10.2f us\n", m_paired["bvh_ns/ray"] / 1e3,
+                        m_paired["embree_ns/ray"] / 1e3);
+            std::printf("    bvh / embree: %.2fx, the median of the pairs (goal: within 2x)\n",
+                        m_paired["ratio"]);
+        }
         if (has("BM_Terrain_Linear", "BM_Terrain_Bvh")) {
             const Scene* s = terrainScene();
             std::printf("  bundled terrain, %zu triangles, %zu rays\n", s->triangles.size(), s->rays.size());
@@ -327,11 +417,23 @@ public:
 
 private:
     std::map<std::string, double> m_ns;
+    std::set<std::string> m_median;
+    std::map<std::string, double> m_paired;
+    bool m_pairedIsMedian = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // For callgrind: one sweep of each method over the generated mesh, no
+    // timing. scripts/bench counts the instructions inside the two sweeps.
+    if (argc == 2 && std::string(argv[1]) == "--sweep-once") {
+        const Scene& scene = generatedScene();
+        const size_t bvhHits = sweepBvh(scene);
+        const size_t embreeHits = sweepEmbree(scene);
+        std::printf("rays %zu\nhits %zu %zu\n", scene.rays.size(), bvhHits, embreeHits);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

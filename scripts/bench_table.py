@@ -7,7 +7,9 @@ RESULTS_DIR holds what scripts/bench wrote: <benchmark program>.json (Google
 Benchmark's JSON output), programs/<scene>.<program>.<run>.txt (the
 "stats NAME VALUE" lines of --frames N --stats) and, where perf sampled the
 frames, programs/<scene>.<program>.<run>.perf.txt (perf report --sort comm,dso
-with "|" between the fields). Anything missing shows as "-".
+with "|" between the fields), pictures/<scene>.<program>.<run>.txt (the time
+to a picture, scripts/bench_picture.py) and picking_callgrind.txt (the
+picking sweeps' instruction counts). Anything missing shows as "-".
 """
 import json
 import pathlib
@@ -24,14 +26,21 @@ SCENES = {
     "bundled": "bundled model (terrain / showroom)",
     "photo": "bundled stereo photograph",
 }
+F3D = "f3d"
+# scene -> what it is, for the time to a picture
+PICTURE_SCENES = {
+    "terrain": "bundled terrain (OBJ)",
+    "bench": "10,000 objects (OBJ; glTF for Duoscope_Qt3D)",
+    "mesh": "one mesh of a million triangles (OBJ)",
+}
 SIGNAL_PEERS = [("std_function", "plain loop"), ("boost_signals2", "Boost.Signals2"),
                 ("sigcpp3", "sigc++ 3"), ("qt_direct", "Qt")]
 
 
-def stats_runs(results, scene, program):
+def stats_runs(results, scene, program, folder="programs"):
     """The stats of every run of `program` on `scene`, in run order."""
     runs = []
-    for path in sorted((results / "programs").glob(f"{scene}.{program}.*.txt")):
+    for path in sorted((results / folder).glob(f"{scene}.{program}.*.txt")):
         values = {}
         for line in path.read_text(errors="replace").splitlines():
             words = line.split()
@@ -40,7 +49,7 @@ def stats_runs(results, scene, program):
                     values[words[1]] = float(words[2])
                 except ValueError:
                     pass
-        if values.get("frames", 0) > 0:
+        if values.get("frames", 0) > 0 or "picture_ms" in values:
             runs.append(values)
     return runs
 
@@ -193,11 +202,47 @@ def main():
             fmt(ours, 1, " ns"), " / ".join(fmt(ns, 1, " ns") for _, ns in peers),
             " / ".join(fmt(ratio(ours, ns)) for _, ns in peers))
 
+    for scene, title in PICTURE_SCENES.items():
+        peer = stats_runs(results, scene, F3D, "pictures")
+        for program, target in [(VULKAN, (1.0, 0.5)), (QT3D, None)]:
+            ours = stats_runs(results, scene, program, "pictures")
+            if not ours and not peer:
+                continue
+            figures = []
+            for runs in (ours, peer):
+                picture, cpu, peak = (median_of(runs, name) for name in ("picture_ms", "cpu_ms", "peak_rss_kb"))
+                figures.append((picture, peak))
+                peak_mb = peak and peak / 1024
+                figures[-1] += (f"{fmt(picture and picture / 1e3, 2, ' s')} "
+                                f"(CPU {fmt(cpu and cpu / 1e3, 2, ' s')}, peak {fmt(peak_mb, 0, ' MB')})",)
+            r = ratio(figures[0][0], figures[1][0])
+            verdict = ""
+            if target:
+                verdict = goal(r, target[0]) + ("" if r is None else
+                                                f"; stretch {target[1]:.2f}: {'met' if r <= target[1] else 'missed'}")
+            row(f"Time to a picture at 960×540, {title}: {program} ÷ f3d ({len(ours)} / {len(peer)} runs)",
+                figures[0][2], figures[1][2], f"{fmt(r)} (memory {fmt(ratio(figures[0][1], figures[1][1]))})",
+                verdict)
+
+    # The picking row comes from the case that times both hierarchies in
+    # turns (its median over the repetitions); the separate cases' medians
+    # move with the load of the machine between them.
     picking = benchmarks(results, "aurel_picking_benchmark")
-    bvh, embree = cpu_ns(picking.get("BM_Generated_Bvh")), cpu_ns(picking.get("BM_Generated_Embree"))
-    r = ratio(bvh, embree)
-    row("Picking per ray, generated mesh: our hierarchy ÷ Embree", fmt(bvh and bvh / 1e3, 2, " µs"),
+    paired = picking.get("BM_Generated_BvhOverEmbree") or {}
+    bvh, embree, r = paired.get("bvh_ns/ray"), paired.get("embree_ns/ray"), paired.get("ratio")
+    row("Picking per ray, generated mesh, in turns: our hierarchy ÷ Embree", fmt(bvh and bvh / 1e3, 2, " µs"),
         fmt(embree and embree / 1e3, 2, " µs"), fmt(r), goal(r, 2.0))
+    counts = {}
+    path = results / "picking_callgrind.txt"
+    if path.exists():
+        for line in path.read_text().splitlines():
+            words = line.split()
+            if len(words) in (2, 3) and words[0] in ("rays", "instructions"):
+                counts[words[1] if words[0] == "instructions" else "rays"] = float(words[-1])
+    rays = counts.get("rays")
+    per_ray = [counts.get(name) and rays and counts[name] / rays for name in ("sweepBvh", "sweepEmbree")]
+    row("Picking per ray, generated mesh, instructions (callgrind): our hierarchy ÷ Embree",
+        fmt(per_ray[0], 0), fmt(per_ray[1], 0), fmt(ratio(*per_ray)), "")
 
     allocation_cases = [
         ("aurel_benchmark", "frame/unchanged", "engine frame, 10,000 entities unchanged"),

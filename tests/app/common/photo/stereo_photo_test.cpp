@@ -88,6 +88,8 @@ struct BrokenCase {
     const char* name;
     QByteArray file;
     const char* message;
+    // What reading it from a file says, when the file is refused before it is split.
+    const char* fileMessage = nullptr;
 };
 
 class BrokenMpo : public testing::TestWithParam<BrokenCase> {};
@@ -121,7 +123,8 @@ TEST_P(BrokenMpo, FailsWithAMessageAndNoPair) {
     EXPECT_FALSE(photo.ok());
     EXPECT_TRUE(photo.sideBySide.isNull());
     EXPECT_TRUE(photo.error.contains(path)) << "the message names the file: " << photo.error.toStdString();
-    EXPECT_TRUE(photo.error.contains(QLatin1String(GetParam().message))) << photo.error.toStdString();
+    const char* fileMessage = GetParam().fileMessage ? GetParam().fileMessage : GetParam().message;
+    EXPECT_TRUE(photo.error.contains(QLatin1String(fileMessage))) << photo.error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"IndexOfOneImage", goodMpo({.listedImages = 1}), "only one image"},
         BrokenCase{"IndexPointsOutsideItself", damagedIfdOffset(), "MP index"},
         BrokenCase{"OneImageNoIndex", solidJpeg(kLeft, kSize), "only one image"},
-        BrokenCase{"Empty", QByteArray(), "no start-of-image"},
+        BrokenCase{"Empty", QByteArray(), "no start-of-image", "an empty file"},
         BrokenCase{"NotAJpeg", QByteArray("\x89PNG\r\n\x1a\n", 8), "no start-of-image"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,6 +4,7 @@
 #include "common/stereo_camera.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "common/user_file_reason.h"
 #include "cursor_entity.h"
 #include "gltf_node_graph_check.h"
 #include "gltf_uri_check.h"
@@ -213,7 +214,16 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
 
     // A GLB is read from the glTF it unpacks into, which then lives with the loader.
     const QString path = localPath(url);
-    QString problem = modelFileProblem(path);
+    // Only a regular file within the model size limit reaches a reader: a FIFO
+    // would hang it, /dev/zero would fill memory. Resources built into the
+    // program need no such check.
+    QString problem;
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char(':')))
+        if (const all::UserFileResult file = all::readUserFile(path.toStdString(), all::UserFileKind::Model);
+            !file)
+            problem = all::userFileReason(file);
+    if (problem.isEmpty())
+        problem = modelFileProblem(path);
     std::unique_ptr<UnpackedGlbFolder> unpacked;
     if (problem.isEmpty() && isGlbFile(path))
         unpacked = UnpackedGlbFolder::unpack(path, url, &problem);

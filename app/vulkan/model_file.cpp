@@ -1,8 +1,9 @@
 #include "model_file.h"
 
+#include "common/user_file_reason.h"
+
 #include <QFileInfo>
 #include <cmath>
-#include <exception>
 #include <glm/common.hpp>
 #include <limits>
 
@@ -27,12 +28,13 @@ ModelFile readModelFile(const QString& path) {
     if (QFileInfo(path).suffix().toLower() != QLatin1String("obj"))
         return failed(path, QStringLiteral("this program reads OBJ files only"));
 
-    std::optional<std::vector<Aurel::ObjGroup>> groups;
-    try {
-        groups = Aurel::loadObjGroups(QFileInfo(path).absoluteFilePath().toStdString());
-    } catch (const std::exception&) {
-        return failed(path, QStringLiteral("the file cannot be opened"));
-    }
+    // Read once, as a regular file within the model size limit: a FIFO, a
+    // device or a huge file is refused here instead of hanging or filling memory.
+    const UserFileResult file =
+        readUserFile(QFileInfo(path).absoluteFilePath().toStdString(), UserFileKind::Model);
+    if (!file)
+        return failed(path, userFileReason(file));
+    std::optional<std::vector<Aurel::ObjGroup>> groups = Aurel::parseObjGroups(file.file->bytes);
     if (!groups)
         return failed(path, QStringLiteral("it is not an OBJ file this program can read"));
 

@@ -24,7 +24,8 @@ struct ModelFile {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads a Wavefront OBJ file group by group. A file that cannot be opened,
+// Reads a Wavefront OBJ file group by group, through the user-file reader (a
+// regular file within the model size limit, read once). A file that cannot be opened,
 // that the OBJ reader rejects or that has no triangle with finite corners is
 // an error.
 ModelFile readModelFile(const QString& path);

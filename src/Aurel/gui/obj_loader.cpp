@@ -171,4 +171,25 @@ std::optional<std::vector<ObjGroup>> parseObjGroups(const std::string& text) {
     return readObjGroups(stream);
 }
 
+namespace {
+
+// A read-only stream over bytes that stay where they are: a model of a
+// gigabyte is not copied once more to be parsed.
+class MemoryBuffer : public std::streambuf {
+public:
+    explicit MemoryBuffer(std::span<const unsigned char> bytes) {
+        // The get area is only read from; streambuf just wants non-const pointers.
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+} // namespace
+
+std::optional<std::vector<ObjGroup>> parseObjGroups(std::span<const unsigned char> bytes) {
+    MemoryBuffer buffer(bytes);
+    std::istream stream(&buffer);
+    return readObjGroups(stream);
+}
+
 } // namespace Aurel

@@ -3,6 +3,7 @@
 #include "Aurel/gui/mesh_data.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,7 @@ struct ObjGroup {
 // groups gives one group of everything. Same failures as loadObjFile().
 std::optional<std::vector<ObjGroup>> loadObjGroups(const std::string& path);
 std::optional<std::vector<ObjGroup>> parseObjGroups(const std::string& text);
+// The same for a file's bytes already in memory, read where they lie.
+std::optional<std::vector<ObjGroup>> parseObjGroups(std::span<const unsigned char> bytes);
 
 } // namespace Aurel

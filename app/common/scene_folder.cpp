@@ -11,39 +11,42 @@ namespace {
 constexpr char kSceneFolder[] = "scene";
 constexpr char kInstalledSceneFolder[] = "../share/duoscope/scene";
 
-bool isFolder(const QString& path) {
-    return QFileInfo(path).isDir();
+QString executableDirectory() {
+    // applicationDirPath() needs the application object. Without one there is
+    // no program folder to go by; an empty one finds nothing, never the
+    // working directory.
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 }
 
 } // namespace
 
-QString findSceneFolder(const QString& workingDirectory, const QString& executableDirectory) {
-    // Relative, as it always was, when the working directory has it.
-    const QString inWorkingDirectory = QString::fromLatin1(kSceneFolder);
-    if (isFolder(QDir(workingDirectory).filePath(inWorkingDirectory)))
-        return inWorkingDirectory;
-    if (!executableDirectory.isEmpty()) {
-        const QDir beside(executableDirectory);
-        for (const QString& candidate :
-             {beside.filePath(QString::fromLatin1(kSceneFolder)),
-              QDir::cleanPath(beside.filePath(QString::fromLatin1(kInstalledSceneFolder)))}) {
-            if (isFolder(candidate))
-                return candidate;
-        }
+QString findSceneFolder(const QString& explicitFolder, const QString& executableDirectory) {
+    if (!explicitFolder.isEmpty())
+        return QFileInfo(explicitFolder).absoluteFilePath();
+    if (executableDirectory.isEmpty() || QDir::isRelativePath(executableDirectory))
+        return {};
+    const QDir beside(executableDirectory);
+    const QString besideFolder = QDir::cleanPath(beside.filePath(QString::fromLatin1(kSceneFolder)));
+    for (const QString& candidate :
+         {besideFolder, QDir::cleanPath(beside.filePath(QString::fromLatin1(kInstalledSceneFolder)))}) {
+        if (QFileInfo(candidate).isDir())
+            return candidate;
     }
-    return inWorkingDirectory;
+    return besideFolder;
 }
 
 QString sceneFolder() {
-    // applicationDirPath() needs the application object; without one only the
-    // working directory is looked at.
-    const QString executableDirectory =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return findSceneFolder(QDir::currentPath(), executableDirectory);
+    return findSceneFolder(qEnvironmentVariable("DUOSCOPE_SCENE_DIR"), executableDirectory());
 }
 
 QString sceneFilePath(const QString& relativePath) {
-    return QDir(sceneFolder()).filePath(relativePath);
+    const QString folder = sceneFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(relativePath);
+}
+
+QString programSceneFilePath(const QString& relativePath) {
+    const QString folder = findSceneFolder(QString(), executableDirectory());
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(relativePath);
 }
 
 } // namespace all

@@ -11,8 +11,8 @@ namespace all {
 Aurel::SpirVShaderProgram* addSceneProgram(Aurel::Entity& root, const std::string& name) {
     auto* program = root.addChild(std::make_unique<Aurel::SpirVShaderProgram>());
     program->setObjectName(name);
-    // The scene folder of the working directory, or of the installed program.
-    const QString base = sceneFilePath(QString::fromStdString(name));
+    // Built-in shaders come from the program's own scene folder only.
+    const QString base = programSceneFilePath(QString::fromStdString(name));
     program->vertexShader.set((base + QStringLiteral(".vert.spv")).toStdString());
     program->fragmentShader.set((base + QStringLiteral(".frag.spv")).toStdString());
     return program;

@@ -16,6 +16,7 @@
 #include "support/qt_input.h"
 #include "test_models.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -87,8 +88,9 @@ TEST(Qt3DImpl, InitializeBuildsTheSceneAndLinksTheCamera) {
     EXPECT_EQ(modelParent->parentNode(), impl.root());
     EXPECT_TRUE(modelParent->componentsOfType<Picker>().contains(impl.picker()));
     EXPECT_EQ(impl.sceneLoader()->objectName(), QStringLiteral("Model Scene"));
+    // The scene folder beside the program, never one in the working directory.
     EXPECT_EQ(impl.sceneLoader()->source(),
-              QUrl::fromLocalFile(QStringLiteral("scene/fbx/showroom2303.fbx")));
+              QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/scene/fbx/showroom2303.fbx"));
 
     // Start pose: at (0.2, 5, -10) looking along (0, -0.447, 0.894).
     const glm::mat4& frame = viewer.camera.transform;

@@ -23,7 +23,8 @@ using namespace testing_support;
 using namespace vulkan_testing;
 
 TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows) {
-    // A scene folder with everything but the model.
+    // A scene folder with everything but the model, named as a developer
+    // names one.
     const QString bin = QDir::currentPath();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -33,7 +34,7 @@ TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows
             ASSERT_TRUE(QFile::link(bin + "/scene/" + name, dir.path() + "/scene/" + name));
         }
     }
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    qputenv("DUOSCOPE_SCENE_DIR", (dir.path() + "/scene").toLocal8Bit());
 
     {
         MessageCapture capture;
@@ -54,7 +55,7 @@ TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows
         EXPECT_GT(changedShare(photograph, model), 0.5) << "the photograph shows";
         EXPECT_EQ(capture.texts(QtCriticalMsg).size(), 1);
     }
-    QDir::setCurrent(bin);
+    qunsetenv("DUOSCOPE_SCENE_DIR");
 }
 
 TEST(VulkanStartupFailure, NoVulkanDriverEndsWithAMessageAndExitCodeOne) {

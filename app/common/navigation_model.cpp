@@ -5,7 +5,10 @@
 #include "common/stereo_camera.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -49,9 +52,19 @@ long CNavigationModel::GetViewAffine(navlib::matrix& matrix) const {
 
 long CNavigationModel::SetViewAffine(const navlib::matrix& matrix) {
     qCDebug(lcSpaceMouse).noquote() << "setting app camera matrix to " + matrixText(matrix);
-    float* elements = &camera->transform[0][0];
-    for (int k = 0; k < 16; ++k)
+    // A view out of float range (or NaN) would leave the camera nowhere, for
+    // good: it is dropped, with one warning, and the camera stays where it is.
+    float elements[16];
+    for (int k = 0; k < 16; ++k) {
         elements[k] = static_cast<float>(matrix[k]);
+        if (!std::isfinite(elements[k])) {
+            if (!warnedNonFiniteView)
+                qCWarning(lcSpaceMouse) << "The SpaceMouse sent a view out of range; it is dropped.";
+            warnedNonFiniteView = true;
+            return NL_E_SYSTEM_BASE | EINVAL;
+        }
+    }
+    std::copy(std::begin(elements), std::end(elements), &camera->transform[0][0]);
     camera->updateViewMatrices();
     return NL_OK;
 }

@@ -50,4 +50,5 @@ public:
 private:
     SpacemouseNavlib* owner;   // not owned; contains this model
     all::StereoCamera* camera; // not owned
+    bool warnedNonFiniteView = false;
 };

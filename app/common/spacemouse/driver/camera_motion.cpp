@@ -10,8 +10,12 @@ namespace spacenav {
 
 namespace {
 
+// A value past the device's stops is a daemon's error or an attack: it is
+// taken as full deflection, so one event can never move the view more than a
+// device can. Clamping first also keeps std::abs away from INT_MIN.
 double share(int value) {
-    return std::abs(value) < kDeadZone ? 0.0 : double(value) / kFullDeflection;
+    const int clamped = std::clamp(value, -kFullDeflection, kFullDeflection);
+    return std::abs(clamped) < kDeadZone ? 0.0 : double(clamped) / kFullDeflection;
 }
 
 // The smallest distance that translation works with, so that a camera sitting

@@ -31,7 +31,8 @@ struct ViewMotion {
     ViewMotion& operator+=(const ViewMotion& other);
 };
 
-// One motion event of spacenavd (x, y, z, rx, ry, rz) in the view's frame. With
+// One motion event of spacenavd (x, y, z, rx, ry, rz) in the view's frame, each
+// axis clamped to the device's range (±kFullDeflection). With
 // its defaults the daemon reports x right, y up and z away from the user, a
 // left-handed frame; rotations turn about those axes.
 ViewMotion toViewMotion(const std::array<int, 6>& axes);

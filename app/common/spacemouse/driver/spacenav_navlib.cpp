@@ -1,11 +1,13 @@
 // libTDxNavLib.so for Linux: our navigation C interface over spacenavd.
 //
-// The connection is opened with libspnav, which finds the daemon's socket
-// (SPNAV_SOCKET, else its standard path) and agrees on the protocol. From then
-// on the library reads the socket itself and decodes the daemon's messages
-// with its own bounds-checked reader. Nothing here runs on a thread of its
-// own: the application watches the socket and calls NlDispatch on its GUI
-// thread, and every accessor call happens inside that.
+// The daemon's socket is SPNAV_SOCKET, else its standard path. We speak its
+// protocol ourselves: the socket never blocks, the version request is sent
+// without SIGPIPE, and the answer is awaited in NlDispatch with a deadline, so
+// a daemon that stalls halfway through or hangs up costs the GUI thread
+// nothing. The daemon's messages are decoded with our own bounds-checked
+// reader. Nothing here runs on a thread of its own: the application watches
+// the socket and calls NlDispatch on its GUI thread (also when the descriptor's
+// timeout runs out), and every accessor call happens inside that.
 
 #include "button_map.h"
 #include "camera_motion.h"
@@ -15,15 +17,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <glm/mat4x4.hpp>
+#include <memory>
 #include <set>
-#include <spnav.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #define NAVLIB_EXPORT extern "C" __attribute__((visibility("default")))
@@ -36,7 +42,43 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kReconnectInterval{3000};
 // One dispatch reads at most this much, so that a flood cannot starve the GUI thread.
 constexpr std::size_t kMaxBytesPerDispatch = 64 * 1024;
+// How long a daemon may take to answer the version request; libspnav waits as
+// long. One that says nothing by then is an old one that sends events only.
+constexpr std::chrono::milliseconds kHandshakeTimeout{300};
+constexpr char kDefaultSocketPath[] = "/var/run/spnav.sock";
 constexpr NlHandle kHandle = 1;
+
+// A non-blocking connection to the daemon's socket, with the version request
+// sent; -1 when there is no daemon to talk to.
+int connectToDaemon() {
+    const char* named = std::getenv("SPNAV_SOCKET");
+    const std::string path = named && *named ? named : kDefaultSocketPath;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    // A UNIX socket connects at once or not at all (a full backlog says
+    // EAGAIN): nothing to wait for.
+    const std::uint32_t request = spacenav::kProtocolRequestTag | spacenav::kProtocolVersion;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(fd, &request, sizeof request, MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(sizeof request)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isFinite(const glm::dmat4& matrix) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            if (!std::isfinite(matrix[column][row]))
+                return false;
+    return true;
+}
 
 NlResult systemResult(int error) {
     return NL_E_SYSTEM_BASE | (static_cast<long>(error) & 0xFFFF);
@@ -55,9 +97,15 @@ void log(int level, const std::string& message) {
 struct Connection {
     const NlAccessor* accessors = nullptr;
     std::size_t accessorCount = 0;
-    int socket = -1; // libspnav's descriptor; -1 while the daemon is away
+    int socket = -1; // -1 while the daemon is away
     Clock::time_point nextAttempt{};
+    // Until the daemon answered the version request (or its time ran out),
+    // what it sent so far of the answer.
+    bool handshaking = false;
+    Clock::time_point handshakeDeadline{};
+    std::vector<std::byte> answer;
     spacenav::MessageReader reader;
+    bool warnedNonFinite = false;
     bool inMotion = false;
     spacenav::ButtonMap buttons;
     std::vector<std::string> exportedCommands; // depth first, from the last "commands.tree"
@@ -125,6 +173,16 @@ struct Connection {
             glm::dmat4 camera;
             std::memcpy(&camera[0][0], value.matrix, sizeof value.matrix);
             const glm::dmat4 moved = spacenav::moveCamera(camera, pivot(camera), motion);
+            // Motion at the axes' limits over a long flight, or a view the
+            // application gave us, may run out of range: such a view is not
+            // written, and said once.
+            if (!isFinite(moved)) {
+                if (!warnedNonFinite)
+                    log(NL_LOG_WARNING, "The SpaceMouse moved the view out of range; the move is dropped.");
+                warnedNonFinite = true;
+                writeLong("transaction", 0);
+                return;
+            }
             NlValue written{};
             written.type = NL_MATRIX;
             std::memcpy(written.matrix, &moved[0][0], sizeof written.matrix);
@@ -178,22 +236,68 @@ struct Connection {
         if (inMotion)
             writeFlag("motion", false);
         inMotion = false;
-        spnav_close();
-        socket = -1;
-        reader.clear();
+        closeSocket();
         nextAttempt = Clock::now() + kReconnectInterval;
+    }
+
+    void closeSocket() {
+        if (socket >= 0)
+            ::close(socket);
+        socket = -1;
+        handshaking = false;
+        answer.clear();
+        reader.clear();
+    }
+
+    // Starts a connection: true when the daemon's socket took it.
+    bool open() {
+        socket = connectToDaemon();
+        if (socket < 0)
+            return false;
+        handshaking = true;
+        handshakeDeadline = Clock::now() + kHandshakeTimeout;
+        answer.clear();
+        reader.clear();
+        return true;
     }
 
     void reconnect() {
         if (Clock::now() < nextAttempt)
             return;
-        if (spnav_open() == -1 || spnav_fd() < 0) {
-            spnav_close();
+        if (!open()) {
             nextAttempt = Clock::now() + kReconnectInterval;
             return;
         }
-        socket = spnav_fd();
         log(NL_LOG_INFO, "Connected to spacenavd again.");
+    }
+
+    // The bytes of the daemon's answer; what follows it are events. Returns
+    // the bytes left over for the event reader.
+    std::span<const std::byte> takeAnswer(std::span<const std::byte> bytes) {
+        const std::size_t wanted = spacenav::kProtocolWordSize - answer.size();
+        const std::size_t taken = std::min(wanted, bytes.size());
+        answer.insert(answer.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (answer.size() < spacenav::kProtocolWordSize)
+            return {};
+        handshaking = false;
+        std::uint32_t word = 0;
+        std::memcpy(&word, answer.data(), sizeof word);
+        if ((word & spacenav::kProtocolRequestMask) == spacenav::kProtocolRequestTag)
+            return bytes.subspan(taken);
+        // No answer but an event: an old daemon, whose stream starts here.
+        reader.append(answer);
+        return bytes.subspan(taken);
+    }
+
+    // The answer's time ran out: a silent daemon is an old one; one that
+    // stopped halfway through its answer is not to be trusted with a stream.
+    void handshakeTimedOut() {
+        if (!handshaking || Clock::now() < handshakeDeadline)
+            return;
+        if (answer.empty())
+            handshaking = false;
+        else
+            disconnect("the daemon did not finish its answer");
     }
 
     void readSocket() {
@@ -203,7 +307,10 @@ struct Connection {
             const ssize_t received = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
             if (received > 0) {
                 total += static_cast<std::size_t>(received);
-                handle(reader.append({buffer, static_cast<std::size_t>(received)}));
+                std::span<const std::byte> bytes(buffer, static_cast<std::size_t>(received));
+                if (handshaking)
+                    bytes = takeAnswer(bytes);
+                handle(reader.append(bytes));
                 if (socket < 0) // an accessor closed us
                     return;
                 continue;
@@ -216,6 +323,8 @@ struct Connection {
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 disconnect(std::strerror(errno));
+            else
+                handshakeTimedOut();
             return;
         }
     }
@@ -252,17 +361,15 @@ NAVLIB_EXPORT NlResult NlCreate(NlHandle* handle, const char*, const NlAccessor*
                                 size_t accessorCount, uint32_t) {
     if (!handle || (!accessors && accessorCount > 0))
         return systemResult(EINVAL);
-    // libspnav keeps one connection per process.
+    // One connection per process, as the daemon's own library has it.
     if (connection)
         return systemResult(EBUSY);
-    if (spnav_open() == -1 || spnav_fd() < 0) {
-        spnav_close();
+    auto created = std::make_unique<Connection>();
+    if (!created->open())
         return systemResult(ECONNREFUSED);
-    }
-    connection = new Connection;
+    connection = created.release();
     connection->accessors = accessors;
     connection->accessorCount = accessorCount;
-    connection->socket = spnav_fd();
     connection->buttons = loadButtonMap();
     *handle = kHandle;
     return NL_OK;
@@ -271,8 +378,7 @@ NAVLIB_EXPORT NlResult NlCreate(NlHandle* handle, const char*, const NlAccessor*
 NAVLIB_EXPORT NlResult NlClose(NlHandle handle) {
     if (handle != kHandle || !connection)
         return systemResult(EBADF);
-    if (connection->socket >= 0)
-        spnav_close();
+    connection->closeSocket();
     delete connection;
     connection = nullptr;
     return NL_OK;
@@ -311,9 +417,13 @@ NAVLIB_EXPORT NlResult NlGetDescriptor(NlHandle handle, NlDescriptor* descriptor
         return systemResult(EINVAL);
     descriptor->descriptor = connection->socket;
     descriptor->timeoutMs = -1;
-    if (connection->socket < 0) {
-        const auto wait =
-            std::chrono::ceil<std::chrono::milliseconds>(connection->nextAttempt - Clock::now());
+    // Called back when the daemon should be looked for again, or when its
+    // answer to the version request is due.
+    const bool waiting = connection->socket < 0 || connection->handshaking;
+    if (waiting) {
+        const Clock::time_point due =
+            connection->socket < 0 ? connection->nextAttempt : connection->handshakeDeadline;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
         descriptor->timeoutMs = static_cast<int32_t>(std::max<long long>(wait.count(), 0));
     }
     return NL_OK;

@@ -8,7 +8,8 @@
 // and are dropped.
 //
 // No Qt and no libspnav here: the decoding is a plain function over bytes so
-// that it can be fuzzed on its own.
+// that it can be fuzzed on its own. Our library speaks the protocol itself,
+// so that a daemon that stalls or hangs up can neither block nor signal it.
 
 #include <array>
 #include <cstddef>
@@ -20,6 +21,15 @@
 namespace spacenav {
 
 inline constexpr std::size_t kMessageSize = 8 * sizeof(std::int32_t);
+
+// A client opens by asking for a protocol version: this tag with the version
+// in its low byte, one native word. A daemon that knows the request answers
+// with the same word for the version it agrees to; an older one says nothing
+// and sends events straight away.
+inline constexpr std::uint32_t kProtocolRequestTag = 0x7faa5500u;
+inline constexpr std::uint32_t kProtocolRequestMask = 0xffffff00u;
+inline constexpr std::uint32_t kProtocolVersion = 1;
+inline constexpr std::size_t kProtocolWordSize = sizeof(std::uint32_t);
 // The highest button number taken seriously; devices have at most a few dozen.
 inline constexpr int kMaxButton = 255;
 

@@ -32,10 +32,14 @@ QPalette darkPalette() {
 
 } // namespace
 
-void applyApplicationLook(QApplication& application) {
+void applyApplicationNames(QCoreApplication& application) {
     // No window sets a title, so the main window's title bar shows this name.
     application.setApplicationName(QStringLiteral("Halden Demo - ") + QStringLiteral("v0.0.1 - "));
     application.setApplicationVersion(QStringLiteral("0.1.0"));
+}
+
+void applyApplicationLook(QApplication& application) {
+    applyApplicationNames(application);
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setWindowIcon(QIcon(QStringLiteral(":/zorvik.ico")));
     QApplication::setPalette(darkPalette());

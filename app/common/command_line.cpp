@@ -1,11 +1,15 @@
 #include "common/command_line.h"
 
+#include "common/application_look.h"
+#include "common/user_file_reason.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace all {
 
@@ -36,18 +40,26 @@ QString suffixList(const QStringList& suffixes) {
     return parts.join(QLatin1Char(' '));
 }
 
-// Empty when `path` names a file this process can read.
-QString unreadableReason(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
+// Empty when `path` names a file the program will be able to read as `kind`.
+// It goes through the same reader the program opens files with, so a FIFO,
+// a device or an oversized file is refused here at once instead of hanging
+// the program or filling its memory later.
+QString unreadableReason(const QString& path, CommandLine::FileKind kind) {
+    // A stat never blocks, and "no such file" is the one reason worth its own words.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return QStringLiteral("no such file");
-    if (info.isDir())
-        return QStringLiteral("it is a folder");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    return {};
+    const UserFileResult file = readUserFile(
+        path.toStdString(), kind == CommandLine::FileKind::Model ? UserFileKind::Model : UserFileKind::Photo);
+    return file ? QString() : userFileReason(file);
 }
+
+// Both eyes are rendered at the picture's size with every sample kept until
+// they are resolved: this many samples in all keeps the render targets of one
+// --output run near a gigabyte. 8192x8192 fits at one sample, 3840x2160 at eight.
+constexpr qint64 kLargestSnapshotSamples = qint64(1) << 27;
+constexpr int kEyeLayers = 2;
+// Kept within what one texture is sure to hold.
+constexpr int kLargestSide = 8192;
 
 } // namespace
 
@@ -72,11 +84,16 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
         QStringLiteral("Render one frame of the stereo output to the PNG file <FILE> and exit, "
                        "without showing a window."),
         QStringLiteral("FILE"));
-    const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Size of the --output picture (default %1x%2).")
-                                      .arg(CommandLine::kDefaultSnapshotSize.width())
-                                      .arg(CommandLine::kDefaultSnapshotSize.height()),
-                                  QStringLiteral("WxH"));
+    const QCommandLineOption size(
+        QStringLiteral("size"),
+        QStringLiteral("Size of the --output picture (default %1x%2). Each side from 1 to %3, and width x "
+                       "height x samples x %4 eyes at most %5 (8192x8192 at 1 sample, 3840x2160 at 8).")
+            .arg(CommandLine::kDefaultSnapshotSize.width())
+            .arg(CommandLine::kDefaultSnapshotSize.height())
+            .arg(kLargestSide)
+            .arg(kEyeLayers)
+            .arg(kLargestSnapshotSamples),
+        QStringLiteral("WxH"));
     const QCommandLineOption frames(
         QStringLiteral("frames"),
         QStringLiteral("Render <N> frames of the scene as fast as possible, then exit."),
@@ -141,8 +158,6 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
                                                         "give --output as well"));
         static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
         const QRegularExpressionMatch match = sizePattern.match(parser.value(size));
-        // Kept within what one OpenGL texture is sure to hold.
-        constexpr int kLargestSide = 8192;
         const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
         const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
         if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
@@ -179,6 +194,22 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
                                              .arg(text, sampleCountNames.join(QStringLiteral(", "))));
         result.sceneSamples = count;
     }
+    if (result.action == CommandLine::Action::Snapshot) {
+        const int samplesPerPixel =
+            result.sceneSamples > 0 ? result.sceneSamples : capabilities.defaultSceneSamples;
+        const qint64 allSamples = qint64(result.outputSize.width()) * result.outputSize.height() *
+                                  std::max(samplesPerPixel, 1) * kEyeLayers;
+        if (allSamples > kLargestSnapshotSamples)
+            return exitWith(
+                programName,
+                QStringLiteral("--size %1x%2 at %3 samples per pixel needs %4 samples for both eyes, "
+                               "more than the %5 an --output picture may have (see --help)")
+                    .arg(result.outputSize.width())
+                    .arg(result.outputSize.height())
+                    .arg(samplesPerPixel)
+                    .arg(allSamples)
+                    .arg(kLargestSnapshotSamples));
+    }
     if (result.action == CommandLine::Action::Snapshot &&
         (result.frameStats.frames > 0 || result.frameStats.stats || result.frameStats.statsEvery > 0))
         return exitWith(programName, QStringLiteral("--output renders one picture; it does not go with "
@@ -195,7 +226,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
                             QStringLiteral("cannot open \"%1\": not a model (%2) or a photo (%3)")
                                 .arg(files.first(), suffixList(capabilities.modelSuffixes),
                                      suffixList(capabilities.photoSuffixes)));
-        if (const QString reason = unreadableReason(files.first()); !reason.isEmpty())
+        if (const QString reason = unreadableReason(files.first(), result.fileKind); !reason.isEmpty())
             return exitWith(programName, QStringLiteral("cannot read \"%1\": %2").arg(files.first(), reason));
         result.file = info.absoluteFilePath();
     }
@@ -209,6 +240,50 @@ CommandLine::FileKind fileKindOf(const QString& path, const ViewerCapabilities& 
     if (capabilities.photoSuffixes.contains(suffix))
         return CommandLine::FileKind::Photo;
     return CommandLine::FileKind::None;
+}
+
+namespace {
+
+// Whether Qt will find a window system: a platform named outright (Qt then
+// says itself what it lacks), or the display the default platforms look for.
+bool displayOrPlatformChosen(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
+            return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+std::optional<int> answerWithoutDisplay(int argc, char** argv, const ViewerCapabilities& capabilities) {
+    if (displayOrPlatformChosen(argc, argv))
+        return std::nullopt;
+    CommandLine commandLine;
+    {
+        QCoreApplication core(argc, argv);
+        applyApplicationNames(core);
+        commandLine = parseCommandLine(QCoreApplication::arguments(), capabilities);
+    }
+    switch (commandLine.action) {
+    case CommandLine::Action::Exit:
+        return printCommandLineMessage(commandLine);
+    case CommandLine::Action::Snapshot:
+        // The picture needs no screen; the offscreen platform stands in for one.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::nullopt;
+    case CommandLine::Action::Run:
+        break;
+    }
+    const QString program =
+        argc > 0 && argv[0] ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
+    std::fprintf(stderr,
+                 "%s: no display to show the window on (DISPLAY is not set); --output renders "
+                 "a picture without one\n",
+                 qPrintable(program));
+    std::fflush(stderr);
+    return kExitNoDisplay;
 }
 
 int printCommandLineMessage(const CommandLine& commandLine) {

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace all {
 
@@ -73,5 +74,17 @@ CommandLine::FileKind fileKindOf(const QString& path, const ViewerCapabilities& 
 
 // Prints an Exit command line's message where it belongs; returns its exit code.
 int printCommandLineMessage(const CommandLine& commandLine);
+
+// For main(), before the QApplication exists, which aborts without a display.
+// With a display, or a Qt platform chosen by QT_QPA_PLATFORM or -platform,
+// returns nothing and the program starts as usual. Without one, the command
+// line is read with a QCoreApplication of its own: help, version and usage
+// errors are answered here (their exit code is returned); --output goes on
+// under Qt's offscreen platform, which renders wherever the graphics stack
+// allows and otherwise fails with one line; a window to show gives one line
+// and kExitNoDisplay.
+std::optional<int> answerWithoutDisplay(int argc, char** argv, const ViewerCapabilities& capabilities);
+
+inline constexpr int kExitNoDisplay = 1;
 
 } // namespace all

@@ -1,7 +1,13 @@
 #include "qt3d_gui_application.h"
 #include "stereo_surface_format.h"
 
+#include <optional>
+
 int main(int argc, char** argv) {
+    // Help, version and usage errors need no display; Qt's window system would abort without one.
+    if (const std::optional<int> exitCode =
+            all::answerWithoutDisplay(argc, argv, all::Qt3DGuiApplication::capabilities()))
+        return *exitCode;
     // Qt 3D chooses its renderer when its first object is made.
     qputenv("QT3D_RENDERER", "opengl");
     // Quad-buffered stereo reads Qt 3D's eye images from a context of its own.

@@ -2,8 +2,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 int main(int argc, char** argv) {
+    // Help, version and usage errors need no display; Qt's window system would abort without one.
+    if (const std::optional<int> exitCode =
+            all::answerWithoutDisplay(argc, argv, all::AurelGuiApplication::capabilities()))
+        return *exitCode;
     // Shared with the Qt 3D program: its shell reads the same variable.
     qputenv("QT3D_RENDERER", "opengl");
     try {

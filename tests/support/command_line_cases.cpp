@@ -1,12 +1,20 @@
 #include "support/command_line_cases.h"
 
 #include "common/stereo_output.h"
+#include "common/user_file.h"
 #include "support/window_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <deque>
+#include <fcntl.h>
+#include <string>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace testing_support {
 
@@ -68,6 +76,81 @@ bool writeSharedCommandLineFixtures(const QString& folder) {
     const QByteArray whole = png.readAll();
     return writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
            writeFixtureFile(folder, QStringLiteral("notes.txt"), "not a model");
+}
+
+std::vector<SpecialFile> specialFiles(const QString& suffix) {
+    const QString kind = suffix == QLatin1String("obj") ? QStringLiteral("model") : QStringLiteral("photo");
+    return {
+        {"fifo", QStringLiteral("fifo.") + suffix, QStringLiteral("a pipe, not a regular file")},
+        {"dev_zero", QStringLiteral("zero.") + suffix, QStringLiteral("a device, not a regular file")},
+        {"folder", QStringLiteral("folder.") + suffix, QStringLiteral("a folder, not a file")},
+        {"empty", QStringLiteral("empty.") + suffix, QStringLiteral("an empty file")},
+        {"oversized", QStringLiteral("huge.") + suffix, QStringLiteral("MB a %1 file may have").arg(kind)},
+    };
+}
+
+bool writeSpecialFiles(const QString& folder) {
+    for (const auto& [suffix, kind] :
+         {std::pair{"obj", all::UserFileKind::Model}, std::pair{"png", all::UserFileKind::Photo}}) {
+        const std::string base = (folder + QLatin1Char('/')).toStdString();
+        const std::string fifo = base + "fifo." + suffix;
+        const std::string zero = base + "zero." + suffix;
+        const std::string huge = base + "huge." + suffix;
+        if (::mkfifo(fifo.c_str(), 0600) != 0 || ::symlink("/dev/zero", zero.c_str()) != 0 ||
+            !QDir(folder).mkdir(QStringLiteral("folder.") + QLatin1String(suffix)) ||
+            !writeFixtureFile(folder, QStringLiteral("empty.") + QLatin1String(suffix), QByteArray()))
+            return false;
+        // Sparse: one byte past the limit, without a byte of disk.
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool sized = ::ftruncate(fd, off_t(all::userFileLimit(kind) + 1)) == 0;
+        ::close(fd);
+        if (!sized)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Case names made at run time live as long as the tables that hold them.
+const char* keptName(const std::string& name) {
+    static std::deque<std::string> names;
+    return names.emplace_back(name).c_str();
+}
+
+} // namespace
+
+std::vector<CommandLineCase> specialFileCommandLineCases(const QString& suffix) {
+    std::vector<CommandLineCase> cases;
+    for (const SpecialFile& file : specialFiles(suffix)) {
+        const QString argument = QLatin1Char('@') + file.fileName;
+        const std::string name = file.name + ("_" + suffix.toStdString());
+        cases.push_back({keptName(name), {argument}, 2, file.reason});
+        cases.push_back({keptName(name + "_output"),
+                         {argument, "--output", "@OUTPUT", "--size", "320x180"},
+                         2,
+                         file.reason});
+    }
+    return cases;
+}
+
+QProcessEnvironment withoutDisplay(QProcessEnvironment environment) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    return environment;
+}
+
+std::vector<CommandLineCase> noDisplayCommandLineCases() {
+    return {
+        {"help", {"--help"}, 0, "--stereo-output <MODE>"},
+        {"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
+        {"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
+        {"special_file", {"@fifo.obj"}, 2, "a pipe, not a regular file"},
+        {"window", {}, 1, "no display to show the window on"},
+        {"window_with_a_model", {"@model.obj"}, 1, "no display to show the window on"},
+    };
 }
 
 QColor plainAnaglyph(QColor left, QColor right) {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,31 @@ bool writeSharedCommandLineFixtures(const QString& folder);
 std::vector<CommandLineCase> sharedCommandLineCases();
 // The shared cases followed by a program's own.
 std::vector<CommandLineCase> sharedCommandLineCasesAnd(const std::vector<CommandLineCase>& own);
+
+// Files no viewer may read, as a hostile download brings them, one set for
+// models ("obj") and one for photos ("png"): a FIFO (reading it would wait for
+// a writer forever), a symlink to /dev/zero (endless bytes), a folder, an
+// empty file and a sparse file one byte past the kind's size limit (it costs
+// no disk). Each with the words its refusal contains.
+struct SpecialFile {
+    const char* name;
+    QString fileName;
+    QString reason;
+};
+std::vector<SpecialFile> specialFiles(const QString& suffix);
+// Makes the special files of both suffixes in `folder`; false when it cannot.
+bool writeSpecialFiles(const QString& folder);
+
+// The special files on the command line of a program that opens `suffix`
+// files, alone and with --output: refused as unreadable (exit 2) at once.
+std::vector<CommandLineCase> specialFileCommandLineCases(const QString& suffix);
+
+// `environment` without any display or chosen Qt platform, as on a server
+// reached by ssh.
+QProcessEnvironment withoutDisplay(QProcessEnvironment environment);
+// What both programs answer without a display: help, version and usage errors
+// as with one; a window to show gives one line and exit code 1.
+std::vector<CommandLineCase> noDisplayCommandLineCases();
 
 // The share of a picture's pixels for which `isModel` holds.
 double shareOfPixels(const QImage& picture, const std::function<bool(QColor)>& isModel);

@@ -79,4 +79,47 @@ TEST(SceneSamples, HelpNamesTheCountsAndTheDefault) {
         << help.message.toStdString();
 }
 
+struct SnapshotSizeCase {
+    const char* name;
+    QStringList options;
+    bool accepted;
+};
+
+class SnapshotSizeTest : public ::testing::TestWithParam<SnapshotSizeCase> {};
+
+// Both eyes are rendered at the picture's size with every sample: the bound
+// is on width x height x samples x 2, with the program's default samples when
+// --samples is not given.
+TEST_P(SnapshotSizeTest, CountsSamplesAndBothEyes) {
+    const SnapshotSizeCase& c = GetParam();
+    const CommandLine line =
+        parse(QStringList{QStringLiteral("--output"), QStringLiteral("shot.png")} + c.options,
+              multisampledViewer());
+    if (c.accepted) {
+        EXPECT_EQ(line.action, CommandLine::Action::Snapshot) << line.message.toStdString();
+        return;
+    }
+    EXPECT_EQ(line.action, CommandLine::Action::Exit);
+    EXPECT_EQ(line.exitCode, CommandLine::kUsageError);
+    EXPECT_TRUE(line.message.startsWith(QStringLiteral("viewer: --size "))) << line.message.toStdString();
+    EXPECT_TRUE(line.message.contains(QStringLiteral("134217728"))) << line.message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, SnapshotSizeTest,
+    ::testing::Values(
+        SnapshotSizeCase{"largest_at_one_sample", {"--size", "8192x8192", "--samples", "1"}, true},
+        SnapshotSizeCase{"largest_at_two_samples", {"--size", "8192x8192", "--samples", "2"}, false},
+        SnapshotSizeCase{"largest_at_the_default_four", {"--size", "8192x8192"}, false},
+        SnapshotSizeCase{"uhd_at_eight", {"--size", "3840x2160", "--samples", "8"}, true},
+        SnapshotSizeCase{"past_the_bound_at_eight", {"--size", "4096x4096", "--samples", "8"}, false},
+        SnapshotSizeCase{"default_size_at_eight", {"--samples", "8"}, true}),
+    [](const ::testing::TestParamInfo<SnapshotSizeCase>& info) { return std::string(info.param.name); });
+
+TEST(SnapshotSize, HelpStatesTheBound) {
+    const QString help = parse({QStringLiteral("--help")}, multisampledViewer()).message.simplified();
+    EXPECT_TRUE(help.contains(QStringLiteral("width x height x samples x 2 eyes at most 134217728")))
+        << help.toStdString();
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVector3D>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@ using namespace testing_support;
 
 constexpr int kProgramTimeoutMs = 240000;
 constexpr char kProgramName[] = "Duoscope_Qt3D";
+const QSize kPictureSize(320, 180);
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {
 public:
@@ -30,6 +32,7 @@ public:
         const QString dir = s_dir->path();
 
         ASSERT_TRUE(writeSharedCommandLineFixtures(dir));
+        ASSERT_TRUE(writeSpecialFiles(dir));
 
         qt3d_testing::writeSquaresObj(dir + "/model.obj", {{"Square", {0, 0, 0}}});
         // 1000 units and a hundredth of a unit across, both away from the
@@ -49,13 +52,15 @@ public:
 
     static QString path(const QString& name) { return s_dir->path() + "/" + name; }
 
-    static ProgramRun run(const QStringList& arguments) {
+    static ProgramRun run(const QStringList& arguments, int timeoutMs = kProgramTimeoutMs,
+                          const std::function<QProcessEnvironment(QProcessEnvironment)>& adapt = {}) {
         // Every --stereo-output below must win over the variable.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DUOSCOPE_STEREO_OUTPUT", "right-eye");
+        if (adapt)
+            environment = adapt(environment);
         return runProgram(QStringLiteral(DUOSCOPE_QT3D_PROGRAM), withFixtureFolder(arguments, s_dir->path()),
-                          environment, kProgramTimeoutMs,
-                          /*echo=*/false);
+                          environment, timeoutMs, /*echo=*/false);
     }
 
 private:
@@ -135,6 +140,59 @@ std::vector<CommandLineCase> qt3dCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Qt3D, CommandLineTest, testing::ValuesIn(qt3dCases()),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Files that are no regular file of a readable size, named on the command
+// line: refused while the command line is read, never a hang or a read
+// without end, well within the time a user waits.
+constexpr int kSpecialFileTimeoutMs = 20000;
+
+class Qt3DSpecialFileTest : public CommandLineTest {};
+
+TEST_P(Qt3DSpecialFileTest, IsRefusedAtOnce) {
+    const CommandLineCase& c = GetParam();
+    const QString output = path(QStringLiteral("%1.png").arg(c.name));
+    expectCommandLineResult(c, run(argumentsWithOutput(c, output), kSpecialFileTimeoutMs), kProgramName,
+                            output, kPictureSize);
+}
+
+std::vector<CommandLineCase> qt3dSpecialFileCases() {
+    std::vector<CommandLineCase> cases = specialFileCommandLineCases("obj");
+    for (CommandLineCase& c : specialFileCommandLineCases("png"))
+        cases.push_back(std::move(c));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Qt3D, Qt3DSpecialFileTest, testing::ValuesIn(qt3dSpecialFileCases()),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Without a display (DISPLAY unset, as over ssh): help, version and usage
+// errors as with one, and no abort from the window system.
+class Qt3DNoDisplayTest : public CommandLineTest {};
+
+TEST_P(Qt3DNoDisplayTest, AnswersWithoutAbort) {
+    const CommandLineCase& c = GetParam();
+    const QString output = path(QStringLiteral("no_display_%1.png").arg(c.name));
+    expectCommandLineResult(c, run(argumentsWithOutput(c, output), kSpecialFileTimeoutMs * 3, withoutDisplay),
+                            kProgramName, output, kPictureSize);
+}
+
+std::vector<CommandLineCase> qt3dNoDisplayCases() {
+    std::vector<CommandLineCase> cases = noDisplayCommandLineCases();
+    cases.push_back(
+        // Qt 3D's OpenGL needs a display connection: one line, exit 1.
+        CommandLineCase{"output",
+                        {"@photo.png", "--output", "@OUTPUT", "--size", "320x180"},
+                        1,
+                        "cannot render without a window"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Qt3D, Qt3DNoDisplayTest, testing::ValuesIn(qt3dNoDisplayCases()),
                          [](const testing::TestParamInfo<CommandLineCase>& info) {
                              return std::string(info.param.name);
                          });

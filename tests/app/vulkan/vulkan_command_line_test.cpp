@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVector3D>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -37,6 +38,7 @@ public:
         const QString dir = s_dir->path();
 
         ASSERT_TRUE(writeSharedCommandLineFixtures(dir));
+        ASSERT_TRUE(writeSpecialFiles(dir));
 
         const QByteArray left = mpo_testing::solidJpeg(kMpoLeft, QSize(160, 120));
         const QByteArray right = mpo_testing::solidJpeg(kMpoRight, QSize(160, 120));
@@ -57,14 +59,15 @@ public:
 
     static QString path(const QString& name) { return s_dir->path() + "/" + name; }
 
-    static ProgramRun run(const QStringList& arguments) {
+    static ProgramRun run(const QStringList& arguments, int timeoutMs = kProgramTimeoutMs,
+                          const std::function<QProcessEnvironment(QProcessEnvironment)>& adapt = {}) {
         // Every --stereo-output below must win over the variable.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DUOSCOPE_STEREO_OUTPUT", "right-eye");
-        // Validation messages of the program's Vulkan layer reach the test's output.
+        if (adapt)
+            environment = adapt(environment);
         return runProgram(QStringLiteral(DUOSCOPE_VULKAN_PROGRAM),
-                          withFixtureFolder(arguments, s_dir->path()), environment, kProgramTimeoutMs,
-                          /*echo=*/true);
+                          withFixtureFolder(arguments, s_dir->path()), environment, timeoutMs, /*echo=*/true);
     }
 
     // A square of side 2 * `scale` facing -Z, as the start view looks at it,
@@ -146,6 +149,61 @@ std::vector<CommandLineCase> vulkanCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanCommandLineTest, testing::ValuesIn(vulkanCases()),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Files that are no regular file of a readable size, named on the command
+// line: refused while the command line is read, never a hang or a read
+// without end, well within the time a user waits.
+constexpr int kSpecialFileTimeoutMs = 20000;
+
+class VulkanSpecialFileTest : public VulkanCommandLineTest {};
+
+TEST_P(VulkanSpecialFileTest, IsRefusedAtOnce) {
+    const CommandLineCase& c = GetParam();
+    const QString output = path(QStringLiteral("%1.png").arg(c.name));
+    expectCommandLineResult(c, run(argumentsWithOutput(c, output), kSpecialFileTimeoutMs), kProgramName,
+                            output, kPictureSize);
+}
+
+std::vector<CommandLineCase> vulkanSpecialFileCases() {
+    std::vector<CommandLineCase> cases = specialFileCommandLineCases("obj");
+    for (CommandLineCase& c : specialFileCommandLineCases("png"))
+        cases.push_back(std::move(c));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanSpecialFileTest, testing::ValuesIn(vulkanSpecialFileCases()),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Without a display (DISPLAY unset, as over ssh): help, version and usage
+// errors as with one, and no abort from the window system.
+class VulkanNoDisplayTest : public VulkanCommandLineTest {};
+
+TEST_P(VulkanNoDisplayTest, AnswersWithoutAbort) {
+    const CommandLineCase& c = GetParam();
+    const QString output = path(QStringLiteral("no_display_%1.png").arg(c.name));
+    expectCommandLineResult(c, run(argumentsWithOutput(c, output), kSpecialFileTimeoutMs * 3, withoutDisplay),
+                            kProgramName, output, kPictureSize);
+}
+
+std::vector<CommandLineCase> vulkanNoDisplayCases() {
+    std::vector<CommandLineCase> cases = noDisplayCommandLineCases();
+    cases.push_back(
+        // Offscreen under Qt's offscreen platform: the picture needs no display.
+        CommandLineCase{
+            "output",
+            {"@photo.png", "--stereo-output", "side-by-side", "--output", "@OUTPUT", "--size", "320x180"},
+            0,
+            "",
+            {{0.25, 0.25, kPhotoLeftTop}, {0.75, 0.75, kPhotoRightBottom}}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanNoDisplayTest, testing::ValuesIn(vulkanNoDisplayCases()),
                          [](const testing::TestParamInfo<CommandLineCase>& info) {
                              return std::string(info.param.name);
                          });

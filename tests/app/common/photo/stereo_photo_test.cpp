@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -204,4 +206,103 @@ TEST(SideBySidePhoto, FileNamesByExtension) {
         EXPECT_TRUE(isStereoPhotoFile(QLatin1String(name))) << name;
     for (const char* name : {"a.obj", "b.glb", "c", "d.mpo.txt"})
         EXPECT_FALSE(isStereoPhotoFile(QLatin1String(name))) << name;
+}
+
+namespace {
+
+std::uint32_t crc32(const QByteArray& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= std::uint8_t(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(std::uint32_t value) {
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    return bigEndian(std::uint32_t(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+
+// A PNG of a few dozen bytes whose header declares `size` pixels of RGBA.
+QByteArray pngDeclaring(QSize size) {
+    const QByteArray header = bigEndian(std::uint32_t(size.width())) +
+                              bigEndian(std::uint32_t(size.height())) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    // One zlib block of nothing: the rows never come.
+    const QByteArray data("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data) +
+           pngChunk("IEND", {});
+}
+
+} // namespace
+
+// The test runs with QT_IMAGEIO_MAXALLOC=0, which takes Qt's own limit away:
+// the reader's own limit must still refuse, before anything is allocated.
+TEST(PhotoDecodingLimit, HoldsWhateverTheEnvironmentSays) {
+    ASSERT_EQ(qgetenv("QT_IMAGEIO_MAXALLOC"), QByteArray("0"));
+    QTemporaryDir dir;
+    const QString bomb = writeFile(dir, QStringLiteral("bomb.png"), pngDeclaring(QSize(30000, 30000)));
+    const StereoPhoto photo = readStereoPhoto(bomb);
+    EXPECT_FALSE(photo.ok());
+    EXPECT_TRUE(photo.sideBySide.isNull());
+    EXPECT_TRUE(photo.error.contains(QStringLiteral("too large to decode (30000 x 30000 pixels")))
+        << photo.error.toStdString();
+}
+
+// A picture larger than the GPU's largest texture is decoded smaller, with its
+// shape and its halves where they were.
+TEST(PhotoDecodingLimit, LargerPicturesAreScaledToTheLargestSide) {
+    QImage picture(256, 64, QImage::Format_RGB32);
+    picture.fill(kLeft);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 128; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, kRight);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("wide.png"));
+    const QString jpeg = dir.filePath(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_TRUE(picture.save(jpeg, nullptr, 95));
+    for (const QString& path : {png, jpeg}) {
+        SCOPED_TRACE(path.toStdString());
+        const StereoPhoto photo = readStereoPhoto(path, 64);
+        ASSERT_TRUE(photo.ok()) << photo.error.toStdString();
+        EXPECT_EQ(photo.sideBySide.size(), QSize(64, 16));
+        EXPECT_TRUE(near(photo.sideBySide.pixelColor(8, 8), kLeft));
+        EXPECT_TRUE(near(photo.sideBySide.pixelColor(56, 8), kRight));
+    }
+
+    // An MPO's eyes end up side by side: each gets half of the largest side.
+    const QString mpo = writeFile(dir, QStringLiteral("pair.mpo"), goodMpo());
+    const StereoPhoto pair = readStereoPhoto(mpo, 64);
+    ASSERT_TRUE(pair.ok()) << pair.error.toStdString();
+    EXPECT_EQ(pair.sideBySide.size(), QSize(64, 24));
+    EXPECT_TRUE(near(pair.sideBySide.pixelColor(8, 12), kLeft));
+    EXPECT_TRUE(near(pair.sideBySide.pixelColor(56, 12), kRight));
+}
+
+// Special files a photo may be named as: each refused with its reason, at once.
+TEST(SideBySidePhoto, SpecialFilesAreRefused) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.jpg"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.mpo"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {{fifo, "a pipe, not a regular file"},
+                 {zero, "a device, not a regular file"},
+                 {folder, "a folder, not a file"}};
+    for (const auto& c : cases) {
+        const StereoPhoto photo = readStereoPhoto(c.path);
+        EXPECT_FALSE(photo.ok());
+        EXPECT_TRUE(photo.error.contains(QLatin1String(c.reason))) << photo.error.toStdString();
+    }
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -241,10 +242,13 @@ QByteArray pngDeclaring(QSize size) {
 
 } // namespace
 
-// The test runs with QT_IMAGEIO_MAXALLOC=0, which takes Qt's own limit away:
-// the reader's own limit must still refuse, before anything is allocated.
-TEST(PhotoDecodingLimit, HoldsWhateverTheEnvironmentSays) {
-    ASSERT_EQ(qgetenv("QT_IMAGEIO_MAXALLOC"), QByteArray("0"));
+// With Qt's own, process-wide limit lifted (as QT_IMAGEIO_MAXALLOC=0 or any
+// other reader's setting would), the photo reader's own limit still refuses,
+// before anything is allocated.
+TEST(PhotoDecodingLimit, HoldsWithQtsOwnLimitLifted) {
+    const int previous = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    ASSERT_EQ(QImageReader::allocationLimit(), 0);
     QTemporaryDir dir;
     const QString bomb = writeFile(dir, QStringLiteral("bomb.png"), pngDeclaring(QSize(30000, 30000)));
     const StereoPhoto photo = readStereoPhoto(bomb);
@@ -252,6 +256,7 @@ TEST(PhotoDecodingLimit, HoldsWhateverTheEnvironmentSays) {
     EXPECT_TRUE(photo.sideBySide.isNull());
     EXPECT_TRUE(photo.error.contains(QStringLiteral("too large to decode (30000 x 30000 pixels")))
         << photo.error.toStdString();
+    QImageReader::setAllocationLimit(previous);
 }
 
 // A picture larger than the GPU's largest texture is decoded smaller, with its

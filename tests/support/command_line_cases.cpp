@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <deque>
 #include <fcntl.h>
-#include <string>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -19,9 +19,12 @@
 namespace testing_support {
 
 ProgramRun runProgram(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment, int timeoutMs, bool echo) {
+                      const QProcessEnvironment& environment, int timeoutMs, bool echo,
+                      const QString& workingDirectory) {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     ProgramRun result;
     if (!process.waitForStarted(10000))
@@ -76,6 +79,20 @@ bool writeSharedCommandLineFixtures(const QString& folder) {
     const QByteArray whole = png.readAll();
     return writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
            writeFixtureFile(folder, QStringLiteral("notes.txt"), "not a model");
+}
+
+bool writeHostileSceneFolder(const QString& folder) {
+    const QDir scene(folder + QStringLiteral("/scene"));
+    if (!scene.mkpath(QStringLiteral("fbx")))
+        return false;
+    const QByteArray garbage(256, '\x5a');
+    for (const char* name :
+         {"color.vert.spv", "color.frag.spv", "multiview-scene.vert.spv", "multiview-scene.frag.spv",
+          "stereoimage.vert.spv", "stereoimage.frag.spv", "billboard.vert.spv", "billboard.frag.spv",
+          "terrain.obj", "terrain.png", "cursor_billboard.png", "fbx/showroom2303.fbx"})
+        if (!writeFixtureFile(scene.path(), QLatin1String(name), garbage))
+            return false;
+    return true;
 }
 
 std::vector<SpecialFile> specialFiles(const QString& suffix) {

@@ -47,8 +47,15 @@ struct ProgramRun {
 // Starts `program` with `arguments` under `environment` and waits for it.
 // With `echo`, what it printed is passed on to this test's output (so that,
 // for one, the Vulkan validation layer's messages in it fail the test).
+// An empty `workingDirectory` keeps this test's own.
 ProgramRun runProgram(const QString& program, const QStringList& arguments,
-                      const QProcessEnvironment& environment, int timeoutMs, bool echo);
+                      const QProcessEnvironment& environment, int timeoutMs, bool echo,
+                      const QString& workingDirectory = {});
+
+// Makes `folder`/scene as a hostile download would bring it: shaders, models
+// and pictures under the names the programs' own scene folder uses, each of
+// them garbage. A program started inside `folder` must not read any of them.
+bool writeHostileSceneFolder(const QString& folder);
 
 // The lines on standard error that start with "<programName>: ": ours;
 // libraries underneath may log too.

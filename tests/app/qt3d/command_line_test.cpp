@@ -144,6 +144,34 @@ INSTANTIATE_TEST_SUITE_P(Qt3D, CommandLineTest, testing::ValuesIn(qt3dCases()),
                              return std::string(info.param.name);
                          });
 
+// A "scene" folder in the working directory, as an unpacked download brings
+// one, is never read: the program draws its own scene from beside itself, the
+// same picture as when started anywhere else.
+TEST_F(CommandLineTest, ASceneFolderInTheWorkingDirectoryIsNotRead) {
+    QTemporaryDir download;
+    ASSERT_TRUE(download.isValid());
+    ASSERT_TRUE(writeHostileSceneFolder(download.path()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DUOSCOPE_SCENE_DIR");
+    QImage pictures[2];
+    const QString folders[2] = {path(QString()), download.path()};
+    for (int i = 0; i < 2; ++i) {
+        const QString output = path(QStringLiteral("working_directory_%1.png").arg(i));
+        const ProgramRun result =
+            runProgram(QStringLiteral(DUOSCOPE_QT3D_PROGRAM),
+                       {"--stereo-output", "left-eye", "--output", output, "--size", "320x180"}, environment,
+                       kProgramTimeoutMs, /*echo=*/false, folders[i]);
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(ownErrorLines(result.err, kProgramName).isEmpty()) << result.err.toStdString();
+        pictures[i] = QImage(output);
+        ASSERT_FALSE(pictures[i].isNull());
+    }
+    EXPECT_LT(changedShare(pictures[0], pictures[1]), 0.01);
+    if (HasFailure())
+        testing_support::saveForInspection(pictures[1], QStringLiteral("qt3d_command_line_download.png"));
+}
+
 // Files that are no regular file of a readable size, named on the command
 // line: refused while the command line is read, never a hang or a read
 // without end, well within the time a user waits.

@@ -153,6 +153,34 @@ INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanCommandLineTest, testing::ValuesIn(vulkan
                              return std::string(info.param.name);
                          });
 
+// A "scene" folder in the working directory, as an unpacked download brings
+// one, is never read: the program draws its own scene from beside itself, the
+// same picture as when started anywhere else.
+TEST_F(VulkanCommandLineTest, ASceneFolderInTheWorkingDirectoryIsNotRead) {
+    QTemporaryDir download;
+    ASSERT_TRUE(download.isValid());
+    ASSERT_TRUE(writeHostileSceneFolder(download.path()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DUOSCOPE_SCENE_DIR");
+    QImage pictures[2];
+    const QString folders[2] = {path(QString()), download.path()};
+    for (int i = 0; i < 2; ++i) {
+        const QString output = path(QStringLiteral("working_directory_%1.png").arg(i));
+        const ProgramRun result =
+            runProgram(QStringLiteral(DUOSCOPE_VULKAN_PROGRAM),
+                       {"--stereo-output", "left-eye", "--output", output, "--size", "320x180"}, environment,
+                       kProgramTimeoutMs, /*echo=*/true, folders[i]);
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(ownErrorLines(result.err, kProgramName).isEmpty()) << result.err.toStdString();
+        pictures[i] = QImage(output);
+        ASSERT_FALSE(pictures[i].isNull());
+    }
+    EXPECT_LT(changedShare(pictures[0], pictures[1]), 0.01);
+    if (HasFailure())
+        testing_support::saveForInspection(pictures[1], QStringLiteral("vulkan_command_line_download.png"));
+}
+
 // Files that are no regular file of a readable size, named on the command
 // line: refused while the command line is read, never a hang or a read
 // without end, well within the time a user waits.

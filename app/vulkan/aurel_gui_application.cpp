@@ -168,7 +168,8 @@ void AurelGuiApplication::showModel(ModelFile&& model) {
 }
 
 bool AurelGuiApplication::openStereoPhoto(const QString& path, QString* error) {
-    const StereoPhoto photo = readStereoPhoto(path);
+    // Decoded no larger than the device's largest image, so no full-size copy is made first.
+    const StereoPhoto photo = readStereoPhoto(path, aurel ? aurel->largestImageSide() : kLargestPhotoSide);
     QString problem = photo.error;
     if (photo.ok() && !(aurel && aurel->showPhoto(photo.sideBySide)))
         problem = QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(path);

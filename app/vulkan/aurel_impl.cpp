@@ -22,6 +22,7 @@
 #include "common/camera_control.h"
 #include "common/scene_folder.h"
 #include "common/stereo_camera.h"
+#include "common/stereo_photo.h"
 #include "common/window_screen_rows.h"
 #include "model_file.h"
 #include "picking_application_layer.h"
@@ -593,6 +594,11 @@ std::size_t AurelImpl::modelEntityCount() const noexcept {
     if (!m_modelEntity)
         return 0;
     return m_modelEntity->childEntities().empty() ? 1 : m_modelEntity->childEntities().size();
+}
+
+int AurelImpl::largestImageSide() const {
+    return m_adapter.isValid() ? static_cast<int>(m_adapter.properties().limits.maxImageDimension2D)
+                               : kLargestPhotoSide;
 }
 
 bool AurelImpl::showPhoto(const QImage& sideBySide) {

@@ -100,6 +100,9 @@ public:
     // Shows a side-by-side picture (left eye in the left half) in place of the
     // photograph, cropped to the view like it. False when the engine is not
     // there to take it.
+    // The largest side of one image on this device; before the device
+    // exists, the one every desktop GPU takes.
+    int largestImageSide() const;
     bool showPhoto(const QImage& sideBySide);
     // A white light shining along the viewing direction, for a model without
     // lights of its own.

@@ -15,14 +15,6 @@
 
 namespace {
 
-bool isFinite(const glm::dmat4& matrix) {
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            if (!std::isfinite(matrix[column][row]))
-                return false;
-    return true;
-}
-
 void expectOrthonormal(const glm::dmat4& camera) {
     for (int axis = 0; axis < 3; ++axis) {
         if (std::abs(glm::length(glm::dvec3(camera[axis])) - 1.0) > 1e-6)
@@ -51,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         const double before = glm::length(glm::dvec3(camera[3]) - pivot);
         camera = spacenav::moveCamera(camera, pivot, motion);
-        if (!isFinite(camera))
+        if (!spacenav::isFinite(camera))
             std::abort();
         expectOrthonormal(camera);
         // Turning keeps the distance to the pivot; translation changes it by

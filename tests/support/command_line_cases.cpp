@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <deque>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -139,17 +140,16 @@ const char* keptName(const std::string& name) {
 
 } // namespace
 
-std::vector<CommandLineCase> specialFileCommandLineCases(const QString& suffix) {
+std::vector<CommandLineCase> specialFileCommandLineCases() {
     std::vector<CommandLineCase> cases;
-    for (const SpecialFile& file : specialFiles(suffix)) {
-        const QString argument = QLatin1Char('@') + file.fileName;
-        const std::string name = file.name + ("_" + suffix.toStdString());
-        cases.push_back({keptName(name), {argument}, 2, file.reason});
-        cases.push_back({keptName(name + "_output"),
-                         {argument, "--output", "@OUTPUT", "--size", "320x180"},
-                         2,
-                         file.reason});
-    }
+    for (const QString& suffix : {QStringLiteral("obj"), QStringLiteral("png")})
+        for (const SpecialFile& file : specialFiles(suffix)) {
+            const QString argument = QLatin1Char('@') + file.fileName;
+            const std::string name = file.name + ("_" + suffix.toStdString());
+            const QStringList snapshot{argument, "--output", "@OUTPUT", "--size", "320x180"};
+            cases.push_back({keptName(name), {argument}, 2, file.reason});
+            cases.push_back({keptName(name + "_output"), snapshot, 2, file.reason});
+        }
     return cases;
 }
 
@@ -159,8 +159,8 @@ QProcessEnvironment withoutDisplay(QProcessEnvironment environment) {
     return environment;
 }
 
-std::vector<CommandLineCase> noDisplayCommandLineCases() {
-    return {
+std::vector<CommandLineCase> noDisplayCommandLineCasesAnd(const std::vector<CommandLineCase>& own) {
+    std::vector<CommandLineCase> cases{
         {"help", {"--help"}, 0, "--stereo-output <MODE>"},
         {"version", {"--version"}, 0, "Halden Demo - v0.0.1 - 0.1.0\n"},
         {"unknown_option", {"--frobnicate"}, 2, "Unknown option 'frobnicate'"},
@@ -168,6 +168,33 @@ std::vector<CommandLineCase> noDisplayCommandLineCases() {
         {"window", {}, 1, "no display to show the window on"},
         {"window_with_a_model", {"@model.obj"}, 1, "no display to show the window on"},
     };
+    cases.insert(cases.end(), own.begin(), own.end());
+    return cases;
+}
+
+void expectWorkingDirectorySceneIgnored(const QString& program, const QString& programName,
+                                        const QString& fixtureFolder, int timeoutMs, bool echo) {
+    QTemporaryDir download;
+    ASSERT_TRUE(download.isValid());
+    ASSERT_TRUE(writeHostileSceneFolder(download.path()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DUOSCOPE_SCENE_DIR"));
+    QImage pictures[2];
+    const QString folders[2] = {fixtureFolder, download.path()};
+    for (int i = 0; i < 2; ++i) {
+        const QString output = fixtureFolder + QStringLiteral("/working_directory_%1.png").arg(i);
+        const ProgramRun result =
+            runProgram(program, {"--stereo-output", "left-eye", "--output", output, "--size", "320x180"},
+                       environment, timeoutMs, echo, folders[i]);
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(ownErrorLines(result.err, programName).isEmpty()) << result.err.toStdString();
+        pictures[i] = QImage(output);
+        ASSERT_FALSE(pictures[i].isNull());
+    }
+    EXPECT_LT(changedShare(pictures[0], pictures[1]), 0.01);
+    if (testing::Test::HasFailure())
+        saveForInspection(pictures[1], programName + QStringLiteral("_command_line_download.png"));
 }
 
 QColor plainAnaglyph(QColor left, QColor right) {

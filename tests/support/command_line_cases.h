@@ -56,6 +56,10 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments,
 // and pictures under the names the programs' own scene folder uses, each of
 // them garbage. A program started inside `folder` must not read any of them.
 bool writeHostileSceneFolder(const QString& folder);
+// Runs `program` for one --output picture from `fixtureFolder` and from a
+// folder with a hostile scene/ in it, and expects the same picture of both.
+void expectWorkingDirectorySceneIgnored(const QString& program, const QString& programName,
+                                        const QString& fixtureFolder, int timeoutMs, bool echo);
 
 // The lines on standard error that start with "<programName>: ": ours;
 // libraries underneath may log too.
@@ -105,16 +109,17 @@ std::vector<SpecialFile> specialFiles(const QString& suffix);
 // Makes the special files of both suffixes in `folder`; false when it cannot.
 bool writeSpecialFiles(const QString& folder);
 
-// The special files on the command line of a program that opens `suffix`
-// files, alone and with --output: refused as unreadable (exit 2) at once.
-std::vector<CommandLineCase> specialFileCommandLineCases(const QString& suffix);
+// The special files of both kinds on the command line, alone and with
+// --output: refused as unreadable (exit 2) at once.
+std::vector<CommandLineCase> specialFileCommandLineCases();
 
 // `environment` without any display or chosen Qt platform, as on a server
 // reached by ssh.
 QProcessEnvironment withoutDisplay(QProcessEnvironment environment);
 // What both programs answer without a display: help, version and usage errors
-// as with one; a window to show gives one line and exit code 1.
-std::vector<CommandLineCase> noDisplayCommandLineCases();
+// as with one; a window to show gives one line and exit code 1. Then the
+// program's own cases (--output, which depends on its graphics stack).
+std::vector<CommandLineCase> noDisplayCommandLineCasesAnd(const std::vector<CommandLineCase>& own);
 
 // The share of a picture's pixels for which `isModel` holds.
 double shareOfPixels(const QImage& picture, const std::function<bool(QColor)>& isModel);

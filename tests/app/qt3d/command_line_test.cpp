@@ -148,28 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Qt3D, CommandLineTest, testing::ValuesIn(qt3dCases()),
 // one, is never read: the program draws its own scene from beside itself, the
 // same picture as when started anywhere else.
 TEST_F(CommandLineTest, ASceneFolderInTheWorkingDirectoryIsNotRead) {
-    QTemporaryDir download;
-    ASSERT_TRUE(download.isValid());
-    ASSERT_TRUE(writeHostileSceneFolder(download.path()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DUOSCOPE_SCENE_DIR");
-    QImage pictures[2];
-    const QString folders[2] = {path(QString()), download.path()};
-    for (int i = 0; i < 2; ++i) {
-        const QString output = path(QStringLiteral("working_directory_%1.png").arg(i));
-        const ProgramRun result =
-            runProgram(QStringLiteral(DUOSCOPE_QT3D_PROGRAM),
-                       {"--stereo-output", "left-eye", "--output", output, "--size", "320x180"}, environment,
-                       kProgramTimeoutMs, /*echo=*/false, folders[i]);
-        ASSERT_TRUE(result.finished);
-        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-        EXPECT_TRUE(ownErrorLines(result.err, kProgramName).isEmpty()) << result.err.toStdString();
-        pictures[i] = QImage(output);
-        ASSERT_FALSE(pictures[i].isNull());
-    }
-    EXPECT_LT(changedShare(pictures[0], pictures[1]), 0.01);
-    if (HasFailure())
-        testing_support::saveForInspection(pictures[1], QStringLiteral("qt3d_command_line_download.png"));
+    expectWorkingDirectorySceneIgnored(QStringLiteral(DUOSCOPE_QT3D_PROGRAM), kProgramName, path(QString()),
+                                       kProgramTimeoutMs,
+                                       /*echo=*/false);
 }
 
 // Files that are no regular file of a readable size, named on the command
@@ -186,14 +167,7 @@ TEST_P(Qt3DSpecialFileTest, IsRefusedAtOnce) {
                             output, kPictureSize);
 }
 
-std::vector<CommandLineCase> qt3dSpecialFileCases() {
-    std::vector<CommandLineCase> cases = specialFileCommandLineCases("obj");
-    for (CommandLineCase& c : specialFileCommandLineCases("png"))
-        cases.push_back(std::move(c));
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Qt3D, Qt3DSpecialFileTest, testing::ValuesIn(qt3dSpecialFileCases()),
+INSTANTIATE_TEST_SUITE_P(Qt3D, Qt3DSpecialFileTest, testing::ValuesIn(specialFileCommandLineCases()),
                          [](const testing::TestParamInfo<CommandLineCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -210,14 +184,12 @@ TEST_P(Qt3DNoDisplayTest, AnswersWithoutAbort) {
 }
 
 std::vector<CommandLineCase> qt3dNoDisplayCases() {
-    std::vector<CommandLineCase> cases = noDisplayCommandLineCases();
-    cases.push_back(
-        // Qt 3D's OpenGL needs a display connection: one line, exit 1.
-        CommandLineCase{"output",
-                        {"@photo.png", "--output", "@OUTPUT", "--size", "320x180"},
-                        1,
-                        "cannot render without a window"});
-    return cases;
+    return noDisplayCommandLineCasesAnd(
+        {// Qt 3D's OpenGL needs a display connection: one line, exit 1.
+         CommandLineCase{"output",
+                         {"@photo.png", "--output", "@OUTPUT", "--size", "320x180"},
+                         1,
+                         "cannot render without a window"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Qt3D, Qt3DNoDisplayTest, testing::ValuesIn(qt3dNoDisplayCases()),

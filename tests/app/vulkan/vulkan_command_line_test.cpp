@@ -157,28 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanCommandLineTest, testing::ValuesIn(vulkan
 // one, is never read: the program draws its own scene from beside itself, the
 // same picture as when started anywhere else.
 TEST_F(VulkanCommandLineTest, ASceneFolderInTheWorkingDirectoryIsNotRead) {
-    QTemporaryDir download;
-    ASSERT_TRUE(download.isValid());
-    ASSERT_TRUE(writeHostileSceneFolder(download.path()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DUOSCOPE_SCENE_DIR");
-    QImage pictures[2];
-    const QString folders[2] = {path(QString()), download.path()};
-    for (int i = 0; i < 2; ++i) {
-        const QString output = path(QStringLiteral("working_directory_%1.png").arg(i));
-        const ProgramRun result =
-            runProgram(QStringLiteral(DUOSCOPE_VULKAN_PROGRAM),
-                       {"--stereo-output", "left-eye", "--output", output, "--size", "320x180"}, environment,
-                       kProgramTimeoutMs, /*echo=*/true, folders[i]);
-        ASSERT_TRUE(result.finished);
-        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-        EXPECT_TRUE(ownErrorLines(result.err, kProgramName).isEmpty()) << result.err.toStdString();
-        pictures[i] = QImage(output);
-        ASSERT_FALSE(pictures[i].isNull());
-    }
-    EXPECT_LT(changedShare(pictures[0], pictures[1]), 0.01);
-    if (HasFailure())
-        testing_support::saveForInspection(pictures[1], QStringLiteral("vulkan_command_line_download.png"));
+    expectWorkingDirectorySceneIgnored(QStringLiteral(DUOSCOPE_VULKAN_PROGRAM), kProgramName, path(QString()),
+                                       kProgramTimeoutMs,
+                                       /*echo=*/true);
 }
 
 // Files that are no regular file of a readable size, named on the command
@@ -195,14 +176,7 @@ TEST_P(VulkanSpecialFileTest, IsRefusedAtOnce) {
                             output, kPictureSize);
 }
 
-std::vector<CommandLineCase> vulkanSpecialFileCases() {
-    std::vector<CommandLineCase> cases = specialFileCommandLineCases("obj");
-    for (CommandLineCase& c : specialFileCommandLineCases("png"))
-        cases.push_back(std::move(c));
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanSpecialFileTest, testing::ValuesIn(vulkanSpecialFileCases()),
+INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanSpecialFileTest, testing::ValuesIn(specialFileCommandLineCases()),
                          [](const testing::TestParamInfo<CommandLineCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -219,16 +193,14 @@ TEST_P(VulkanNoDisplayTest, AnswersWithoutAbort) {
 }
 
 std::vector<CommandLineCase> vulkanNoDisplayCases() {
-    std::vector<CommandLineCase> cases = noDisplayCommandLineCases();
-    cases.push_back(
-        // Offscreen under Qt's offscreen platform: the picture needs no display.
-        CommandLineCase{
-            "output",
-            {"@photo.png", "--stereo-output", "side-by-side", "--output", "@OUTPUT", "--size", "320x180"},
-            0,
-            "",
-            {{0.25, 0.25, kPhotoLeftTop}, {0.75, 0.75, kPhotoRightBottom}}});
-    return cases;
+    return noDisplayCommandLineCasesAnd(
+        {// Offscreen under Qt's offscreen platform: the picture needs no display.
+         CommandLineCase{
+             "output",
+             {"@photo.png", "--stereo-output", "side-by-side", "--output", "@OUTPUT", "--size", "320x180"},
+             0,
+             "",
+             {{0.25, 0.25, kPhotoLeftTop}, {0.75, 0.75, kPhotoRightBottom}}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanNoDisplayTest, testing::ValuesIn(vulkanNoDisplayCases()),

@@ -5,6 +5,7 @@
 // fresh grabs of the 3D view, and where the scene's points land in each eye.
 
 #include "aurel_gui_application.h"
+#include "support/xdnd_source.h"
 
 #include <QColor>
 #include <QImage>
@@ -52,6 +53,11 @@ float eyeImageX(all::AurelGuiApplication& app, glm::vec3 world, bool rightEye, f
 int halvesShift(const QImage& image, QRect patch, int maxShift = 40);
 
 QColor meanColor(const QImage& image, const QRectF& area);
+
+// Drags `path` from another client onto the middle of the 3D view and drops
+// it there (a real XDND drag through the X server), while this program's
+// event loop runs; then waits for the frames that show what the drop opened.
+testing_support::XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path);
 
 // Moves the real mouse pointer to `point` of the 3D view.
 void moveMouseTo(all::AurelGuiApplication& app, QPoint point);

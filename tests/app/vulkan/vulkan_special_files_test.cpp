@@ -19,15 +19,6 @@ namespace {
 using namespace testing_support;
 using namespace vulkan_testing;
 
-XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path) {
-    QWindow* view = app.window.renderWindow;
-    const QPoint at = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
-    XdndSource source(app.window.winId(), at, path);
-    waitUntil([&] { return source.outcome() != XdndSource::Outcome::Running; }, 30000);
-    waitForFrames(app);
-    return source.outcome();
-}
-
 QString shownMessage(all::AurelGuiApplication& app, bool photo) {
     if (photo)
         return app.viewMessage && app.viewMessage->isVisible() ? app.viewMessage->text() : QString();

@@ -70,4 +70,12 @@ glm::dmat4 moveCamera(const glm::dmat4& camera, const glm::dvec3& pivot, const V
     return moved;
 }
 
+bool isFinite(const glm::dmat4& camera) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            if (!std::isfinite(camera[column][row]))
+                return false;
+    return true;
+}
+
 } // namespace spacenav

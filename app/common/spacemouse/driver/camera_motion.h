@@ -42,4 +42,7 @@ ViewMotion toViewMotion(const std::array<int, 6>& axes);
 // again, so that rounding does not pile up over a long flight.
 glm::dmat4 moveCamera(const glm::dmat4& camera, const glm::dvec3& pivot, const ViewMotion& motion);
 
+// Every element a finite number: a camera that can be written back.
+bool isFinite(const glm::dmat4& camera);
+
 } // namespace spacenav

@@ -72,14 +72,6 @@ int connectToDaemon() {
     return fd;
 }
 
-bool isFinite(const glm::dmat4& matrix) {
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            if (!std::isfinite(matrix[column][row]))
-                return false;
-    return true;
-}
-
 NlResult systemResult(int error) {
     return NL_E_SYSTEM_BASE | (static_cast<long>(error) & 0xFFFF);
 }
@@ -176,7 +168,7 @@ struct Connection {
             // Motion at the axes' limits over a long flight, or a view the
             // application gave us, may run out of range: such a view is not
             // written, and said once.
-            if (!isFinite(moved)) {
+            if (!spacenav::isFinite(moved)) {
                 if (!warnedNonFinite)
                     log(NL_LOG_WARNING, "The SpaceMouse moved the view out of range; the move is dropped.");
                 warnedNonFinite = true;

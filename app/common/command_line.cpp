@@ -46,8 +46,13 @@ QString suffixList(const QStringList& suffixes) {
 // the program or filling its memory later.
 QString unreadableReason(const QString& path, CommandLine::FileKind kind) {
     // A stat never blocks, and "no such file" is the one reason worth its own words.
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return QStringLiteral("no such file");
+    // An empty regular file is a broken model or photo, not an unreadable
+    // one: its reader says so, as for any other broken file.
+    if (info.isFile() && info.size() == 0)
+        return {};
     const UserFileResult file = readUserFile(
         path.toStdString(), kind == CommandLine::FileKind::Model ? UserFileKind::Model : UserFileKind::Photo);
     return file ? QString() : userFileReason(file);

@@ -147,6 +147,12 @@ std::vector<CommandLineCase> specialFileCommandLineCases() {
             const QString argument = QLatin1Char('@') + file.fileName;
             const std::string name = file.name + ("_" + suffix.toStdString());
             const QStringList snapshot{argument, "--output", "@OUTPUT", "--size", "320x180"};
+            // An empty file is a broken one: its reader refuses it, as --output
+            // does any file that does not load.
+            if (QLatin1String(file.name) == QLatin1String("empty")) {
+                cases.push_back({keptName(name + "_output"), snapshot, 1, file.reason});
+                continue;
+            }
             cases.push_back({keptName(name), {argument}, 2, file.reason});
             cases.push_back({keptName(name + "_output"), snapshot, 2, file.reason});
         }

@@ -110,7 +110,8 @@ std::vector<SpecialFile> specialFiles(const QString& suffix);
 bool writeSpecialFiles(const QString& folder);
 
 // The special files of both kinds on the command line, alone and with
-// --output: refused as unreadable (exit 2) at once.
+// --output: refused as unreadable (exit 2) at once; an empty file, a broken
+// one, fails to load with --output (exit 1).
 std::vector<CommandLineCase> specialFileCommandLineCases();
 
 // `environment` without any display or chosen Qt platform, as on a server

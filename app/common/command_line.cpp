@@ -53,9 +53,10 @@ QString unreadableReason(const QString& path, CommandLine::FileKind kind) {
     // one: its reader says so, as for any other broken file.
     if (info.isFile() && info.size() == 0)
         return {};
-    const UserFileResult file = readUserFile(
+    // Checked, not read: the program reads the file once when it opens it.
+    const std::string problem = checkUserFile(
         path.toStdString(), kind == CommandLine::FileKind::Model ? UserFileKind::Model : UserFileKind::Photo);
-    return file ? QString() : userFileReason(file);
+    return problem.empty() ? QString() : userFileReason(problem);
 }
 
 // Both eyes are rendered at the picture's size with every sample kept until

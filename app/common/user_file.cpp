@@ -69,6 +69,11 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd;
@@ -96,24 +101,43 @@ UserFileResult readUserFile(const std::filesystem::path& path, UserFileKind kind
 
 namespace {
 
-UserFileResult readOpened(const std::filesystem::path& path, UserFileKind kind, std::uint64_t limit,
-                          int extraFlags) {
+// Opens `path` and checks what the descriptor is. Empty `error` when it is a
+// regular file within `limit`; `fd` then holds it and `size` its length.
+std::string openChecked(const std::filesystem::path& path, UserFileKind kind, std::uint64_t limit,
+                        int extraFlags, int& fd, off_t& size) {
+    fd = -1;
     if (path.empty())
-        return refuse(path, "no file named");
+        return refuse(path, "no file named").error;
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
     // waiting for one. O_NOCTTY: a terminal device never becomes ours.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags));
-    if (fd.get() < 0)
-        return refuse(path, std::strerror(errno));
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
+    if (opened < 0)
+        return refuse(path, std::strerror(errno)).error;
+    Descriptor owner(opened);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return refuse(path, std::strerror(errno));
+    if (::fstat(opened, &info) != 0)
+        return refuse(path, std::strerror(errno)).error;
     if (!S_ISREG(info.st_mode))
-        return refuse(path, typeName(info.st_mode));
+        return refuse(path, typeName(info.st_mode)).error;
     if (static_cast<std::uint64_t>(info.st_size) > limit)
-        return refuse(path, limitText(kind, limit));
+        return refuse(path, limitText(kind, limit)).error;
     if (info.st_size == 0)
-        return refuse(path, "an empty file");
+        return refuse(path, "an empty file").error;
+    fd = owner.release();
+    size = info.st_size;
+    return {};
+}
+
+UserFileResult readOpened(const std::filesystem::path& path, UserFileKind kind, std::uint64_t limit,
+                          int extraFlags) {
+    int opened = -1;
+    off_t size = 0;
+    if (std::string error = openChecked(path, kind, limit, extraFlags, opened, size); !error.empty()) {
+        UserFileResult result;
+        result.error = std::move(error);
+        return result;
+    }
+    const Descriptor fd(opened);
     // Reads on a regular file do not block; clear the flag all the same so a
     // file system that honours it cannot hand us a short read with EAGAIN.
     const int flags = ::fcntl(fd.get(), F_GETFL);
@@ -127,7 +151,7 @@ UserFileResult readOpened(const std::filesystem::path& path, UserFileKind kind, 
         file.path = path;
     // The size fstat gave is a hint: the file may grow or shrink while we
     // read. Read until the end, and refuse it if it grows past the limit.
-    file.bytes.resize(static_cast<std::size_t>(info.st_size));
+    file.bytes.resize(static_cast<std::size_t>(size));
     std::size_t filled = 0;
     for (;;) {
         if (filled == file.bytes.size()) {
@@ -169,6 +193,14 @@ UserFileResult readOpened(const std::filesystem::path& path, UserFileKind kind, 
 
 UserFileResult readUserFile(const std::filesystem::path& path, UserFileKind kind, std::uint64_t limit) {
     return readOpened(path, kind, limit, 0);
+}
+
+std::string checkUserFile(const std::filesystem::path& path, UserFileKind kind) {
+    int fd = -1;
+    off_t size = 0;
+    std::string error = openChecked(path, kind, userFileLimit(kind), 0, fd, size);
+    const Descriptor owner(fd);
+    return error;
 }
 
 UserFileResult readUserFileInside(const std::filesystem::path& folder, std::string_view reference,

@@ -50,6 +50,11 @@ struct UserFileResult {
 UserFileResult readUserFile(const std::filesystem::path& path, UserFileKind kind);
 UserFileResult readUserFile(const std::filesystem::path& path, UserFileKind kind, std::uint64_t limit);
 
+// The same checks as readUserFile without reading: empty when readUserFile
+// would read the file as it is now, else the line it would refuse it with.
+// For answering early (the command line) what the load will read once later.
+std::string checkUserFile(const std::filesystem::path& path, UserFileKind kind);
+
 // A file named inside another one (a model's texture or buffer). `reference`
 // is relative to `folder`; it is refused unless, with every symlink resolved,
 // it lies inside `folder`. Absolute references, and references that climb out

@@ -219,9 +219,9 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     // program need no such check.
     QString problem;
     if (!path.isEmpty() && !path.startsWith(QLatin1Char(':')))
-        if (const all::UserFileResult file = all::readUserFile(path.toStdString(), all::UserFileKind::Model);
-            !file)
-            problem = all::userFileReason(file);
+        if (const std::string check = all::checkUserFile(path.toStdString(), all::UserFileKind::Model);
+            !check.empty())
+            problem = all::userFileReason(check);
     if (problem.isEmpty())
         problem = modelFileProblem(path);
     std::unique_ptr<UnpackedGlbFolder> unpacked;

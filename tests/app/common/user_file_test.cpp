@@ -39,6 +39,7 @@ TEST_F(UserFileTest, ReadsARegularFileWhole) {
     ASSERT_TRUE(result) << result.error;
     EXPECT_EQ(std::string(result.file->bytes.begin(), result.file->bytes.end()), content);
     EXPECT_EQ(result.file->path, fs::canonical(path));
+    EXPECT_EQ(all::checkUserFile(path, all::UserFileKind::Model), "");
 }
 
 // Every kind of file that is not a model must be refused at once, with the
@@ -79,6 +80,8 @@ TEST_F(UserFileTest, RefusesWhatIsNotARegularFileOfAllowedSize) {
         const all::UserFileResult result = all::readUserFile(c.path, c.kind);
         EXPECT_FALSE(result.file.has_value());
         EXPECT_EQ(result.error, c.expected);
+        // The early check refuses alike, without reading.
+        EXPECT_EQ(all::checkUserFile(c.path, c.kind), c.expected);
     }
 }
 

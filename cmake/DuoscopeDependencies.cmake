@@ -14,8 +14,6 @@ find_package(ZLIB REQUIRED)
 find_package(assimp REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
-# The client library of spacenavd, under our libTDxNavLib.so for Linux.
-pkg_check_modules(SPNAV REQUIRED IMPORTED_TARGET spnav)
 # SPIRV-Tools' validator checks SPIR-V read from disk before SPIRV-Cross sees it
 # (Debian's spirv-tools ships it as a static library: SPIRV-Tools-static).
 find_package(SPIRV-Tools REQUIRED)

@@ -236,9 +236,6 @@ void Qt3DGuiApplication::connectParts() {
         qt3d.reset();
         QCoreApplication::quit();
     });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnScroll,
-                     [this](QWheelEvent* event) { zoomWithWheel(camera, *event); });
-
     QObject::connect(panel, &CameraControl::OnLoadImage, [this] {
         if (qt3d)
             qt3d->renderer()->setMode(QStereoForwardRenderer::Mode::StereoImage);
@@ -271,38 +268,24 @@ void Qt3DGuiApplication::connectParts() {
     });
 
     viewMessage = new ViewMessage(window.centralWidget());
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, [this] {
-        if (qt3d)
-            viewMessage->showMessage(stereoOutputTitle(qt3d->cycleStereoOutput()));
-    });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnSwapEyes, [this] {
-        if (!qt3d)
-            return;
-        qt3d->setEyesSwapped(!qt3d->eyesSwapped());
-        viewMessage->showMessage(eyesSwappedTitle(qt3d->eyesSwapped()));
-    });
+    shell.connectParts(watcher,
+                       {
+                           .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
+                               if (!qt3d)
+                                   return std::nullopt;
+                               return qt3d->cycleStereoOutput();
+                           },
+                           .swapEyes = [this]() -> std::optional<bool> {
+                               if (!qt3d)
+                                   return std::nullopt;
+                               qt3d->setEyesSwapped(!qt3d->eyesSwapped());
+                               return qt3d->eyesSwapped();
+                           },
+                       },
+                       viewMessage);
 
     QObject::connect(panel, &CameraControl::OnClose,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, [this](QMouseEvent* event) {
-        orbitWithMouse(camera, *event, lastMousePos, dragging, firstMove);
-    });
-
-    const auto followViewSize = [this, view] {
-        camera.aspectRatio = static_cast<float>(view->width()) / static_cast<float>(view->height());
-        camera.updateProjectionMatrix();
-    };
-    QObject::connect(view, &QWindow::widthChanged, followViewSize);
-    QObject::connect(view, &QWindow::heightChanged, followViewSize);
-
-    QObject::connect(panel, &CameraControl::OnFocusPlaneChanged, [this](float value) {
-        camera.focusPlane = value;
-        camera.updateViewMatrices();
-    });
-    QObject::connect(panel, &CameraControl::OnEyeDisparityChanged, [this](float value) {
-        camera.eyeDisparity = value;
-        camera.updateViewMatrices();
-    });
 
     // The panel's cursor toggle shows and hides the 3D cursor.
     QObject::connect(panel, &CameraControl::OnToggleCursor, [this](bool checked) {

@@ -245,9 +245,6 @@ void AurelGuiApplication::connectParts() {
         tearDownEngineHost();
         QCoreApplication::quit();
     });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnScroll, this,
-                     [this](QWheelEvent* event) { zoomWithWheel(camera, *event); });
-
     QObject::connect(panel, &CameraControl::OnLoadImage, this, [this] {
         if (aurel)
             aurel->setViewMode(ViewMode::StereoImage);
@@ -274,41 +271,24 @@ void AurelGuiApplication::connectParts() {
     });
     viewMessage = new ViewMessage(window.centralWidget());
 
-    // O shows the next stereo output, E swaps the eyes; the window says which.
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, this, [this] {
-        if (aurel)
-            viewMessage->showMessage(stereoOutputTitle(aurel->cycleStereoOutput()));
-    });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnSwapEyes, this, [this] {
-        if (!aurel)
-            return;
-        aurel->setEyesSwapped(!aurel->eyesSwapped());
-        viewMessage->showMessage(eyesSwappedTitle(aurel->eyesSwapped()));
-    });
+    shell.connectParts(watcher,
+                       {
+                           .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
+                               if (!aurel)
+                                   return std::nullopt;
+                               return aurel->cycleStereoOutput();
+                           },
+                           .swapEyes = [this]() -> std::optional<bool> {
+                               if (!aurel)
+                                   return std::nullopt;
+                               aurel->setEyesSwapped(!aurel->eyesSwapped());
+                               return aurel->eyesSwapped();
+                           },
+                       },
+                       viewMessage);
 
     QObject::connect(panel, &CameraControl::OnClose, this,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, this, [this](QMouseEvent* event) {
-        orbitWithMouse(camera, *event, lastMousePos, dragging, firstMove);
-    });
-
-    const auto followViewSize = [this, view] {
-        if (view->height() <= 0)
-            return;
-        camera.aspectRatio = static_cast<float>(view->width()) / static_cast<float>(view->height());
-        camera.updateProjectionMatrix();
-    };
-    QObject::connect(view, &QWindow::widthChanged, this, followViewSize);
-    QObject::connect(view, &QWindow::heightChanged, this, followViewSize);
-
-    QObject::connect(panel, &CameraControl::OnFocusPlaneChanged, this, [this](float value) {
-        camera.focusPlane = value;
-        camera.updateViewMatrices();
-    });
-    QObject::connect(panel, &CameraControl::OnEyeDisparityChanged, this, [this](float value) {
-        camera.eyeDisparity = value;
-        camera.updateViewMatrices();
-    });
 
     // Model and photo files dropped onto the window open as from the command line.
     const ViewerCapabilities opens = capabilities();

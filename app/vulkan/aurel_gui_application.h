@@ -5,6 +5,7 @@
 #include "common/command_line.h"
 #include "common/frame_stats_recorder.h"
 #include "common/orbital_stereo_camera.h"
+#include "common/shell_wiring.h"
 #include "common/spacemouse_navlib.h"
 #include "common/view_message.h"
 #include "common/window.h"
@@ -62,6 +63,8 @@ public:
     QPoint lastMousePos;
     bool dragging = false;
     bool firstMove = false;
+    // The connections both programs share (camera, panel, keys).
+    ShellWiring shell{window, camera, {lastMousePos, dragging, firstMove}};
     QAction* loadModelAction = nullptr;
     // Counts presented frames for --frames, --stats and --stats-every
     // (inactive without them).

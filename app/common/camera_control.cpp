@@ -78,6 +78,8 @@ CameraControl::CameraControl(QWidget* parent)
     auto* disparityButton =
         new ValueButton(QIcon(QStringLiteral(":/b.png")), true, {0.0f, 1.0f}, 0.06f, this);
     auto* focusButton = new ValueButton(QIcon(QStringLiteral(":/a.png")), false, {0.5f, 100.0f}, 5.0f, this);
+    m_disparityButton = disparityButton;
+    m_focusButton = focusButton;
     imageButton->setObjectName(QStringLiteral("imageButton"));
     modelButton->setObjectName(QStringLiteral("modelButton"));
     cursorButton->setObjectName(QStringLiteral("cursorButton"));
@@ -129,6 +131,14 @@ CameraControl::CameraControl(QWidget* parent)
          {imageButton, modelButton, cursorButton, closeButton, static_cast<QPushButton*>(disparityButton),
           static_cast<QPushButton*>(focusButton)})
         applyButtonLook(button);
+}
+
+void CameraControl::showEyeDisparity(float value, bool limited) {
+    m_disparityButton->setValue(value, limited ? QStringLiteral("limited") : QString());
+}
+
+void CameraControl::showFocusPlane(float value) {
+    m_focusButton->setValue(value);
 }
 
 } // namespace all

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/comfort_budget.h"
 #include "common/stereo_output.h"
 
 #include <QObject>
 #include <QPoint>
 #include <functional>
+#include <glm/vec3.hpp>
 #include <optional>
 
 class WindowDestructionWatcher;
@@ -16,18 +18,31 @@ class ViewMessage;
 class Window;
 
 // What the 3D part of a program does for the shell's controls. Each returns
-// nothing once the 3D part has gone (the program is closing).
+// nothing once the 3D part has gone (the program is closing); any may be left
+// empty.
 struct ViewControls {
     // The O key: steps to the next stereo output and returns it.
     std::function<std::optional<StereoOutput>()> cycleStereoOutput;
     // The E key: swaps the eyes and returns whether they are swapped now.
     std::function<std::optional<bool>()> swapEyes;
+    // The nearest surface point under the mouse pointer, as the 3D cursor
+    // found it; nothing over empty space or while the cursor is hidden.
+    std::function<std::optional<glm::vec3>()> surfaceUnderPointer;
+    // The nearest surface point under the middle of the view.
+    std::function<std::optional<glm::vec3>()> surfaceAtViewCentre;
+    // The box of the model on show, in world coordinates.
+    std::function<std::optional<SceneBox>()> sceneBox;
 };
 
 // The connections both programs share between the main window, its panel,
 // the event watcher and the orbit camera: wheel zoom, drag orbit, the view's
 // size, the panel's focus and disparity, and the viewer's keys. Made once, by
 // the application object, after its parts exist; the parts must outlive it.
+//
+// It also keeps two controls of the depth: the focus plane that follows the
+// surface under the cursor (key F), and the comfort budget that holds the
+// eye disparity below what the visible scene tolerates (key C). The panel
+// always shows the camera's own values.
 class ShellWiring : public QObject {
     Q_OBJECT
 
@@ -46,14 +61,52 @@ public:
     // viewer's keys to `controls`, whose messages go to `messages`.
     void connectParts(WindowDestructionWatcher& watcher, ViewControls controls, ViewMessage* messages);
 
+    // Once per rendered frame, `seconds` after the one before: the focus plane
+    // moves on towards the surface it follows.
+    void advanceFrame(float seconds);
+
+    // A model the user opened is framed: focus following and the comfort
+    // budget start on, unless the user has switched them since the start.
+    // The bundled scenes keep their start values.
+    void userModelShown();
+
+    void setFocusFollowsSurface(bool follows);
+    bool focusFollowsSurface() const noexcept { return m_focusFollows; }
+    void setComfortBudgetEnabled(bool enabled);
+    bool comfortBudgetEnabled() const noexcept { return m_budgetEnabled; }
+    // Whether the budget holds the camera's disparity below the user's.
+    bool disparityLimited() const noexcept { return m_disparityLimited; }
+    // The disparity the user asked for, by the panel or by a framing.
+    float requestedDisparity() const noexcept { return m_requestedDisparity; }
+
+    ComfortBudget budget;
+
 private:
     void followViewSize();
+    // The camera changed: a disparity someone else set becomes the one asked
+    // for, the budget is applied, and the panel shows the outcome.
+    void onCameraChanged();
+    void applyBudget();
+    void showCameraValues();
+    void onViewerKey(int key);
+    bool pointerOverView() const;
 
     Window& m_window;
     OrbitalStereoCamera& m_camera;
     OrbitDrag m_drag;
     ViewControls m_controls;
     ViewMessage* m_messages = nullptr;
+
+    bool m_focusFollows = false;
+    bool m_budgetEnabled = false;
+    bool m_userChoseFocus = false;
+    bool m_userChoseBudget = false;
+    bool m_disparityLimited = false;
+    float m_requestedDisparity = 0.0f;
+    // What the budget last left in the camera; anything else came from elsewhere.
+    float m_appliedDisparity = 0.0f;
+    // Set while the wiring itself updates the camera.
+    bool m_updatingCamera = false;
 };
 
 } // namespace all

@@ -6,6 +6,7 @@
 #include "common/model_framing.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "picker.h"
 #include "qt3d_logging.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_snapshot.h"
@@ -109,6 +110,9 @@ void Qt3DGuiApplication::frameLoadedModel() {
         applyFraming(camera, frameModel(boundingSphereOfBox(toGlm(box->minimum), toGlm(box->maximum)),
                                         camera.fieldOfView, camera.aspectRatio));
     }
+    // A picture keeps the framing's depth as it stands.
+    if (!snapshot)
+        shell.userModelShown();
 }
 
 void Qt3DGuiApplication::startSnapshot() {
@@ -281,6 +285,21 @@ void Qt3DGuiApplication::connectParts() {
                                qt3d->setEyesSwapped(!qt3d->eyesSwapped());
                                return qt3d->eyesSwapped();
                            },
+                           .surfaceUnderPointer = [this]() -> std::optional<glm::vec3> {
+                               if (!qt3d || !qt3d->picker())
+                                   return std::nullopt;
+                               const std::optional<QVector3D> surface = qt3d->picker()->surface();
+                               if (!surface)
+                                   return std::nullopt;
+                               return glm::vec3(surface->x(), surface->y(), surface->z());
+                           },
+                           .sceneBox = [this]() -> std::optional<SceneBox> {
+                               const std::optional<ModelBox> box = qt3d ? qt3d->modelBox() : std::nullopt;
+                               if (!box)
+                                   return std::nullopt;
+                               return SceneBox{{box->minimum.x(), box->minimum.y(), box->minimum.z()},
+                                               {box->maximum.x(), box->maximum.y(), box->maximum.z()}};
+                           },
                        },
                        viewMessage);
 
@@ -318,6 +337,12 @@ void Qt3DGuiApplication::connectParts() {
     const bool photoPicture = commandLine.action == CommandLine::Action::Snapshot &&
                               commandLine.fileKind == CommandLine::FileKind::Photo;
     qt3d->initialize(&camera, photoPicture ? Qt3DImpl::DefaultModel::Skip : Qt3DImpl::DefaultModel::Load);
+
+    // The focus that follows the surface moves on with every frame Qt 3D runs.
+    auto* frames = new Qt3DLogic::QFrameAction(qt3d->root());
+    qt3d->root()->addComponent(frames);
+    QObject::connect(frames, &Qt3DLogic::QFrameAction::triggered, &shell,
+                     [this](float seconds) { shell.advanceFrame(seconds); });
 }
 
 } // namespace all

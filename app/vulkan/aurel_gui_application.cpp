@@ -9,6 +9,7 @@
 #include "common/stereo_photo.h"
 #include "common/view_message.h"
 #include "model_file.h"
+#include "picking_application_layer.h"
 #include "vulkan_logging.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ bool AurelGuiApplication::event(QEvent* event) {
     if (event->type() == AurelUpdateEvent::eventType()) {
         engineApplication.processEvents(0);
         countPresentedFrames();
+        advanceShellFrame();
         QCoreApplication::postEvent(this, new AurelUpdateEvent);
     }
     return QApplication::event(event);
@@ -124,6 +126,20 @@ void AurelGuiApplication::countPresentedFrames() {
         frameStats.framePresented();
 }
 
+void AurelGuiApplication::advanceShellFrame() {
+    if (!aurel)
+        return;
+    const uint64_t presented = aurel->presentedFrames();
+    if (presented == m_shellFrames)
+        return;
+    m_shellFrames = presented;
+    // The first frame steps nothing: there is no frame before it to count from.
+    const float seconds = m_shellFrameClock.isValid() ? float(m_shellFrameClock.restart()) * 1e-3f : 0.0f;
+    if (!m_shellFrameClock.isValid())
+        m_shellFrameClock.start();
+    shell.advanceFrame(seconds);
+}
+
 void AurelGuiApplication::tearDownEngineHost() {
     aurel.reset();
 }
@@ -160,11 +176,15 @@ bool AurelGuiApplication::openModel(const QString& path, QString* error) {
 
 void AurelGuiApplication::showModel(ModelFile&& model) {
     const BoundingSphere sphere = boundingSphereOfBox(model.minimum, model.maximum);
+    m_modelBox = SceneBox{model.minimum, model.maximum};
     aurel->showModel(std::move(model));
     // The model's material is lit; nothing of the bundled scene's lights is
     // placed for a model of any size or place.
     aurel->setHeadlightEnabled(true);
     applyFraming(camera, frameModel(sphere, AurelImpl::kFieldOfView, camera.aspectRatio));
+    // A picture keeps the framing's depth as it stands.
+    if (commandLine.action != CommandLine::Action::Snapshot)
+        shell.userModelShown();
 }
 
 bool AurelGuiApplication::openStereoPhoto(const QString& path, QString* error) {
@@ -284,6 +304,19 @@ void AurelGuiApplication::connectParts() {
                                aurel->setEyesSwapped(!aurel->eyesSwapped());
                                return aurel->eyesSwapped();
                            },
+                           .surfaceUnderPointer = [this]() -> std::optional<glm::vec3> {
+                               if (!aurel || !aurel->pickingLayer())
+                                   return std::nullopt;
+                               return aurel->pickingLayer()->surfaceUnderCursor();
+                           },
+                           .surfaceAtViewCentre = [this]() -> std::optional<glm::vec3> {
+                               if (!aurel || !aurel->pickingLayer())
+                                   return std::nullopt;
+                               const glm::vec2 size(window.renderWindow->width(),
+                                                    window.renderWindow->height());
+                               return aurel->pickingLayer()->surfaceSeenAt(size * 0.5f, size);
+                           },
+                           .sceneBox = [this] { return m_modelBox; },
                        },
                        viewMessage);
 

@@ -12,6 +12,7 @@
 #include "common/window_destruction_watcher.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -104,6 +105,12 @@ private:
     // Hands the frames presented since the last call to frameStats.
     void countPresentedFrames();
     uint64_t m_countedFrames = 0;
+    // Steps the shell's focus once per presented frame by the time since the last.
+    void advanceShellFrame();
+    uint64_t m_shellFrames = 0;
+    QElapsedTimer m_shellFrameClock;
+    // The box of the model the user opened; nothing for the bundled terrain.
+    std::optional<SceneBox> m_modelBox;
 };
 
 } // namespace all

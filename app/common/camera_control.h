@@ -30,6 +30,8 @@ signals:
     void OnClose();
     // The narrow "Open Photo" button beside the photograph button.
     void OnOpenPhoto();
+    // The narrow "Model Size" button beside the model button.
+    void OnShowModelSize();
 
 private:
     ValueButton* m_disparityButton = nullptr;

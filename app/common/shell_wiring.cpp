@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 
 namespace all {
 
@@ -31,9 +32,7 @@ void ShellWiring::connectParts(WindowDestructionWatcher& watcher, ViewControls c
 
     connect(&watcher, &WindowDestructionWatcher::OnScroll, this,
             [this](QWheelEvent* event) { zoomWithWheel(m_camera, *event); });
-    connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, this, [this](QMouseEvent* event) {
-        orbitWithMouse(m_camera, *event, m_drag.lastMousePos, m_drag.dragging, m_drag.firstMove);
-    });
+    connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, this, &ShellWiring::onViewMouse);
 
     // O shows the next stereo output, E swaps the eyes; the view says which.
     connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, this, [this] {
@@ -65,6 +64,16 @@ void ShellWiring::connectParts(WindowDestructionWatcher& watcher, ViewControls c
         m_camera.eyeDisparity = value;
         m_camera.updateViewMatrices();
     });
+
+    connect(panel, &CameraControl::OnShowModelSize, this, [this] {
+        const std::optional<SceneBox> box = m_controls.sceneBox ? m_controls.sceneBox() : std::nullopt;
+        m_messages->showMessage(box ? modelSizeText(*box)
+                                    : QStringLiteral("No model size: nothing is measured"),
+                                ViewMessage::kErrorMs);
+    });
+    m_measureLabel = new ViewMessage(m_window.centralWidget());
+    m_measureLabel->setObjectName(QStringLiteral("measureMessage"));
+    m_measureLabel->setOffset(QPoint(16, -16));
 
     connect(&m_camera, &StereoCamera::OnViewChanged, this, &ShellWiring::onCameraChanged);
     connect(&m_camera, &StereoCamera::OnProjectionChanged, this, &ShellWiring::onCameraChanged);
@@ -163,6 +172,12 @@ void ShellWiring::onViewerKey(int key) {
         m_messages->showMessage(m_focusFollows ? QStringLiteral("Focus follows the surface")
                                                : QStringLiteral("Focus stays"));
         break;
+    case Qt::Key_M:
+        setMeasuring(!m_measuring);
+        break;
+    case Qt::Key_Escape:
+        setMeasuring(false);
+        break;
     case Qt::Key_C:
         setComfortBudgetEnabled(!m_budgetEnabled);
         m_messages->showMessage(m_budgetEnabled ? QStringLiteral("Comfort budget on")
@@ -171,6 +186,53 @@ void ShellWiring::onViewerKey(int key) {
     default:
         break;
     }
+}
+
+void ShellWiring::onViewMouse(QMouseEvent* event) {
+    orbitWithMouse(m_camera, *event, m_drag.lastMousePos, m_drag.dragging, m_drag.firstMove);
+    if (!m_measuring || event->button() != Qt::LeftButton)
+        return;
+    const QPoint position = event->position().toPoint();
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressPosition = position;
+    } else if (event->type() == QEvent::MouseButtonRelease && m_pressPosition) {
+        const QPoint moved = position - *m_pressPosition;
+        m_pressPosition.reset();
+        if (std::abs(moved.x()) <= kClickSlop && std::abs(moved.y()) <= kClickSlop)
+            measureAtPointer();
+    }
+}
+
+void ShellWiring::setMeasuring(bool measuring) {
+    m_measuring = measuring;
+    m_measurement.clear();
+    m_pressPosition.reset();
+    showMeasurement();
+    if (measuring)
+        m_messages->showMessage(QStringLiteral("Measuring: click two points on the model"),
+                                ViewMessage::kErrorMs);
+}
+
+void ShellWiring::measureAtPointer() {
+    const std::optional<glm::vec3> surface =
+        m_controls.surfaceUnderPointer ? m_controls.surfaceUnderPointer() : std::nullopt;
+    if (!surface) {
+        m_messages->showMessage(QStringLiteral("Nothing to measure there: no surface under the cursor"));
+        return;
+    }
+    m_measurement.addPoint(*surface);
+    showMeasurement();
+}
+
+void ShellWiring::showMeasurement() {
+    if (m_controls.showMeasurement)
+        m_controls.showMeasurement(m_measurement.segment());
+    if (const std::optional<float> distance = m_measurement.distance())
+        m_measureLabel->showMessage(distanceText(*distance), 0);
+    else if (m_measurement.pointCount() == 1)
+        m_measureLabel->showMessage(QStringLiteral("Distance: click the second point"), 0);
+    else
+        m_measureLabel->hide();
 }
 
 bool ShellWiring::pointerOverView() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/comfort_budget.h"
+#include "common/measurement.h"
 #include "common/stereo_output.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <glm/vec3.hpp>
 #include <optional>
 
+class QMouseEvent;
 class WindowDestructionWatcher;
 
 namespace all {
@@ -32,6 +34,8 @@ struct ViewControls {
     std::function<std::optional<glm::vec3>()> surfaceAtViewCentre;
     // The box of the model on show, in world coordinates.
     std::function<std::optional<SceneBox>()> sceneBox;
+    // Draws the measured line at its depth in both eyes, or (nothing) removes it.
+    std::function<void(const std::optional<MeasuredSegment>&)> showMeasurement;
 };
 
 // The connections both programs share between the main window, its panel,
@@ -42,7 +46,9 @@ struct ViewControls {
 // It also keeps two controls of the depth: the focus plane that follows the
 // surface under the cursor (key F), and the comfort budget that holds the
 // eye disparity below what the visible scene tolerates (key C). The panel
-// always shows the camera's own values.
+// always shows the camera's own values. And it measures: after M, two clicks
+// on surfaces under the cursor give a line and its length, a third click
+// starts again, Escape clears.
 class ShellWiring : public QObject {
     Q_OBJECT
 
@@ -79,7 +85,13 @@ public:
     // The disparity the user asked for, by the panel or by a framing.
     float requestedDisparity() const noexcept { return m_requestedDisparity; }
 
+    bool measuring() const noexcept { return m_measuring; }
+    const Measurement& measurement() const noexcept { return m_measurement; }
+
     ComfortBudget budget;
+    // A press and release this close together (in pixels, each way) are a
+    // click; farther apart they were an orbit drag.
+    static constexpr int kClickSlop = 3;
 
 private:
     void followViewSize();
@@ -90,6 +102,10 @@ private:
     void showCameraValues();
     void onViewerKey(int key);
     bool pointerOverView() const;
+    void onViewMouse(QMouseEvent* event);
+    void setMeasuring(bool measuring);
+    void measureAtPointer();
+    void showMeasurement();
 
     Window& m_window;
     OrbitalStereoCamera& m_camera;
@@ -107,6 +123,12 @@ private:
     float m_appliedDisparity = 0.0f;
     // Set while the wiring itself updates the camera.
     bool m_updatingCamera = false;
+
+    bool m_measuring = false;
+    Measurement m_measurement;
+    std::optional<QPoint> m_pressPosition;
+    // The measured distance stays on show, apart from the short messages.
+    ViewMessage* m_measureLabel = nullptr;
 };
 
 } // namespace all

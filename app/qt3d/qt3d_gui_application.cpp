@@ -300,6 +300,11 @@ void Qt3DGuiApplication::connectParts() {
                                return SceneBox{{box->minimum.x(), box->minimum.y(), box->minimum.z()},
                                                {box->maximum.x(), box->maximum.y(), box->maximum.z()}};
                            },
+                           .showMeasurement =
+                               [this](const std::optional<MeasuredSegment>& segment) {
+                                   if (qt3d)
+                                       qt3d->showMeasurement(segment);
+                               },
                        },
                        viewMessage);
 

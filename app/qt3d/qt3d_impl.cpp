@@ -7,6 +7,7 @@
 #include "cursor_entity.h"
 #include "gltf_node_graph_check.h"
 #include "gltf_uri_check.h"
+#include "measure_line_entity.h"
 #include "obj_face_check.h"
 #include "picker.h"
 #include "qt3d_logging.h"
@@ -135,6 +136,7 @@ void Qt3DImpl::initialize(all::StereoCamera* camera, DefaultModel defaultModel) 
     m_modelEntity = new Qt3DCore::QEntity(m_modelParent);
     m_cursor = new CursorEntity(m_root, m_proxyCamera->leftCamera, m_window);
     m_picker = new Picker(m_modelParent, m_cursor);
+    m_measureLine = new MeasureLineEntity(m_root);
 
     m_headlight = new Qt3DCore::QEntity(m_root);
     m_headlight->setObjectName(QStringLiteral("Headlight"));
@@ -454,6 +456,13 @@ void Qt3DImpl::setCursorVisible(bool visible) {
         return;
     m_cursor->setEnabled(visible);
     m_picker->setEnabled(visible);
+}
+
+void Qt3DImpl::showMeasurement(const std::optional<all::MeasuredSegment>& segment) {
+    if (!m_measureLine)
+        return;
+    const glm::vec3 viewpoint = m_camera ? glm::vec3(m_camera->transform[3]) : glm::vec3(0.0f);
+    m_measureLine->place(segment, QVector3D(viewpoint.x, viewpoint.y, viewpoint.z));
 }
 
 bool Qt3DImpl::showEyesInBackBuffers(bool requireStereo, StereoPresenterWindow::FunctionsDecorator decorate) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/measurement.h"
 #include "common/stereo_output.h"
 #include "model_bounds.h"
 #include "stereo_presenter_window.h"
@@ -27,6 +28,7 @@ class QSceneLoader;
 } // namespace Qt3DRender
 
 class CursorEntity;
+class MeasureLineEntity;
 class Picker;
 class QStereoForwardRenderer;
 class QStereoProxyCamera;
@@ -97,6 +99,9 @@ public:
 
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);
+    // Draws the measured line, or (nothing) removes it.
+    void showMeasurement(const std::optional<all::MeasuredSegment>& segment);
+    MeasureLineEntity* measureLine() const { return m_measureLine; }
 
     // Quad-buffered stereo: lays a presenter over the view that puts each eye in
     // its own back buffer, and stops composing. Done by itself once the view's
@@ -171,6 +176,7 @@ private:
     QStereoForwardRenderer* m_renderer = nullptr;
     QStereoProxyCamera* m_proxyCamera = nullptr;
     CursorEntity* m_cursor = nullptr;
+    MeasureLineEntity* m_measureLine = nullptr;
     Picker* m_picker = nullptr;
     StereoImageMaterial* m_imageMaterial = nullptr;
     StereoImageMesh* m_leftImageMesh = nullptr;

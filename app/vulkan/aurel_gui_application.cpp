@@ -317,6 +317,11 @@ void AurelGuiApplication::connectParts() {
                                return aurel->pickingLayer()->surfaceSeenAt(size * 0.5f, size);
                            },
                            .sceneBox = [this] { return m_modelBox; },
+                           .showMeasurement =
+                               [this](const std::optional<MeasuredSegment>& segment) {
+                                   if (aurel)
+                                       aurel->showMeasurement(segment);
+                               },
                        },
                        viewMessage);
 

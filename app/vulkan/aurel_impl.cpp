@@ -541,7 +541,13 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     imageRenderer->material.set(imageMaterial);
 
     m_cursor = makeCursor(*root, layers);
+    m_measureLine = makeMeasureLine(*root, layers);
     return root;
+}
+
+void AurelImpl::showMeasurement(const std::optional<MeasuredSegment>& segment) {
+    const glm::vec3 viewpoint = m_camera ? glm::vec3(m_camera->transform[3]) : glm::vec3(0.0f);
+    placeMeasureLine(m_measureLine, segment, viewpoint);
 }
 
 void AurelImpl::showModel(ModelFile&& model) {

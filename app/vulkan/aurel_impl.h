@@ -8,6 +8,7 @@
 #include "TarnGpu/vulkan/vulkan_graphics_api.h"
 #include "common/stereo_output.h"
 #include "cursor.h"
+#include "measure_line.h"
 #include "view_mode_phases.h"
 
 #include <QImage>
@@ -108,6 +109,10 @@ public:
     // The model's entities: the bundled terrain's one, or one per group.
     std::size_t modelEntityCount() const noexcept;
 
+    // Draws the measured line, or (nothing) removes it.
+    void showMeasurement(const std::optional<MeasuredSegment>& segment);
+    const MeasureLine& measureLine() const noexcept { return m_measureLine; }
+
     // Switches between the model and the photograph; nothing when already there.
     void setViewMode(ViewMode mode);
     ViewMode viewMode() const noexcept { return m_viewMode; }
@@ -197,6 +202,7 @@ private:
     Aurel::StereoProxyCamera* m_proxyCamera = nullptr;
     PickingApplicationLayer* m_pickingLayer = nullptr;
     Cursor m_cursor;
+    MeasureLine m_measureLine;
     ViewMode m_viewMode = ViewMode::Model;
     OutputPath m_outputPath = OutputPath::Layered;
     StereoOutput m_composedOutput = StereoOutput::SideBySide;

@@ -21,6 +21,9 @@ bool xdotool(const QStringList& arguments) {
 } // namespace
 
 bool movePointer(QPoint global) {
+    // xdotool's --sync waits for a move, which never comes when the pointer is there already.
+    if (QCursor::pos() == global)
+        return true;
     if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
                   QString::number(global.y())}))
         return false;

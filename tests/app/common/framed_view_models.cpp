@@ -3,6 +3,7 @@
 #include "common/model_framing.h"
 
 #include <QFile>
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <utility>
@@ -22,6 +23,26 @@ QByteArray squareFacingTheFramedView(float size) {
                 QByteArray::number(v.z) + "\n";
     }
     text += "f 1 2 3\nf 1 3 4\nf 1 3 2\nf 1 4 3\n";
+    return text;
+}
+
+QByteArray boxAroundTheOrigin(float width, float height, float depth) {
+    QByteArray text = "o Box\n";
+    for (int i = 0; i < 8; ++i)
+        text += "v " + QByteArray::number((i & 1) ? width / 2 : -width / 2) + " " +
+                QByteArray::number((i & 2) ? height / 2 : -height / 2) + " " +
+                QByteArray::number((i & 4) ? depth / 2 : -depth / 2) + "\n";
+    // Each face as corner numbers (OBJ counts from 1) around it.
+    const int faces[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                             {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+    for (const auto& f : faces) {
+        for (const auto& t : {std::array{f[0], f[1], f[2]}, std::array{f[0], f[2], f[3]}}) {
+            text += "f " + QByteArray::number(t[0]) + " " + QByteArray::number(t[1]) + " " +
+                    QByteArray::number(t[2]) + "\n";
+            text += "f " + QByteArray::number(t[0]) + " " + QByteArray::number(t[2]) + " " +
+                    QByteArray::number(t[1]) + "\n";
+        }
+    }
     return text;
 }
 

@@ -13,6 +13,9 @@ namespace framed_view_models {
 // that orbits it at that angle. Both sides are drawn.
 QByteArray squareFacingTheFramedView(float size);
 
+// An axis-aligned box of `size` around the origin, both sides of each face drawn.
+QByteArray boxAroundTheOrigin(float width, float height, float depth);
+
 // Writes `text` to `path`; false when it cannot.
 bool writeFile(const QString& path, const QByteArray& text);
 

@@ -31,24 +31,30 @@ struct Shell {
     int cycles = 0;
     bool swapped = false;
     std::optional<glm::vec3> centreSurface;
+    std::optional<glm::vec3> pointerSurface;
+    std::vector<std::optional<all::MeasuredSegment>> drawn;
     std::optional<all::SceneBox> box;
     all::ShellWiring wiring{window, camera, {lastMousePos, dragging, firstMove}};
 
     Shell() {
-        wiring.connectParts(watcher,
-                            {
-                                .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
-                                    ++cycles;
-                                    return StereoOutput::TopBottom;
-                                },
-                                .swapEyes = [this]() -> std::optional<bool> {
-                                    swapped = !swapped;
-                                    return swapped;
-                                },
-                                .surfaceAtViewCentre = [this] { return centreSurface; },
-                                .sceneBox = [this] { return box; },
-                            },
-                            messages);
+        wiring.connectParts(
+            watcher,
+            {
+                .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
+                    ++cycles;
+                    return StereoOutput::TopBottom;
+                },
+                .swapEyes = [this]() -> std::optional<bool> {
+                    swapped = !swapped;
+                    return swapped;
+                },
+                .surfaceUnderPointer = [this] { return pointerSurface; },
+                .surfaceAtViewCentre = [this] { return centreSurface; },
+                .sceneBox = [this] { return box; },
+                .showMeasurement =
+                    [this](const std::optional<all::MeasuredSegment>& segment) { drawn.push_back(segment); },
+            },
+            messages);
     }
 
     all::ValueButton* valueButton(const char* name) {
@@ -212,6 +218,49 @@ TEST(ShellWiring, TheComfortBudgetLimitsTheDisparityAndThePanelSaysSo) {
     sendKeyClick(&shell.window, Qt::Key_F);
     EXPECT_TRUE(shell.wiring.focusFollowsSurface());
     EXPECT_EQ(shell.messages->text(), QStringLiteral("Focus follows the surface"));
+}
+
+// Clicks on the view measure; a drag still orbits and measures nothing.
+TEST(ShellWiring, MeasuringTakesClicksNotDrags) {
+    Shell shell;
+    shell.window.show();
+    ASSERT_TRUE(waitUntil([&] { return shell.window.isVisible(); }));
+    shell.pointerSurface = glm::vec3(1.0f, 0.0f, 0.0f);
+    sendMousePress(shell.view, {100, 100});
+    sendMouseRelease(shell.view, {100, 100});
+    EXPECT_EQ(shell.wiring.measurement().pointCount(), 0) << "not before M";
+
+    sendKeyClick(&shell.window, Qt::Key_M);
+    ASSERT_TRUE(shell.wiring.measuring());
+    const float azimuth = shell.camera.azimuth;
+    sendMouseDrag(shell.view, {100, 100}, {140, 100}, 4);
+    EXPECT_NE(shell.camera.azimuth, azimuth);
+    EXPECT_EQ(shell.wiring.measurement().pointCount(), 0) << "a drag is no click";
+
+    // A click may wobble by a few pixels.
+    sendMousePress(shell.view, {100, 100});
+    sendMouseRelease(shell.view, {102, 99});
+    EXPECT_EQ(shell.wiring.measurement().pointCount(), 1);
+    shell.pointerSurface = glm::vec3(1.0f, 3.0f, 4.0f);
+    sendMousePress(shell.view, {120, 100});
+    sendMouseRelease(shell.view, {120, 100});
+    ASSERT_TRUE(shell.wiring.measurement().distance());
+    EXPECT_FLOAT_EQ(*shell.wiring.measurement().distance(), 5.0f);
+    ASSERT_FALSE(shell.drawn.empty());
+    ASSERT_TRUE(shell.drawn.back());
+    EXPECT_EQ(shell.drawn.back()->to, glm::vec3(1.0f, 3.0f, 4.0f));
+
+    // Over empty space: nothing is taken, and the view says why.
+    shell.pointerSurface.reset();
+    sendMousePress(shell.view, {10, 10});
+    sendMouseRelease(shell.view, {10, 10});
+    EXPECT_EQ(shell.wiring.measurement().pointCount(), 2);
+    EXPECT_TRUE(shell.messages->text().startsWith(QStringLiteral("Nothing to measure there")));
+
+    // M again ends measuring and takes the line away.
+    sendKeyClick(&shell.window, Qt::Key_M);
+    EXPECT_FALSE(shell.wiring.measuring());
+    EXPECT_FALSE(shell.drawn.back());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The depth controls of the Vulkan program, driven as a user does: a model
 // opened from disk, the pointer moved and the focus button dragged through the
 // X server, the focus plane watched over rendered frames.
+#include "Aurel/srt_transform.h"
 #include "common/camera_control.h"
 #include "common/model_framing.h"
 #include "common/value_button.h"
@@ -11,6 +12,7 @@
 #include "vulkan_program.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <cmath>
@@ -76,6 +78,103 @@ TEST(VulkanDepthControls, TheFocusFollowsTheSurfaceUnderThePointerUntilTheFocusB
     ASSERT_TRUE(movePointer(view->mapToGlobal(QPoint(view->width() / 4, view->height() / 2))));
     ASSERT_TRUE(waitForFrames(app, 10));
     EXPECT_EQ(app.camera.focusPlane, dragged);
+}
+
+} // namespace
+
+namespace {
+
+bool yellowish(QColor c) {
+    return c.red() > 170 && c.green() > 130 && c.blue() < 110;
+}
+
+// Clicks at `point` of the 3D view through the X server, once the program's
+// cursor stands on the surface there.
+bool clickOnSurface(all::AurelGuiApplication& app, QPoint point) {
+    QWindow* view = app.window.renderWindow;
+    const std::optional<glm::vec3> expected = surfaceUnder(app, glm::vec2(point.x(), point.y()));
+    if (!expected || !movePointer(view->mapToGlobal(point)))
+        return false;
+    if (!waitUntil(
+            [&] {
+                const std::optional<glm::vec3> cursor = app.aurel->pickingLayer()->surfaceUnderCursor();
+                return cursor && glm::distance(*cursor, *expected) < 1e-3f;
+            },
+            30000))
+        return false;
+    const int before = app.shell.measurement().pointCount();
+    return pressPointer() && releasePointer() &&
+           waitUntil([&] { return app.shell.measurement().pointCount() != before; });
+}
+
+TEST(VulkanDepthControls, MeasuringABoxGivesItsEdgeLength) {
+    // One picture of the whole scene: the pointer picks through the centre view, at full width.
+    qputenv("DUOSCOPE_STEREO_OUTPUT", "anaglyph");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr float kWidth = 4.0f;
+    VulkanProgramUnderTest t;
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    ASSERT_TRUE(app.openModel(writeModel(dir, framed_view_models::boxAroundTheOrigin(kWidth, 1.0f, 1.0f))));
+    ASSERT_TRUE(waitForFrames(app));
+    const glm::vec2 size = viewSize(app);
+
+    // The row through the front face (z = -0.5), and that face's ends on it.
+    int row = int(size.y / 2);
+    const auto onFront = [&](int x, int y) {
+        const std::optional<glm::vec3> hit = surfaceUnder(app, glm::vec2(x, y));
+        return hit && std::abs(hit->z + 0.5f) < 1e-3f;
+    };
+    while (row < int(size.y) - 1 && !onFront(int(size.x / 2), row))
+        ++row;
+    ASSERT_TRUE(onFront(int(size.x / 2), row));
+    int left = int(size.x / 2);
+    while (left > 0 && onFront(left - 1, row))
+        --left;
+    int right = int(size.x / 2);
+    while (right < int(size.x) - 1 && onFront(right + 1, row))
+        ++right;
+    ASSERT_GT(right - left, int(size.x / 3)) << "the box should fill much of the view";
+
+    ASSERT_TRUE(movePointer(app.window.renderWindow->mapToGlobal(QPoint(left, row))));
+    sendKeyClick(&app.window, Qt::Key_M);
+    ASSERT_TRUE(app.shell.measuring());
+    const QPoint middle((left + right) / 2, row);
+    const QImage before = grabFresh(app);
+
+    // A pixel inside each end of the front face's edge.
+    ASSERT_TRUE(clickOnSurface(app, QPoint(left + 1, row)));
+    ASSERT_TRUE(clickOnSurface(app, QPoint(right - 1, row)));
+    const std::optional<float> distance = app.shell.measurement().distance();
+    ASSERT_TRUE(distance);
+    EXPECT_NEAR(*distance, kWidth, kWidth * 0.005f);
+    auto* shown = app.window.findChild<QLabel*>(QStringLiteral("measureMessage"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->text(), all::distanceText(*distance));
+
+    // The line is drawn along the edge; it was not there before.
+    const QImage after = grabFresh(app);
+    EXPECT_FALSE(yellowish(meanColor(before, QRectF(middle.x() - 1, middle.y() - 1, 3, 3))));
+    EXPECT_TRUE(yellowish(meanColor(after, QRectF(middle.x() - 1, middle.y() - 1, 3, 3))))
+        << meanColor(after, QRectF(middle.x() - 1, middle.y() - 1, 3, 3)).name().toStdString();
+
+    // A third click starts again; Escape clears.
+    ASSERT_TRUE(clickOnSurface(app, middle));
+    EXPECT_EQ(app.shell.measurement().pointCount(), 1);
+    EXPECT_FALSE(app.shell.measurement().distance());
+    sendKeyClick(&app.window, Qt::Key_Escape);
+    EXPECT_FALSE(app.shell.measuring());
+    EXPECT_EQ(app.shell.measurement().pointCount(), 0);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(app.aurel->measureLine().transform->scale.get(), glm::vec3(0.0f));
+
+    // The model's size, from the panel.
+    auto* sizeButton = app.window.cameraControl->findChild<QPushButton*>(QStringLiteral("modelSizeButton"));
+    ASSERT_NE(sizeButton, nullptr);
+    sizeButton->click();
+    EXPECT_EQ(app.viewMessage->text(), all::modelSizeText({{-2.0f, -0.5f, -0.5f}, {2.0f, 0.5f, 0.5f}}));
 }
 
 } // namespace

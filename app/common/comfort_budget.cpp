@@ -12,13 +12,6 @@ namespace all {
 
 namespace {
 
-// Eye-space shear x' = x + k * z, as the camera's views and the Qt 3D lenses apply it.
-glm::mat4 shear(float k) {
-    glm::mat4 m(1.0f);
-    m[2][0] = k;
-    return m;
-}
-
 // A point on a boundary, computed in floats, may land a hair outside it.
 constexpr double kInsideTolerance = 1e-5;
 
@@ -82,7 +75,7 @@ glm::mat4 eyeClipMatrix(const StereoCamera& camera, Eye eye, float eyeDisparity)
     glm::mat4 offset(1.0f);
     offset[3][0] = side * half;
     const float k = camera.focusShiftEnabled ? half / camera.focusPlane : 0.0f;
-    return camera.projectionMatrix * shear(side * k) * offset * camera.centerViewMatrix;
+    return camera.projectionMatrix * eyeSpaceShear(side * k) * offset * camera.centerViewMatrix;
 }
 
 float viewDepth(const StereoCamera& camera, glm::vec3 world) {

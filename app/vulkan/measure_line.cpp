@@ -5,15 +5,12 @@
 #include "Aurel/gui/mesh.h"
 #include "Aurel/gui/mesh_data.h"
 #include "Aurel/gui/mesh_renderer.h"
-#include "Aurel/gui/preset_buffer.h"
-#include "Aurel/gui/spirv_shader_program.h"
 #include "Aurel/layer_manager.h"
 #include "Aurel/srt_transform.h"
 #include "scene_program.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec4.hpp>
@@ -55,14 +52,8 @@ MeasureLine makeMeasureLine(Aurel::Entity& root, const Aurel::LayerManager& laye
     mesh->setObjectName("Measure Line Mesh");
     mesh->setMeshData(unitRod());
 
-    const glm::vec4 yellow(1.0f, 0.85f, 0.1f, 1.0f);
-    std::vector<std::byte> colour(sizeof(yellow));
-    std::memcpy(colour.data(), &yellow, sizeof(yellow));
-    auto* colourBuffer = root.addChild(std::make_unique<Aurel::UniformBuffer>(std::move(colour)));
-    auto* material = root.addChild(std::make_unique<Aurel::Material>());
-    material->setObjectName("Measure Line Material");
-    material->shaderProgram.set(addSceneProgram(root, "color"));
-    material->setUniformBuffer(3, 0, colourBuffer);
+    Aurel::Material* material =
+        addColourMaterial(root, "Measure Line Material", glm::vec4(1.0f, 0.85f, 0.1f, 1.0f));
 
     MeasureLine line;
     line.entity = root.addChildEntity(std::make_unique<Aurel::Entity>());

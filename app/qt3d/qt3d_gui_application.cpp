@@ -293,6 +293,13 @@ void Qt3DGuiApplication::connectParts() {
                                    return std::nullopt;
                                return glm::vec3(surface->x(), surface->y(), surface->z());
                            },
+                           .surfaceAtViewCentre = [this]() -> std::optional<glm::vec3> {
+                               const std::optional<QVector3D> surface =
+                                   qt3d ? qt3d->surfaceAtViewCentre() : std::nullopt;
+                               if (!surface)
+                                   return std::nullopt;
+                               return glm::vec3(surface->x(), surface->y(), surface->z());
+                           },
                            .sceneBox = [this]() -> std::optional<SceneBox> {
                                const std::optional<ModelBox> box = qt3d ? qt3d->modelBox() : std::nullopt;
                                if (!box)

@@ -76,6 +76,14 @@ TEST(Qt3DDepthControls, TheFocusFollowsTheSurfaceUnderThePointerUntilTheFocusBut
     ASSERT_TRUE(movePointer(view->mapToGlobal(QPoint(view->width() / 4, view->height() / 2))));
     ASSERT_TRUE(frames.waitForFrames(10));
     EXPECT_EQ(app.camera.focusPlane, dragged);
+
+    // F turns it on again; with the pointer off the view the surface in its
+    // middle counts, the square's centre.
+    ASSERT_TRUE(movePointer(app.window.cameraControl->mapToGlobal(QPoint(5, 5))));
+    sendKeyClick(&app.window, Qt::Key_F);
+    ASSERT_TRUE(app.shell.focusFollowsSurface());
+    EXPECT_TRUE(waitUntil([&] { return std::abs(app.camera.focusPlane - depth) < 0.02f * depth; }, 30000))
+        << app.camera.focusPlane << " for a surface at " << depth;
 }
 
 } // namespace

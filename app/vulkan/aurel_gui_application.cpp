@@ -316,7 +316,11 @@ void AurelGuiApplication::connectParts() {
                                                     window.renderWindow->height());
                                return aurel->pickingLayer()->surfaceSeenAt(size * 0.5f, size);
                            },
-                           .sceneBox = [this] { return m_modelBox; },
+                           .sceneBox = [this]() -> std::optional<SceneBox> {
+                               if (aurel && aurel->showsBundledModel())
+                                   return aurel->bundledModelBox();
+                               return m_modelBox;
+                           },
                            .showMeasurement =
                                [this](const std::optional<MeasuredSegment>& segment) {
                                    if (aurel)

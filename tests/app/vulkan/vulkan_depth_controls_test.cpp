@@ -186,3 +186,66 @@ TEST(VulkanDepthControls, MeasuringABoxGivesItsEdgeLength) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VulkanDepthControls, CHoldsTheTerrainsParallaxWithinTheBudgetAndThePanelSaysSo) {
+    qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+    VulkanProgramUnderTest t;
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    ASSERT_TRUE(waitForFrames(app));
+    EXPECT_FALSE(app.shell.comfortBudgetEnabled()) << "the bundled terrain keeps its start values";
+
+    // Far more disparity than is comfortable, dragged on the panel.
+    all::ValueButton* disparity = valueButton(app, "disparityButton");
+    // Twice across the button, to nearly the top of its range.
+    const QPoint from = disparity->mapToGlobal(QPoint(4, 64));
+    for (int drag = 0; drag < 2; ++drag)
+        ASSERT_TRUE(dragPointer(from, from + QPoint(120, 0), 4, [&](QPoint at) {
+            return disparity->lastPos == disparity->mapFromGlobal(at);
+        }));
+    const float asked = app.camera.eyeDisparity;
+    ASSERT_GT(asked, 0.9f);
+
+    sendKeyClick(&app.window, Qt::Key_C);
+    ASSERT_TRUE(app.shell.comfortBudgetEnabled());
+    EXPECT_TRUE(app.shell.disparityLimited());
+    EXPECT_LT(app.camera.eyeDisparity, asked);
+    EXPECT_TRUE(disparity->label->text().endsWith(QStringLiteral("limited")));
+    ASSERT_TRUE(waitForFrames(app));
+
+    // What the eyes see of the terrain, through the engine's own eye views.
+    const glm::vec2 size = viewSize(app);
+    const float eyeWidth = size.x / 2;
+    float front = 0.0f;
+    float behind = 0.0f;
+    int seen = 0;
+    for (int i = 1; i < 16; ++i)
+        for (int j = 1; j < 16; ++j) {
+            const std::optional<glm::vec3> surface =
+                surfaceUnder(app, size * glm::vec2(i / 16.0f, j / 16.0f));
+            if (!surface)
+                continue;
+            ++seen;
+            const float parallax =
+                (eyeImageX(app, *surface, true, eyeWidth) - eyeImageX(app, *surface, false, eyeWidth)) /
+                eyeWidth;
+            front = std::max(front, -parallax);
+            behind = std::max(behind, parallax);
+        }
+    ASSERT_GT(seen, 50) << "the terrain should fill most of the view";
+    EXPECT_LE(front, app.shell.budget.front * 1.001f);
+    EXPECT_LE(behind, app.shell.budget.behind * 1.001f);
+    // The nearest terrain in view comes close to its limit, or the
+    // disparity would have been held lower than it needed.
+    EXPECT_GT(std::max(front / app.shell.budget.front, behind / app.shell.budget.behind), 0.5f)
+        << front << " in front, " << behind << " behind";
+
+    // Off again: the disparity asked for is back.
+    sendKeyClick(&app.window, Qt::Key_C);
+    EXPECT_FALSE(app.shell.disparityLimited());
+    EXPECT_FLOAT_EQ(app.camera.eyeDisparity, asked);
+}
+
+} // namespace

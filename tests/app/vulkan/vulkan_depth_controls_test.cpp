@@ -8,6 +8,7 @@
 #include "framed_view_models.h"
 #include "picking_application_layer.h"
 #include "support/qt_input.h"
+#include "support/window_capture.h"
 #include "support/x_pointer.h"
 #include "vulkan_program.h"
 
@@ -164,6 +165,7 @@ TEST(VulkanDepthControls, MeasuringABoxGivesItsEdgeLength) {
 
     // The line is drawn along the edge; it was not there before.
     const QImage after = grabFresh(app);
+    saveForInspection(after, QStringLiteral("vulkan_measure.png"));
     EXPECT_FALSE(yellowish(meanColor(before, QRectF(middle.x() - 1, middle.y() - 1, 3, 3))));
     EXPECT_TRUE(yellowish(meanColor(after, QRectF(middle.x() - 1, middle.y() - 1, 3, 3))))
         << meanColor(after, QRectF(middle.x() - 1, middle.y() - 1, 3, 3)).name().toStdString();

@@ -40,14 +40,14 @@ const char* const kOpenPhotoButtonStyle = "QPushButton { border: 2px solid #8f8f
                                           "QPushButton:hover:!pressed { border: 2px solid #ff0000; }"
                                           "QPushButton:pressed { border: 2px solid #ffff00; }";
 
-QPushButton* openPhotoButton(QWidget* parent) {
+QPushButton* narrowButton(const QString& objectName, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(parent);
-    button->setObjectName(QStringLiteral("openPhotoButton"));
-    button->setToolTip(QStringLiteral("Open Photo"));
+    button->setObjectName(objectName);
+    button->setToolTip(text);
     button->setFixedSize(kOpenPhotoButtonSize);
     button->setStyleSheet(QString::fromLatin1(kOpenPhotoButtonStyle));
     auto* label = new VerticalLabel(button);
-    label->setText(QStringLiteral("Open Photo"));
+    label->setText(text);
     QFont font = label->font();
     font.setPointSize(11);
     label->setFont(font);
@@ -74,10 +74,16 @@ CameraControl::CameraControl(QWidget* parent)
     QPushButton* modelButton = iconButton(QStringLiteral(":/3D.png"), this);
     QPushButton* cursorButton = iconButton(QStringLiteral(":/3Dcursor.png"), this);
     QPushButton* closeButton = iconButton(QStringLiteral(":/close.png"), this);
-    QPushButton* openPhoto = openPhotoButton(this);
+    QPushButton* openPhoto =
+        narrowButton(QStringLiteral("openPhotoButton"), QStringLiteral("Open Photo"), this);
+    // Beside the model button, as the open-photo button is beside the photograph's.
+    QPushButton* modelSize =
+        narrowButton(QStringLiteral("modelSizeButton"), QStringLiteral("Model Size"), this);
     auto* disparityButton =
         new ValueButton(QIcon(QStringLiteral(":/b.png")), true, {0.0f, 1.0f}, 0.06f, this);
     auto* focusButton = new ValueButton(QIcon(QStringLiteral(":/a.png")), false, {0.5f, 100.0f}, 5.0f, this);
+    m_disparityButton = disparityButton;
+    m_focusButton = focusButton;
     imageButton->setObjectName(QStringLiteral("imageButton"));
     modelButton->setObjectName(QStringLiteral("modelButton"));
     cursorButton->setObjectName(QStringLiteral("cursorButton"));
@@ -91,6 +97,7 @@ CameraControl::CameraControl(QWidget* parent)
             [this](bool checked) { emit OnToggleCursor(checked); });
     connect(closeButton, &QPushButton::clicked, this, [this] { emit OnClose(); });
     connect(openPhoto, &QPushButton::clicked, this, [this] { emit OnOpenPhoto(); });
+    connect(modelSize, &QPushButton::clicked, this, [this] { emit OnShowModelSize(); });
     connect(disparityButton, &ValueButton::OnValueChanged, this, &CameraControl::OnEyeDisparityChanged);
     connect(focusButton, &ValueButton::OnValueChanged, this, &CameraControl::OnFocusPlaneChanged);
 
@@ -106,7 +113,12 @@ CameraControl::CameraControl(QWidget* parent)
     photoButtons->addWidget(openPhoto);
     photoButtons->addStretch();
     iconButtons->addLayout(photoButtons);
-    iconButtons->addWidget(modelButton);
+    auto* modelButtons = new QHBoxLayout;
+    modelButtons->setSpacing(6);
+    modelButtons->addWidget(modelButton);
+    modelButtons->addWidget(modelSize);
+    modelButtons->addStretch();
+    iconButtons->addLayout(modelButtons);
     iconButtons->addWidget(cursorButton);
     cursorButton->setCheckable(true);
     cursorButton->setChecked(true);
@@ -129,6 +141,14 @@ CameraControl::CameraControl(QWidget* parent)
          {imageButton, modelButton, cursorButton, closeButton, static_cast<QPushButton*>(disparityButton),
           static_cast<QPushButton*>(focusButton)})
         applyButtonLook(button);
+}
+
+void CameraControl::showEyeDisparity(float value, bool limited) {
+    m_disparityButton->setValue(value, limited ? QStringLiteral("limited") : QString());
+}
+
+void CameraControl::showFocusPlane(float value) {
+    m_focusButton->setValue(value);
 }
 
 } // namespace all

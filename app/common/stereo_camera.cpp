@@ -7,16 +7,11 @@
 
 namespace all {
 
-namespace {
-
-// Eye-space shear x' = x + k * z: shifts what lies on the focus plane onto the eye's axis.
-glm::mat4 shear(float k) {
+glm::mat4 eyeSpaceShear(float k) {
     glm::mat4 s(1.0f);
     s[2][0] = k;
     return s;
 }
-
-} // namespace
 
 StereoCamera::StereoCamera() {
     updateViewMatrices();
@@ -41,8 +36,8 @@ void StereoCamera::updateViewMatrices() {
     rightViewMatrix = glm::lookAtRH(rightEye, rightEye + direction, up);
     if (viewShearEnabled) {
         const float k = focusShift();
-        leftViewMatrix = shear(k) * leftViewMatrix;
-        rightViewMatrix = shear(-k) * rightViewMatrix;
+        leftViewMatrix = eyeSpaceShear(k) * leftViewMatrix;
+        rightViewMatrix = eyeSpaceShear(-k) * rightViewMatrix;
     }
     centerViewMatrix = glm::lookAtRH(position, position + direction, up);
 

@@ -9,6 +9,10 @@ namespace all {
 // The camera's field of view is given in degrees; the maths wants radians.
 inline constexpr float kDegreesToRadians = 0.017453292f;
 
+// Eye-space shear x' = x + k * z: shifts what lies on the focus plane onto
+// the eye's axis (the convergence of parallel eyes).
+glm::mat4 eyeSpaceShear(float k);
+
 // The one camera of the viewer: a camera frame plus the stereo parameters,
 // from which it derives a left, right and centre view and one projection.
 // Callers change a member and then call the matching update; the camera never

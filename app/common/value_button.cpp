@@ -40,6 +40,11 @@ ValueButton::ValueButton(const QIcon& icon, bool horizontal, std::pair<float, fl
                                     : (Qt::AlignRight | Qt::AlignVCenter));
 }
 
+void ValueButton::setValue(float newValue, const QString& note) {
+    value = newValue;
+    label->setText(note.isEmpty() ? formatValue(value) : formatValue(value) + QLatin1Char('\n') + note);
+}
+
 void ValueButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         firstMove = true;

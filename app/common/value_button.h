@@ -18,6 +18,10 @@ public:
     ValueButton(const QIcon& icon, bool horizontal, std::pair<float, float> range, float value,
                 QWidget* parent = nullptr);
 
+    // Shows `value` (and a short `note` below it) without emitting: the
+    // button follows a value that changed elsewhere, and a drag goes on from it.
+    void setValue(float value, const QString& note = {});
+
     QLabel* label = nullptr;
     float minimum = 0.0f;
     float maximum = 1.0f;

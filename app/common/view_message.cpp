@@ -4,7 +4,6 @@ namespace all {
 
 namespace {
 
-constexpr QPoint kOffset(16, 16);
 constexpr int kMaximumWidth = 900;
 
 } // namespace
@@ -27,11 +26,17 @@ ViewMessage::ViewMessage(QWidget* anchor)
 void ViewMessage::showMessage(const QString& text, int milliseconds) {
     setText(text);
     adjustSize();
-    if (m_anchor)
-        move(m_anchor->mapToGlobal(kOffset));
+    if (m_anchor) {
+        const QPoint offset =
+            m_offset.y() >= 0 ? m_offset : QPoint(m_offset.x(), m_anchor->height() + m_offset.y() - height());
+        move(m_anchor->mapToGlobal(offset));
+    }
     show();
     raise();
-    m_hideTimer.start(milliseconds);
+    if (milliseconds > 0)
+        m_hideTimer.start(milliseconds);
+    else
+        m_hideTimer.stop();
 }
 
 } // namespace all

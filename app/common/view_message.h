@@ -17,13 +17,18 @@ public:
     // A child of `anchor`'s window; it goes with it.
     explicit ViewMessage(QWidget* anchor);
 
+    // A message of no time (0 or less) stays until the next one or hide().
     void showMessage(const QString& text, int milliseconds = kShortMs);
+    // Where over the anchor the message stands: from its top-left corner, or
+    // with a negative y from its bottom-left corner.
+    void setOffset(QPoint offset) { m_offset = offset; }
 
     static constexpr int kShortMs = 2000;
     static constexpr int kErrorMs = 6000;
 
 private:
     QPointer<QWidget> m_anchor;
+    QPoint m_offset{16, 16};
     QTimer m_hideTimer;
 };
 

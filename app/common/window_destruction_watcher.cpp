@@ -66,4 +66,8 @@ void WindowDestructionWatcher::handleKeyPress(const QKeyEvent& event) {
         emit OnCycleStereoOutput();
     if (event.key() == Qt::Key_E)
         emit OnSwapEyes();
+    // Shift and the other modifiers alone are no keys of the viewer's; a
+    // held key toggles once.
+    if ((event.key() < Qt::Key_Shift || event.key() > Qt::Key_ScrollLock) && !event.isAutoRepeat())
+        emit OnViewerKey(event.key());
 }

@@ -36,6 +36,9 @@ signals:
     void OnCycleStereoOutput();
     // The E key: swap the left and right eye.
     void OnSwapEyes();
+    // Every key pressed without Ctrl, Alt or Meta, once per press (not
+    // repeated while held), for the viewer's own keys.
+    void OnViewerKey(int key);
 
 private:
     void handleKeyPress(const QKeyEvent& event);

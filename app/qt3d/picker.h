@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QVector3D>
 #include <Qt3DRender/QObjectPicker>
+#include <optional>
 
 class CursorEntity;
 
@@ -15,7 +17,11 @@ public:
 
     // True between a press and the following release on the picked geometry.
     bool hidden = false;
+    // The surface point the mouse was last over; nothing once it left the
+    // picked geometry or picking stopped.
+    std::optional<QVector3D> surface() const { return isEnabled() ? m_surface : std::nullopt; }
 
 private:
     CursorEntity* m_cursor;
+    std::optional<QVector3D> m_surface;
 };

@@ -6,6 +6,7 @@
 #include "common/model_framing.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "picker.h"
 #include "qt3d_logging.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_snapshot.h"
@@ -109,6 +110,9 @@ void Qt3DGuiApplication::frameLoadedModel() {
         applyFraming(camera, frameModel(boundingSphereOfBox(toGlm(box->minimum), toGlm(box->maximum)),
                                         camera.fieldOfView, camera.aspectRatio));
     }
+    // A picture keeps the framing's depth as it stands.
+    if (!snapshot)
+        shell.userModelShown();
 }
 
 void Qt3DGuiApplication::startSnapshot() {
@@ -236,9 +240,6 @@ void Qt3DGuiApplication::connectParts() {
         qt3d.reset();
         QCoreApplication::quit();
     });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnScroll,
-                     [this](QWheelEvent* event) { zoomWithWheel(camera, *event); });
-
     QObject::connect(panel, &CameraControl::OnLoadImage, [this] {
         if (qt3d)
             qt3d->renderer()->setMode(QStereoForwardRenderer::Mode::StereoImage);
@@ -271,38 +272,51 @@ void Qt3DGuiApplication::connectParts() {
     });
 
     viewMessage = new ViewMessage(window.centralWidget());
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, [this] {
-        if (qt3d)
-            viewMessage->showMessage(stereoOutputTitle(qt3d->cycleStereoOutput()));
-    });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnSwapEyes, [this] {
-        if (!qt3d)
-            return;
-        qt3d->setEyesSwapped(!qt3d->eyesSwapped());
-        viewMessage->showMessage(eyesSwappedTitle(qt3d->eyesSwapped()));
-    });
+    shell.connectParts(watcher,
+                       {
+                           .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
+                               if (!qt3d)
+                                   return std::nullopt;
+                               return qt3d->cycleStereoOutput();
+                           },
+                           .swapEyes = [this]() -> std::optional<bool> {
+                               if (!qt3d)
+                                   return std::nullopt;
+                               qt3d->setEyesSwapped(!qt3d->eyesSwapped());
+                               return qt3d->eyesSwapped();
+                           },
+                           .surfaceUnderPointer = [this]() -> std::optional<glm::vec3> {
+                               if (!qt3d || !qt3d->picker())
+                                   return std::nullopt;
+                               const std::optional<QVector3D> surface = qt3d->picker()->surface();
+                               if (!surface)
+                                   return std::nullopt;
+                               return glm::vec3(surface->x(), surface->y(), surface->z());
+                           },
+                           .surfaceAtViewCentre = [this]() -> std::optional<glm::vec3> {
+                               const std::optional<QVector3D> surface =
+                                   qt3d ? qt3d->surfaceAtViewCentre() : std::nullopt;
+                               if (!surface)
+                                   return std::nullopt;
+                               return glm::vec3(surface->x(), surface->y(), surface->z());
+                           },
+                           .sceneBox = [this]() -> std::optional<SceneBox> {
+                               const std::optional<ModelBox> box = qt3d ? qt3d->modelBox() : std::nullopt;
+                               if (!box)
+                                   return std::nullopt;
+                               return SceneBox{{box->minimum.x(), box->minimum.y(), box->minimum.z()},
+                                               {box->maximum.x(), box->maximum.y(), box->maximum.z()}};
+                           },
+                           .showMeasurement =
+                               [this](const std::optional<MeasuredSegment>& segment) {
+                                   if (qt3d)
+                                       qt3d->showMeasurement(segment);
+                               },
+                       },
+                       viewMessage);
 
     QObject::connect(panel, &CameraControl::OnClose,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, [this](QMouseEvent* event) {
-        orbitWithMouse(camera, *event, lastMousePos, dragging, firstMove);
-    });
-
-    const auto followViewSize = [this, view] {
-        camera.aspectRatio = static_cast<float>(view->width()) / static_cast<float>(view->height());
-        camera.updateProjectionMatrix();
-    };
-    QObject::connect(view, &QWindow::widthChanged, followViewSize);
-    QObject::connect(view, &QWindow::heightChanged, followViewSize);
-
-    QObject::connect(panel, &CameraControl::OnFocusPlaneChanged, [this](float value) {
-        camera.focusPlane = value;
-        camera.updateViewMatrices();
-    });
-    QObject::connect(panel, &CameraControl::OnEyeDisparityChanged, [this](float value) {
-        camera.eyeDisparity = value;
-        camera.updateViewMatrices();
-    });
 
     // The panel's cursor toggle shows and hides the 3D cursor.
     QObject::connect(panel, &CameraControl::OnToggleCursor, [this](bool checked) {
@@ -335,6 +349,12 @@ void Qt3DGuiApplication::connectParts() {
     const bool photoPicture = commandLine.action == CommandLine::Action::Snapshot &&
                               commandLine.fileKind == CommandLine::FileKind::Photo;
     qt3d->initialize(&camera, photoPicture ? Qt3DImpl::DefaultModel::Skip : Qt3DImpl::DefaultModel::Load);
+
+    // The focus that follows the surface moves on with every frame Qt 3D runs.
+    auto* frames = new Qt3DLogic::QFrameAction(qt3d->root());
+    qt3d->root()->addComponent(frames);
+    QObject::connect(frames, &Qt3DLogic::QFrameAction::triggered, &shell,
+                     [this](float seconds) { shell.advanceFrame(seconds); });
 }
 
 } // namespace all

@@ -3,6 +3,7 @@
 #include "common/command_line.h"
 #include "common/frame_stats_recorder.h"
 #include "common/orbital_stereo_camera.h"
+#include "common/shell_wiring.h"
 #include "common/spacemouse_navlib.h"
 #include "common/view_message.h"
 #include "common/window.h"
@@ -54,6 +55,8 @@ public:
     QPoint lastMousePos;
     bool dragging = false;
     bool firstMove = false;
+    // The connections both programs share (camera, panel, keys).
+    ShellWiring shell{window, camera, {lastMousePos, dragging, firstMove}};
     // Asks for the model file "Load Model" opens; an empty name means cancelled.
     // Tests replace it to drive the action without a modal dialog.
     std::function<QString()> openModelDialog;

@@ -8,6 +8,7 @@
 #include "cursor_entity.h"
 #include "gltf_node_graph_check.h"
 #include "gltf_uri_check.h"
+#include "measure_line_entity.h"
 #include "obj_face_check.h"
 #include "picker.h"
 #include "qt3d_logging.h"
@@ -32,6 +33,7 @@
 #include <Qt3DRender/QDirectionalLight>
 #include <Qt3DRender/QLayer>
 #include <Qt3DRender/QMaterial>
+#include <Qt3DRender/QRayCaster>
 #include <Qt3DRender/QSceneLoader>
 #include <Qt3DRender/QTexture>
 #include <algorithm>
@@ -136,6 +138,26 @@ void Qt3DImpl::initialize(all::StereoCamera* camera, DefaultModel defaultModel) 
     m_modelEntity = new Qt3DCore::QEntity(m_modelParent);
     m_cursor = new CursorEntity(m_root, m_proxyCamera->leftCamera, m_window);
     m_picker = new Picker(m_modelParent, m_cursor);
+    m_measureLine = new MeasureLineEntity(m_root);
+
+    // The sky and the cursor are no surfaces to focus on: only the model's layer is cast against.
+    m_modelLayer = new Qt3DRender::QLayer(m_modelParent);
+    m_modelLayer->setRecursive(true);
+    m_modelParent->addComponent(m_modelLayer);
+    m_centreCaster = new Qt3DRender::QRayCaster(m_root);
+    m_centreCaster->setRunMode(Qt3DRender::QAbstractRayCaster::SingleShot);
+    m_centreCaster->setFilterMode(Qt3DRender::QAbstractRayCaster::AcceptAnyMatchingLayers);
+    m_centreCaster->addLayer(m_modelLayer);
+    m_root->addComponent(m_centreCaster);
+    connect(m_centreCaster, &Qt3DRender::QAbstractRayCaster::hitsChanged, this,
+            [this](const Qt3DRender::QAbstractRayCaster::Hits& hits) {
+                const Qt3DRender::QRayCasterHit* nearest = nullptr;
+                for (const Qt3DRender::QRayCasterHit& hit : hits)
+                    if (!nearest || hit.distance() < nearest->distance())
+                        nearest = &hit;
+                m_centreSurface =
+                    nearest ? std::optional<QVector3D>(nearest->worldIntersection()) : std::nullopt;
+            });
 
     m_headlight = new Qt3DCore::QEntity(m_root);
     m_headlight->setObjectName(QStringLiteral("Headlight"));
@@ -464,6 +486,25 @@ void Qt3DImpl::setCursorVisible(bool visible) {
         return;
     m_cursor->setEnabled(visible);
     m_picker->setEnabled(visible);
+}
+
+std::optional<QVector3D> Qt3DImpl::surfaceAtViewCentre() {
+    if (!m_centreCaster || !m_camera)
+        return std::nullopt;
+    const glm::vec3 position(m_camera->transform[3]);
+    const glm::vec3 direction(m_camera->transform[2]);
+    m_centreCaster->setOrigin(QVector3D(position.x, position.y, position.z));
+    m_centreCaster->setDirection(QVector3D(direction.x, direction.y, direction.z));
+    m_centreCaster->setLength(m_camera->farPlane);
+    m_centreCaster->trigger();
+    return m_centreSurface;
+}
+
+void Qt3DImpl::showMeasurement(const std::optional<all::MeasuredSegment>& segment) {
+    if (!m_measureLine)
+        return;
+    const glm::vec3 viewpoint = m_camera ? glm::vec3(m_camera->transform[3]) : glm::vec3(0.0f);
+    m_measureLine->place(segment, QVector3D(viewpoint.x, viewpoint.y, viewpoint.z));
 }
 
 bool Qt3DImpl::showEyesInBackBuffers(bool requireStereo, StereoPresenterWindow::FunctionsDecorator decorate) {

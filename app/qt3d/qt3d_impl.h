@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/measurement.h"
 #include "common/stereo_output.h"
 #include "model_bounds.h"
 #include "stereo_presenter_window.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVector3D>
 #include <optional>
 
 namespace all {
@@ -22,11 +24,14 @@ class Qt3DWindow;
 }
 namespace Qt3DRender {
 class QDirectionalLight;
+class QLayer;
+class QRayCaster;
 class QMaterial;
 class QSceneLoader;
 } // namespace Qt3DRender
 
 class CursorEntity;
+class MeasureLineEntity;
 class Picker;
 class QStereoForwardRenderer;
 class QStereoProxyCamera;
@@ -97,6 +102,13 @@ public:
 
     // Shows or hides the cursor; picking pauses while it is hidden.
     void setCursorVisible(bool visible);
+    // The nearest surface of the model straight ahead of the camera, as last
+    // found; each call casts again, and the answer comes a frame or so later.
+    std::optional<QVector3D> surfaceAtViewCentre();
+
+    // Draws the measured line, or (nothing) removes it.
+    void showMeasurement(const std::optional<all::MeasuredSegment>& segment);
+    MeasureLineEntity* measureLine() const { return m_measureLine; }
 
     // Quad-buffered stereo: lays a presenter over the view that puts each eye in
     // its own back buffer, and stops composing. Done by itself once the view's
@@ -171,6 +183,11 @@ private:
     QStereoForwardRenderer* m_renderer = nullptr;
     QStereoProxyCamera* m_proxyCamera = nullptr;
     CursorEntity* m_cursor = nullptr;
+    MeasureLineEntity* m_measureLine = nullptr;
+    // Casts along the view's axis against the model alone (its layer).
+    Qt3DRender::QRayCaster* m_centreCaster = nullptr;
+    Qt3DRender::QLayer* m_modelLayer = nullptr;
+    std::optional<QVector3D> m_centreSurface;
     Picker* m_picker = nullptr;
     StereoImageMaterial* m_imageMaterial = nullptr;
     StereoImageMesh* m_leftImageMesh = nullptr;

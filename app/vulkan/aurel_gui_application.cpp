@@ -9,6 +9,7 @@
 #include "common/stereo_photo.h"
 #include "common/view_message.h"
 #include "model_file.h"
+#include "picking_application_layer.h"
 #include "vulkan_logging.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ bool AurelGuiApplication::event(QEvent* event) {
     if (event->type() == AurelUpdateEvent::eventType()) {
         engineApplication.processEvents(0);
         countPresentedFrames();
+        advanceShellFrame();
         QCoreApplication::postEvent(this, new AurelUpdateEvent);
     }
     return QApplication::event(event);
@@ -124,6 +126,20 @@ void AurelGuiApplication::countPresentedFrames() {
         frameStats.framePresented();
 }
 
+void AurelGuiApplication::advanceShellFrame() {
+    if (!aurel)
+        return;
+    const uint64_t presented = aurel->presentedFrames();
+    if (presented == m_shellFrames)
+        return;
+    m_shellFrames = presented;
+    // The first frame steps nothing: there is no frame before it to count from.
+    const float seconds = m_shellFrameClock.isValid() ? float(m_shellFrameClock.restart()) * 1e-3f : 0.0f;
+    if (!m_shellFrameClock.isValid())
+        m_shellFrameClock.start();
+    shell.advanceFrame(seconds);
+}
+
 void AurelGuiApplication::tearDownEngineHost() {
     aurel.reset();
 }
@@ -160,11 +176,15 @@ bool AurelGuiApplication::openModel(const QString& path, QString* error) {
 
 void AurelGuiApplication::showModel(ModelFile&& model) {
     const BoundingSphere sphere = boundingSphereOfBox(model.minimum, model.maximum);
+    m_modelBox = SceneBox{model.minimum, model.maximum};
     aurel->showModel(std::move(model));
     // The model's material is lit; nothing of the bundled scene's lights is
     // placed for a model of any size or place.
     aurel->setHeadlightEnabled(true);
     applyFraming(camera, frameModel(sphere, AurelImpl::kFieldOfView, camera.aspectRatio));
+    // A picture keeps the framing's depth as it stands.
+    if (commandLine.action != CommandLine::Action::Snapshot)
+        shell.userModelShown();
 }
 
 bool AurelGuiApplication::openStereoPhoto(const QString& path, QString* error) {
@@ -246,9 +266,6 @@ void AurelGuiApplication::connectParts() {
         tearDownEngineHost();
         QCoreApplication::quit();
     });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnScroll, this,
-                     [this](QWheelEvent* event) { zoomWithWheel(camera, *event); });
-
     QObject::connect(panel, &CameraControl::OnLoadImage, this, [this] {
         if (aurel)
             aurel->setViewMode(ViewMode::StereoImage);
@@ -275,41 +292,46 @@ void AurelGuiApplication::connectParts() {
     });
     viewMessage = new ViewMessage(window.centralWidget());
 
-    // O shows the next stereo output, E swaps the eyes; the window says which.
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput, this, [this] {
-        if (aurel)
-            viewMessage->showMessage(stereoOutputTitle(aurel->cycleStereoOutput()));
-    });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnSwapEyes, this, [this] {
-        if (!aurel)
-            return;
-        aurel->setEyesSwapped(!aurel->eyesSwapped());
-        viewMessage->showMessage(eyesSwappedTitle(aurel->eyesSwapped()));
-    });
+    shell.connectParts(watcher,
+                       {
+                           .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
+                               if (!aurel)
+                                   return std::nullopt;
+                               return aurel->cycleStereoOutput();
+                           },
+                           .swapEyes = [this]() -> std::optional<bool> {
+                               if (!aurel)
+                                   return std::nullopt;
+                               aurel->setEyesSwapped(!aurel->eyesSwapped());
+                               return aurel->eyesSwapped();
+                           },
+                           .surfaceUnderPointer = [this]() -> std::optional<glm::vec3> {
+                               if (!aurel || !aurel->pickingLayer())
+                                   return std::nullopt;
+                               return aurel->pickingLayer()->surfaceUnderCursor();
+                           },
+                           .surfaceAtViewCentre = [this]() -> std::optional<glm::vec3> {
+                               if (!aurel || !aurel->pickingLayer())
+                                   return std::nullopt;
+                               const glm::vec2 size(window.renderWindow->width(),
+                                                    window.renderWindow->height());
+                               return aurel->pickingLayer()->surfaceSeenAt(size * 0.5f, size);
+                           },
+                           .sceneBox = [this]() -> std::optional<SceneBox> {
+                               if (aurel && aurel->showsBundledModel())
+                                   return aurel->bundledModelBox();
+                               return m_modelBox;
+                           },
+                           .showMeasurement =
+                               [this](const std::optional<MeasuredSegment>& segment) {
+                                   if (aurel)
+                                       aurel->showMeasurement(segment);
+                               },
+                       },
+                       viewMessage);
 
     QObject::connect(panel, &CameraControl::OnClose, this,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });
-    QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent, this, [this](QMouseEvent* event) {
-        orbitWithMouse(camera, *event, lastMousePos, dragging, firstMove);
-    });
-
-    const auto followViewSize = [this, view] {
-        if (view->height() <= 0)
-            return;
-        camera.aspectRatio = static_cast<float>(view->width()) / static_cast<float>(view->height());
-        camera.updateProjectionMatrix();
-    };
-    QObject::connect(view, &QWindow::widthChanged, this, followViewSize);
-    QObject::connect(view, &QWindow::heightChanged, this, followViewSize);
-
-    QObject::connect(panel, &CameraControl::OnFocusPlaneChanged, this, [this](float value) {
-        camera.focusPlane = value;
-        camera.updateViewMatrices();
-    });
-    QObject::connect(panel, &CameraControl::OnEyeDisparityChanged, this, [this](float value) {
-        camera.eyeDisparity = value;
-        camera.updateViewMatrices();
-    });
 
     // Model and photo files dropped onto the window open as from the command line.
     const ViewerCapabilities opens = capabilities();

@@ -5,12 +5,14 @@
 #include "common/command_line.h"
 #include "common/frame_stats_recorder.h"
 #include "common/orbital_stereo_camera.h"
+#include "common/shell_wiring.h"
 #include "common/spacemouse_navlib.h"
 #include "common/view_message.h"
 #include "common/window.h"
 #include "common/window_destruction_watcher.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -62,6 +64,8 @@ public:
     QPoint lastMousePos;
     bool dragging = false;
     bool firstMove = false;
+    // The connections both programs share (camera, panel, keys).
+    ShellWiring shell{window, camera, {lastMousePos, dragging, firstMove}};
     QAction* loadModelAction = nullptr;
     // Counts presented frames for --frames, --stats and --stats-every
     // (inactive without them).
@@ -101,6 +105,12 @@ private:
     // Hands the frames presented since the last call to frameStats.
     void countPresentedFrames();
     uint64_t m_countedFrames = 0;
+    // Steps the shell's focus once per presented frame by the time since the last.
+    void advanceShellFrame();
+    uint64_t m_shellFrames = 0;
+    QElapsedTimer m_shellFrameClock;
+    // The box of the model the user opened; nothing for the bundled terrain.
+    std::optional<SceneBox> m_modelBox;
 };
 
 } // namespace all

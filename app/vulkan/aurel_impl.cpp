@@ -17,6 +17,7 @@
 #include "Aurel/srt_transform.h"
 #include "Aurel/stereo_proxy_camera.h"
 #include "Aurel/triangle_bounding_volume.h"
+#include "Aurel/triangle_visitor.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 #include "common/camera_control.h"
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 #include <glm/vec2.hpp>
@@ -542,7 +544,46 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     imageRenderer->material.set(imageMaterial);
 
     m_cursor = makeCursor(*root, layers);
+    m_measureLine = makeMeasureLine(*root, layers);
     return root;
+}
+
+namespace {
+
+// The box around every triangle a mesh renderer draws.
+class BoxOfTriangles : public Aurel::TriangleVisitor {
+public:
+    void visit(uint32_t, const glm::vec3& p0, uint32_t, const glm::vec3& p1, uint32_t,
+               const glm::vec3& p2) override {
+        for (const glm::vec3& p : {p0, p1, p2}) {
+            box = box ? SceneBox{glm::min(box->minimum, p), glm::max(box->maximum, p)} : SceneBox{p, p};
+        }
+    }
+    std::optional<SceneBox> box;
+};
+
+} // namespace
+
+std::optional<SceneBox> AurelImpl::bundledModelBox() const {
+    if (!m_bundledModel || !m_modelMeshRenderer || !m_modelMeshRenderer->mesh.get())
+        return std::nullopt;
+    // Walked once: the terrain stays as it is while it is on show.
+    if (!m_bundledBox) {
+        const std::optional<Aurel::TriangleSource> source =
+            m_modelMeshRenderer->triangleSource(TarnGpu::PrimitiveTopology::TriangleList);
+        if (!source)
+            return std::nullopt;
+        BoxOfTriangles box;
+        box.traverse(*source);
+        // The terrain's entity has no transform: its mesh is in world coordinates.
+        m_bundledBox = box.box;
+    }
+    return m_bundledBox;
+}
+
+void AurelImpl::showMeasurement(const std::optional<MeasuredSegment>& segment) {
+    const glm::vec3 viewpoint = m_camera ? glm::vec3(m_camera->transform[3]) : glm::vec3(0.0f);
+    placeMeasureLine(m_measureLine, segment, viewpoint);
 }
 
 void AurelImpl::showModel(ModelFile&& model) {

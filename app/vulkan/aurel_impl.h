@@ -6,8 +6,10 @@
 #include "TarnGpu/instance.h"
 #include "TarnGpu/surface.h"
 #include "TarnGpu/vulkan/vulkan_graphics_api.h"
+#include "common/comfort_budget.h"
 #include "common/stereo_output.h"
 #include "cursor.h"
+#include "measure_line.h"
 #include "view_mode_phases.h"
 
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <QVulkanInstance>
 #include <QWindow>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PickingApplicationLayer;
@@ -95,6 +98,9 @@ public:
     // Replaces the model on show with `model` (read without error): one
     // entity per group, sharing one material, each pickable. Shows the model.
     void showModel(ModelFile&& model);
+    // The box around the bundled terrain; nothing once another model is on
+    // show or without a terrain.
+    std::optional<SceneBox> bundledModelBox() const;
     // Whether the bundled terrain is still the model.
     bool showsBundledModel() const noexcept { return m_bundledModel; }
     // Shows a side-by-side picture (left eye in the left half) in place of the
@@ -110,6 +116,10 @@ public:
     bool headlightEnabled() const noexcept { return m_headlight != nullptr; }
     // The model's entities: the bundled terrain's one, or one per group.
     std::size_t modelEntityCount() const noexcept;
+
+    // Draws the measured line, or (nothing) removes it.
+    void showMeasurement(const std::optional<MeasuredSegment>& segment);
+    const MeasureLine& measureLine() const noexcept { return m_measureLine; }
 
     // Switches between the model and the photograph; nothing when already there.
     void setViewMode(ViewMode mode);
@@ -197,9 +207,11 @@ private:
     // Built by createEngine(), handed to the engine by startEngine().
     std::unique_ptr<Aurel::Entity> m_pendingRoot;
     bool m_bundledModel = true;
+    mutable std::optional<SceneBox> m_bundledBox;
     Aurel::StereoProxyCamera* m_proxyCamera = nullptr;
     PickingApplicationLayer* m_pickingLayer = nullptr;
     Cursor m_cursor;
+    MeasureLine m_measureLine;
     ViewMode m_viewMode = ViewMode::Model;
     OutputPath m_outputPath = OutputPath::Layered;
     StereoOutput m_composedOutput = StereoOutput::SideBySide;

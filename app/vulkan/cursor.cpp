@@ -4,7 +4,6 @@
 #include "Aurel/gui/material.h"
 #include "Aurel/gui/mesh.h"
 #include "Aurel/gui/mesh_renderer.h"
-#include "Aurel/gui/preset_buffer.h"
 #include "Aurel/gui/spirv_shader_program.h"
 #include "Aurel/gui/texture_2d.h"
 #include "Aurel/layer_manager.h"
@@ -12,7 +11,6 @@
 #include "common/scene_folder.h"
 #include "scene_program.h"
 
-#include <cstring>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
@@ -40,16 +38,7 @@ Aurel::Entity* makeBall(Aurel::Entity& root, Aurel::Entity& cursor, const Aurel:
     mesh->setObjectName("Cursor Mesh");
     mesh->generateSphere(24, 24, 1.0f, glm::mat4(1.0f));
 
-    const glm::vec4 white(1.0f);
-    std::vector<std::byte> colour(sizeof(white));
-    std::memcpy(colour.data(), &white, sizeof(white));
-    auto* colourBuffer = root.addChild(std::make_unique<Aurel::UniformBuffer>(std::move(colour)));
-
-    auto* material = root.addChild(std::make_unique<Aurel::Material>());
-    material->setObjectName("Cursor Material");
-    material->shaderProgram.set(addSceneProgram(root, "color"));
-    material->setUniformBuffer(3, 0, colourBuffer);
-
+    Aurel::Material* material = addColourMaterial(root, "Cursor Material", glm::vec4(1.0f));
     auto* ball = addPart(cursor, mesh, material, layers.layerMask({"Opaque"}));
     ball->setObjectName("Cursor Ball");
     return ball;

@@ -29,25 +29,48 @@ void PickingApplicationLayer::onFrame() {
     placeCursor(glm::vec2(mouse.x(), mouse.y()), glm::vec2(window->width(), window->height()));
 }
 
+glm::mat4 PickingApplicationLayer::projection() const {
+    const auto* lens = dynamic_cast<const Aurel::CameraLens*>(camera->lens());
+    return lens ? lens->projectionMatrix.get() : glm::mat4(1.0f);
+}
+
+const glm::mat4& PickingApplicationLayer::viewOf(all::PickEye eye) const {
+    return eye == all::PickEye::Left    ? camera->leftEyeViewMatrix.get()
+           : eye == all::PickEye::Right ? camera->rightEyeViewMatrix.get()
+                                        : camera->centerViewMatrix.get();
+}
+
+const Aurel::RayHit* PickingApplicationLayer::cast(glm::vec2 point, const all::EyeView& eyeView,
+                                                   const glm::mat4& projection) {
+    m_hits.clear();
+    spatialAspect->screenCast(point, eyeView.viewport, viewOf(eyeView.eye), projection, m_hits);
+    return nearestHit(m_hits);
+}
+
+std::optional<glm::vec3> PickingApplicationLayer::surfaceSeenAt(glm::vec2 point, glm::vec2 windowSize) {
+    if (!spatialAspect || !camera)
+        return std::nullopt;
+    const all::EyeView centre{.viewport = glm::vec4(0.0f, 0.0f, windowSize.x, windowSize.y),
+                              .eye = all::PickEye::Centre};
+    if (const Aurel::RayHit* hit = cast(point, centre, projection()))
+        return hit->worldIntersection;
+    return std::nullopt;
+}
+
 void PickingApplicationLayer::placeCursor(glm::vec2 point, glm::vec2 windowSize) {
     if (!cursorTransform || !spatialAspect || !camera)
         return;
-    const auto* lens = dynamic_cast<const Aurel::CameraLens*>(camera->lens());
-    const glm::mat4 projection = lens ? lens->projectionMatrix.get() : glm::mat4(1.0f);
-
+    const glm::mat4 projection = this->projection();
     const all::EyeView eyeView = all::eyeViewUnderPoint(m_viewLayout, point, windowSize, m_eyesSwapped);
-    const glm::mat4& view = eyeView.eye == all::PickEye::Left    ? camera->leftEyeViewMatrix.get()
-                            : eyeView.eye == all::PickEye::Right ? camera->rightEyeViewMatrix.get()
-                                                                 : camera->centerViewMatrix.get();
-
-    m_hits.clear();
-    spatialAspect->screenCast(point, eyeView.viewport, view, projection, m_hits);
 
     float scale = kParkedScale;
-    if (const Aurel::RayHit* hit = nearestHit(m_hits)) {
+    m_surface.reset();
+    if (const Aurel::RayHit* hit = cast(point, eyeView, projection)) {
         cursorTransform->translation.set(hit->worldIntersection);
+        m_surface = hit->worldIntersection;
         scale = cursorScaleForHitDistance(hit->distance);
     } else {
+        const glm::mat4& view = viewOf(eyeView.eye);
         // The point on the far plane under the mouse, in the eye image the
         // mouse is over; it is computed for points outside the window too.
         const glm::vec4& v = eyeView.viewport;

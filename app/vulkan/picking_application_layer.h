@@ -4,8 +4,10 @@
 #include "Aurel/ray_hit.h"
 #include "eye_view_under_point.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <optional>
 #include <vector>
 
 class QWindow;
@@ -33,6 +35,13 @@ public:
     // the current mouse position.
     void placeCursor(glm::vec2 point, glm::vec2 windowSize);
 
+    // The surface point the cursor was last placed on; nothing when it was
+    // parked (no surface under the mouse) or is hidden.
+    std::optional<glm::vec3> surfaceUnderCursor() const { return pickingEnabled ? m_surface : std::nullopt; }
+    // The nearest surface under `point` of a window of `windowSize`, seen
+    // through the centre view over the whole window.
+    std::optional<glm::vec3> surfaceSeenAt(glm::vec2 point, glm::vec2 windowSize);
+
     // The panel's cursor switch. Off hides the cursor (scale 0) and stops
     // picking; on resumes it, and the next frame places the cursor again.
     void setCursorShown(bool shown);
@@ -56,6 +65,13 @@ public:
     static constexpr float kMaximumHitScale = 1.0f;
 
 private:
+    // The nearest hit of the ray under `point` through `eyeView`, or null;
+    // valid until the next cast.
+    const Aurel::RayHit* cast(glm::vec2 point, const all::EyeView& eyeView, const glm::mat4& projection);
+    glm::mat4 projection() const;
+    const glm::mat4& viewOf(all::PickEye eye) const;
+
+    std::optional<glm::vec3> m_surface;
     all::StereoViewLayout m_viewLayout = all::StereoViewLayout::Centre;
     bool m_eyesSwapped = false;
     // Kept between frames so that casting every frame does not allocate.

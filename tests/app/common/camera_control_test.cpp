@@ -30,8 +30,9 @@ protected:
 
 TEST_F(CameraControlTest, SixSquareButtonsWithTheStartValues) {
     auto buttons = panel.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
-    // The open-photo button is the one low text button.
+    // The open-photo and model-size buttons are the narrow text buttons.
     ASSERT_EQ(buttons.removeAll(button("openPhotoButton")), 1);
+    ASSERT_EQ(buttons.removeAll(button("modelSizeButton")), 1);
     ASSERT_EQ(buttons.size(), 6);
     for (QPushButton* b : buttons) {
         // 128 px of content; the style sheet's border comes on top of it.
@@ -58,14 +59,17 @@ TEST_F(CameraControlTest, IconButtonsForwardTheirClicks) {
     QSignalSpy model(&panel, &all::CameraControl::OnLoadModel);
     QSignalSpy close(&panel, &all::CameraControl::OnClose);
     QSignalSpy openPhoto(&panel, &all::CameraControl::OnOpenPhoto);
+    QSignalSpy modelSize(&panel, &all::CameraControl::OnShowModelSize);
     click(button("imageButton"));
     click(button("modelButton"));
     click(button("closeButton"));
     click(button("openPhotoButton"));
+    click(button("modelSizeButton"));
     EXPECT_EQ(image.count(), 1);
     EXPECT_EQ(model.count(), 1);
     EXPECT_EQ(close.count(), 1);
     EXPECT_EQ(openPhoto.count(), 1);
+    EXPECT_EQ(modelSize.count(), 1);
 }
 
 TEST_F(CameraControlTest, CursorButtonStartsCheckedAndReportsEachNewState) {

@@ -59,15 +59,17 @@ TEST_F(WindowDestructionWatcherTest, FullScreenKeys) {
 TEST_F(WindowDestructionWatcherTest, OutputAndEyeKeysSignalOncePerPressWithoutModifiers) {
     QSignalSpy cycle(&watcher, &WindowDestructionWatcher::OnCycleStereoOutput);
     QSignalSpy swap(&watcher, &WindowDestructionWatcher::OnSwapEyes);
+    QSignalSpy viewerKey(&watcher, &WindowDestructionWatcher::OnViewerKey);
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        int cycles, swaps;
+        int cycles, swaps, viewerKeys;
     };
     const Case cases[] = {
-        {Qt::Key_O, Qt::NoModifier, 1, 0},    {Qt::Key_E, Qt::NoModifier, 0, 1},
-        {Qt::Key_O, Qt::ShiftModifier, 1, 0}, {Qt::Key_O, Qt::ControlModifier, 0, 0},
-        {Qt::Key_E, Qt::AltModifier, 0, 0},   {Qt::Key_Space, Qt::NoModifier, 0, 0},
+        {Qt::Key_O, Qt::NoModifier, 1, 0, 1},    {Qt::Key_E, Qt::NoModifier, 0, 1, 1},
+        {Qt::Key_O, Qt::ShiftModifier, 1, 0, 1}, {Qt::Key_O, Qt::ControlModifier, 0, 0, 0},
+        {Qt::Key_E, Qt::AltModifier, 0, 0, 0},   {Qt::Key_Space, Qt::NoModifier, 0, 0, 1},
+        {Qt::Key_F, Qt::NoModifier, 0, 0, 1},    {Qt::Key_M, Qt::MetaModifier, 0, 0, 0},
     };
     // Also with the focus on a panel button: the key passes the filter at the
     // window, the button and its parents, and must act once.
@@ -76,9 +78,14 @@ TEST_F(WindowDestructionWatcherTest, OutputAndEyeKeysSignalOncePerPressWithoutMo
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
         cycle.clear();
         swap.clear();
+        viewerKey.clear();
         sendKeyClick(&window, c.key, c.modifiers);
         EXPECT_EQ(cycle.count(), c.cycles);
         EXPECT_EQ(swap.count(), c.swaps);
+        ASSERT_EQ(viewerKey.count(), c.viewerKeys);
+        if (c.viewerKeys > 0) {
+            EXPECT_EQ(viewerKey.at(0).at(0).toInt(), int(c.key));
+        }
     }
     sendKeyClick(&window, Qt::Key_Space); // the case above hid the cursor
 }

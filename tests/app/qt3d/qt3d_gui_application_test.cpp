@@ -144,8 +144,8 @@ TEST(Qt3DGuiApplicationTest, InputReachesTheCamera) {
     sendMouseMove(focus, {64, 64});
     sendMouseMove(focus, {64, 60});
     sendMouseRelease(focus, {64, 60});
-    EXPECT_NEAR(app.camera.focusPlane, 5.0f + 4 * 0.4975f, 1e-4f)
-        << "the panel's value replaces the camera's";
+    // The button showed the camera's focus, and the drag goes on from it.
+    EXPECT_NEAR(app.camera.focusPlane, 10.0f + 4 * 0.4975f, 1e-4f);
     EXPECT_EQ(viewChanged.count(), 2);
 }
 

@@ -93,8 +93,10 @@ TEST(VulkanOpenFiles, DroppedAndOpenedFilesShowAndFailuresKeepTheView) {
     EXPECT_NEAR(app.camera.target.x, 3000.0f, 0.5f);
     EXPECT_NEAR(app.camera.target.y, 200.0f, 0.5f);
     EXPECT_NEAR(app.camera.target.z, 500.0f, 0.5f);
-    EXPECT_NEAR(app.camera.focusPlane, app.camera.radius, 1e-3f);
-    EXPECT_NEAR(app.camera.eyeDisparity, app.camera.radius / 30.0f, 1e-3f);
+    // The focus starts at the centre and from the next frame on follows the
+    // surface under the pointer, which the drop left over the model.
+    EXPECT_NEAR(app.camera.focusPlane, app.camera.radius, app.camera.radius * 0.02f);
+    EXPECT_LE(app.camera.eyeDisparity, app.camera.radius / 30.0f + 1e-3f);
     EXPECT_GT(app.camera.nearPlane, 1.0f) << "clip planes follow the model's size";
     EXPECT_TRUE(app.aurel->headlightEnabled());
     const QImage framed = grabFresh(app);

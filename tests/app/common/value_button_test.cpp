@@ -29,19 +29,23 @@ TEST(ValueButtonTest, HorizontalDragOfHundredPixelsAddsHalfTheRange) {
     EXPECT_NEAR(lastEmitted(changed), 0.56f, 1e-6f);
     EXPECT_EQ(button.label->text(), "0.56");
 
+    // Vertical motion does not count for a horizontal button, up or down.
+    sendMouseMove(&button, {114, 4});
+    EXPECT_NEAR(lastEmitted(changed), 0.56f, 1e-6f);
+    sendMouseMove(&button, {114, 124});
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_NEAR(lastEmitted(changed), 0.56f, 1e-6f);
+    EXPECT_EQ(button.label->text(), "0.56");
+
     // Past the top the value stays at the limit and is still announced on every move.
     sendMouseMove(&button, {250, 64});
     sendMouseMove(&button, {260, 64});
     sendMouseMove(&button, {270, 64});
-    ASSERT_EQ(changed.count(), 4);
-    for (int i = 1; i < 4; ++i)
+    ASSERT_EQ(changed.count(), 6);
+    for (int i = 3; i < 6; ++i)
         EXPECT_EQ(changed.at(i).at(0).toFloat(), 1.0f);
     EXPECT_EQ(button.label->text(), "1.00");
-
-    // Vertical motion does not count for a horizontal button.
-    sendMouseMove(&button, {270, 0});
-    EXPECT_EQ(lastEmitted(changed), 1.0f);
-    sendMouseRelease(&button, {270, 0});
+    sendMouseRelease(&button, {270, 64});
 }
 
 TEST(ValueButtonTest, UprightDragUpIncreasesAndDownDecreases) {

@@ -35,9 +35,10 @@ void click(QPushButton* button) {
     sendMouseRelease(button, button->rect().center());
 }
 
-// A drag with the left button held, as the value buttons take it.
+// A drag with the left button held, as the value buttons take it: the press
+// a pixel off, so that the first move (which only anchors the drag) is a move.
 void drag(QPushButton* button, QPoint from, QPoint to) {
-    sendMousePress(button, from);
+    sendMousePress(button, from - QPoint(1, 1));
     sendMouseMove(button, from);
     sendMouseMove(button, to);
     sendMouseRelease(button, to);

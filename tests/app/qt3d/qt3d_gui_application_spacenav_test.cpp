@@ -97,7 +97,6 @@ TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndThe
     // The mouse still orbits the camera.
     const glm::vec4 eye = app.camera.transform[3];
     testing_support::sendMouseDrag(view, {100, 100}, {160, 120}, 4);
-    testing_support::processEventsFor(100);
     EXPECT_GT(glm::length(app.camera.transform[3] - eye), 0.1f);
     EXPECT_EQ(log.warnings().size(), 1);
 }

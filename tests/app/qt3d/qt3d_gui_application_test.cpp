@@ -177,8 +177,9 @@ TEST(Qt3DGuiApplicationTest, ViewSizeDrivesTheAspectRatio) {
     EXPECT_NEAR(app.camera.aspectRatio, float(view->width()) / float(view->height()), 1e-5f);
 
     // The floating panel no longer holds the main window at its height.
-    app.window.findChild<QDockWidget*>()->setFloating(true);
-    processEventsFor(200);
+    auto* dock = app.window.findChild<QDockWidget*>();
+    dock->setFloating(true);
+    ASSERT_TRUE(waitUntil([&] { return dock->windowHandle() && dock->windowHandle()->isExposed(); }));
     QSignalSpy projectionChanged(&app.camera, &all::StereoCamera::OnProjectionChanged);
     // The window system confirms a new size a little later than Qt records it.
     const auto aspectFollows = [&](float expected) {

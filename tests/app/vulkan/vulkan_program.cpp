@@ -35,7 +35,9 @@ bool waitForFrames(all::AurelGuiApplication& app, int count, int timeoutMs) {
 }
 
 QImage grabFresh(all::AurelGuiApplication& app) {
-    waitForFrames(app);
+    // Without the frames, what the window shows may be from before the change.
+    if (!waitForFrames(app))
+        return {};
     return grabWindow(app.window.renderWindow).convertToFormat(QImage::Format_RGB32);
 }
 

@@ -32,7 +32,8 @@ bool waitForView(all::AurelGuiApplication& app, int timeoutMs = 30000);
 // Runs the event loop until `count` engine frames have run after this call.
 bool waitForFrames(all::AurelGuiApplication& app, int count = kFramesUntilShown, int timeoutMs = 60000);
 
-// The 3D view as the X server shows it, after frames rendered from now on.
+// The 3D view as the X server shows it, after frames rendered from now on; an
+// empty picture when those frames do not come.
 QImage grabFresh(all::AurelGuiApplication& app);
 
 // The size of the 3D view in pixels.

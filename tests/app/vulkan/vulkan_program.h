@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
@@ -53,6 +54,16 @@ float eyeImageX(all::AurelGuiApplication& app, glm::vec3 world, bool rightEye, f
 int halvesShift(const QImage& image, QRect patch, int maxShift = 40);
 
 QColor meanColor(const QImage& image, const QRectF& area);
+
+// The eyes' colours of the test photograph; every channel differs.
+inline const QColor kLeftEye(200, 100, 50);
+inline const QColor kRightEye(40, 80, 240);
+
+// Shows a side-by-side photograph of two plain halves, kLeftEye and
+// kRightEye, written into `folder`, in place of the bundled one: every pixel
+// of an eye's image is then that eye's colour, so the output shows where each
+// eye went.
+void showEyeColours(all::AurelGuiApplication& app, const QString& folder);
 
 // Moves the real mouse pointer to `point` of the 3D view.
 void moveMouseTo(all::AurelGuiApplication& app, QPoint point);

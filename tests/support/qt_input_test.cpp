@@ -27,10 +27,11 @@ public:
     }
 };
 
-// Counts the presses and wheel steps that reach it.
-class PointerCounter : public QWidget {
+// Counts the presses and wheel steps that reach a widget or a window.
+template <typename Base>
+class Counting : public Base {
 public:
-    using QWidget::QWidget;
+    using Base::Base;
     int presses = 0;
     int wheels = 0;
     QPoint lastPress;
@@ -42,6 +43,7 @@ protected:
     }
     void wheelEvent(QWheelEvent*) override { ++wheels; }
 };
+using PointerCounter = Counting<QWidget>;
 
 bool showAndWait(QWidget& widget) {
     widget.show();
@@ -106,22 +108,9 @@ TEST(QtInput, PointerInputReachesTheWidgetThatCoversThePoint) {
 // A native window embedded in a widget (the 3D views) gets the events at its
 // points, in its own coordinates, as the X server would send them.
 TEST(QtInput, PointerInputAtAnEmbeddedWindowReachesThatWindow) {
-    class CountingWindow : public QWindow {
-    public:
-        int presses = 0;
-        int wheels = 0;
-        QPoint lastPress;
-
-    protected:
-        void mousePressEvent(QMouseEvent* event) override {
-            ++presses;
-            lastPress = event->position().toPoint();
-        }
-        void wheelEvent(QWheelEvent*) override { ++wheels; }
-    };
     PointerCounter window;
     window.resize(200, 100);
-    auto* embedded = new CountingWindow;
+    auto* embedded = new Counting<QWindow>;
     QWidget* container = QWidget::createWindowContainer(embedded, &window);
     container->setGeometry(100, 0, 100, 100);
     ASSERT_TRUE(showAndWait(window));

@@ -36,15 +36,6 @@ XdndSource::Outcome dragOntoView(all::Qt3DGuiApplication& app, const QString& pa
     return source.outcome();
 }
 
-// The 3D view as the screen shows it, where the embedded GL window is composed.
-QImage grabView(QWindow* view) {
-    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // The eyes' colours of a photograph of two plain halves.
 const QColor kLeftEye(200, 100, 50);
 const QColor kRightEye(40, 80, 240);
@@ -126,7 +117,7 @@ TEST(Qt3DFileDrop, DroppedModelsOpenFramedAndAFailedOneKeepsWhatWasShown) {
     QImage shown;
     EXPECT_TRUE(waitUntil(
         [&] {
-            shown = grabView(view);
+            shown = grabScreenArea(view);
             return showsEyeColours(shown);
         },
         20000))
@@ -143,11 +134,11 @@ TEST(Qt3DFileDrop, DroppedModelsOpenFramedAndAFailedOneKeepsWhatWasShown) {
     EXPECT_EQ(app.qt3d->sceneLoader()->source().toLocalFile(), second);
     EXPECT_EQ(app.qt3d->renderer()->mode(), QStereoForwardRenderer::Mode::Scene);
     ASSERT_TRUE(frames.waitForFrames());
-    EXPECT_TRUE(waitUntil([&] { return changedShare(grabView(view), photograph) > 0.5; }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return changedShare(grabScreenArea(view), photograph) > 0.5; }, 20000))
         << "the photograph is still on show";
     EXPECT_TRUE(app.window.isVisible());
     if (HasFailure())
-        saveForInspection(grabView(view), "qt3d_file_drop_last.png");
+        saveForInspection(grabScreenArea(view), "qt3d_file_drop_last.png");
 }
 
 } // namespace

@@ -62,6 +62,14 @@ XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& p
     return source.outcome();
 }
 
+// A side-by-side photo of a kLeft half and a kRight half.
+bool writeEyesPhoto(const QString& path) {
+    QImage sideBySide(400, 200, QImage::Format_RGB32);
+    sideBySide.fill(kLeft);
+    QPainter(&sideBySide).fillRect(200, 0, 200, 200, kRight);
+    return sideBySide.save(path);
+}
+
 bool isModel(QColor c) {
     return c.red() + c.green() + c.blue() > 3 * 90;
 }
@@ -77,10 +85,7 @@ TEST(VulkanOpenFiles, DroppedAndOpenedFilesShowAndFailuresKeepTheView) {
     const QString notes = dir.filePath("notes.txt");
     writeFile(notes, "not a model");
     const QString photo = dir.filePath("photo.png");
-    QImage sideBySide(400, 200, QImage::Format_RGB32);
-    sideBySide.fill(kLeft);
-    QPainter(&sideBySide).fillRect(200, 0, 200, 200, kRight);
-    ASSERT_TRUE(sideBySide.save(photo));
+    ASSERT_TRUE(writeEyesPhoto(photo));
     const QString truncated = dir.filePath("truncated.png");
     {
         QFile whole(photo);
@@ -161,10 +166,7 @@ TEST(VulkanOpenFiles, AModelDroppedOnThePhotographAndAPhotoDroppedOnTheModelTake
     const QString model = dir.filePath("far away.obj");
     writeFile(model, farAwayModel(kGroups));
     const QString photo = dir.filePath("photo.png");
-    QImage sideBySide(400, 200, QImage::Format_RGB32);
-    sideBySide.fill(kLeft);
-    QPainter(&sideBySide).fillRect(200, 0, 200, 200, kRight);
-    ASSERT_TRUE(sideBySide.save(photo));
+    ASSERT_TRUE(writeEyesPhoto(photo));
 
     VulkanProgramUnderTest t;
     all::AurelGuiApplication& app = t.app;

@@ -226,14 +226,24 @@ TEST_F(SceneGraphTrackerTest, ClearingForgetsEverythingAndStopsFollowing) {
 
 TEST_F(SceneGraphTrackerTest, ATrackerThatGoesFirstLeavesTheSceneUnharmed) {
     auto root = makeEntity("root");
-    root->addChildEntity(makeEntity("a"))->addComponent(std::make_unique<NamedComponent>("c"));
+    Entity* const rootAddress = root.get();
+    Entity* a = root->addChildEntity(makeEntity("a"));
+    a->addComponent(std::make_unique<NamedComponent>("c"));
     {
         TestAspect otherAspect;
         ComponentTracker otherComponents{&otherAspect, 2};
         TestEntityTracker otherEntities{&otherAspect, otherComponents};
         otherEntities.track(root.get());
+        entities.track(root.get());
     }
-    root->addChildEntity(makeEntity("b"));
+    consume();
+    // The tracker that stays still hears every change of the scene.
+    Entity* b = root->addChildEntity(makeEntity("b"));
     root->layerMask = 1u;
+    EXPECT_THAT(entities.added(), ElementsAre(b));
+    EXPECT_THAT(entities.changed(), ElementsAre(root.get()));
+    consume();
     root.reset();
+    EXPECT_THAT(entities.tracked(), IsEmpty());
+    EXPECT_THAT(entities.removed(), UnorderedElementsAre(rootAddress, a, b));
 }

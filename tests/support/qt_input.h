@@ -1,9 +1,12 @@
 #pragma once
 
-// Synthetic input for widget and window tests. Mouse and wheel events are
-// delivered with QCoreApplication::sendEvent, so they pass the application's
-// event filters, and they are handled before the call returns. Keys enter
-// through the window system's path instead (see sendKeyClick).
+// Synthetic input for widget and window tests, entering where the window
+// system's input enters: a mouse or wheel event aimed at a point of a widget or
+// window goes to the deepest native window on screen at that point, and Qt
+// hands it on from there to whatever is at that point (an overlay covering the
+// target gets it, as it would from a real mouse), through the application's
+// event filters and mouse grabs. Each event is handled before the call returns.
+// The target's window must be shown.
 
 #include <QPoint>
 #include <Qt>

@@ -18,6 +18,16 @@ QImage grabWindow(QWindow* window) {
     return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+QImage grabScreenArea(QWindow* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 QImage grabWindowWhen(QWindow* window, const std::function<bool(const QImage&)>& accept, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     QImage image;

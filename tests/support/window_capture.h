@@ -16,6 +16,10 @@ namespace testing_support {
 // The window's current contents as the X server holds them, in device pixels.
 QImage grabWindow(QWindow* window);
 
+// What the screen shows where `window` is, in device pixels: also the picture
+// of a GL window embedded in another, which is composed on the screen only.
+QImage grabScreenArea(QWindow* window);
+
 // Grabs repeatedly, running the event loop in between, until `accept` is true
 // for a grab or `timeoutMs` passes. Returns the last grab either way; software
 // renderers need a few frames before the first image lands.

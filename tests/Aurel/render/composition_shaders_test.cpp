@@ -209,6 +209,15 @@ TEST_F(CompositionShadersTest, TheAnaglyphPassesMixBothEyes) {
         {"anaglyph-fsq", 1, plainAnaglyph(kRightEye, kLeftEye)},
         {"anaglyph-dubois-fsq", 0, duboisAnaglyph(kLeftEye, kRightEye)},
         {"anaglyph-dubois-fsq", 1, duboisAnaglyph(kRightEye, kLeftEye)},
+        // The same pixel worked out by hand, so that a changed matrix cannot
+        // move the shader and its expectation together: the eyes decode to
+        // linear (0.5776, 0.1274, 0.0319) and (0.0212, 0.0802, 0.8714); red is
+        // 0.4561*0.5776 + 0.500484*0.1274 + 0.176381*0.0319
+        // - 0.0434706*0.0212 - 0.0879388*0.0802 - 0.00155529*0.8714 = 0.3235,
+        // green 0.0223, blue 1.0465 (clamped to 1); encoded 154, 41, 255.
+        {"anaglyph-dubois-fsq", 0, {154, 41, 255, 255}},
+        // Swapped, red 0.1672, green 0.2939, blue -0.0237: 114, 147, 0.
+        {"anaglyph-dubois-fsq", 1, {114, 147, 0, 255}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.program) + (c.leftLayer ? ", swapped" : ""));

@@ -54,8 +54,13 @@ TEST(EntityUniformBlocks, AFreedSlotIsTakenAgainBeforeANewOne) {
     EXPECT_EQ(blocks.allocate(), slots[blocks.slotsPerBlock() + 1]);
     EXPECT_EQ(blocks.allocate().index, 3u);
     EXPECT_EQ(blocks.blockCount(), 2u);
-    // A null slot is nobody's.
+    // A null slot is nobody's: the first slot of the first block stays taken.
     blocks.free(Blocks::Slot{});
+    EXPECT_EQ(blocks.block(0).used.count(), blocks.slotsPerBlock());
+    EXPECT_EQ(blocks.block(1).used.count(), 4u);
+    const Blocks::Slot next = blocks.allocate();
+    EXPECT_EQ(blocks.indexOf(next.block), 1u);
+    EXPECT_EQ(next.index, 4u);
 }
 
 TEST(EntityUniformBlocks, EmptyBlocksAreReleasedButOneStaysAndSlotsKeepTheirBlock) {

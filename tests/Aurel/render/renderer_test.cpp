@@ -267,7 +267,7 @@ TEST_F(RendererFrameTest, SampleCountsFollowTheDevice) {
 namespace {
 
 // Textures a material names get an image, a view and a sampler; their texels
-// (every layer and level) reach the image with the next frame's commands,
+// (every layer and level in its place) reach the image with the next frame's commands,
 // under the synchronisation checks, and go again with the texture.
 TEST_F(RendererFrameTest, UploadsTexturesAndReleasesThem) {
     glm::vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
@@ -284,8 +284,14 @@ TEST_F(RendererFrameTest, UploadsTexturesAndReleasesThem) {
     layered->height.set(4);
     layered->mipLevels.set(3);
     layered->arrayLayers.set(2);
-    // Per layer 4x4 + 2x2 + 1x1 texels of 4 bytes.
-    layered->pixelData.set(std::vector<uint8_t>(2 * (16 + 4 + 1) * 4, 0x7f));
+    // Per layer 4x4 + 2x2 + 1x1 texels of 4 bytes, layer after layer; every
+    // byte of a level says which it is (0x10 * (layer + 1) + level), so a
+    // region copied to the wrong level or layer shows in the readback.
+    std::vector<uint8_t> texels;
+    for (uint8_t layer = 0; layer < 2; ++layer)
+        for (uint8_t level = 0; level < 3; ++level)
+            texels.insert(texels.end(), size_t(16 >> (2 * level)) * 4, uint8_t(0x10 * (layer + 1) + level));
+    layered->pixelData.set(texels);
     auto* empty = root->addChild(std::make_unique<Aurel::Texture2D>());
     empty->width.set(8);
     empty->height.set(8);
@@ -305,6 +311,41 @@ TEST_F(RendererFrameTest, UploadsTexturesAndReleasesThem) {
     EXPECT_FALSE(renderer().hasPendingUploads());
     EXPECT_EQ(liveAllocations(), allocations + 2 + 1) << "two images and a staging buffer";
     EXPECT_EQ(at(algorithm->lastFramePixels(), 64, 32, 32), gpu_test::kRed);
+
+    // Read back layer 1 at level 1 (2x2) and layer 0 at level 2 (1x1). The readback buffer goes
+    // before the allocations are counted again.
+    {
+        using namespace TarnGpu;
+        const Handle<Texture_t> image = renderer().textures().find(layered)->texture.handle();
+        Buffer readback = device.createBuffer(
+            {.size = 20, .usage = BufferUsageFlagBits::TransferDstBit, .memoryUsage = MemoryUsage::GpuToCpu});
+        const auto toLayout = [&](CommandRecorder& recorder, TextureLayout from, TextureLayout to) {
+            recorder.textureMemoryBarrier(
+                {.srcStages = PipelineStageFlagBit::AllGraphicsBit | PipelineStageFlagBit::TransferBit,
+                 .dstStages = PipelineStageFlagBit::AllGraphicsBit | PipelineStageFlagBit::TransferBit,
+                 .dstMask = AccessFlagBit::ShaderReadBit | AccessFlagBit::TransferReadBit,
+                 .oldLayout = from,
+                 .newLayout = to,
+                 .texture = image,
+                 .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
+        };
+        submitAndWait([&](CommandRecorder& recorder) {
+            toLayout(recorder, TextureLayout::ShaderReadOnlyOptimal, TextureLayout::TransferSrcOptimal);
+            recorder.copyTextureToBuffer(
+                {.srcTexture = image,
+                 .dstBuffer = readback,
+                 .regions = {
+                     {.textureSubResource = {.mipLevel = 1, .baseArrayLayer = 1}, .textureExtent = {2, 2, 1}},
+                     {.bufferOffset = 16,
+                      .textureSubResource = {.mipLevel = 2, .baseArrayLayer = 0},
+                      .textureExtent = {1, 1, 1}}}});
+            toLayout(recorder, TextureLayout::TransferSrcOptimal, TextureLayout::ShaderReadOnlyOptimal);
+        });
+        const auto read = gpu_test::readPixels(readback, 5);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(read[i], (Rgba{0x21, 0x21, 0x21, 0x21})) << "layer 1, level 1, texel " << i;
+        EXPECT_EQ(read[4], (Rgba{0x12, 0x12, 0x12, 0x12})) << "layer 0, level 2";
+    }
 
     root->takeChild(layered).reset();
     root->takeChild(empty).reset();

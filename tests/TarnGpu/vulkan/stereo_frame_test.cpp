@@ -299,7 +299,10 @@ TEST_F(StereoFrameTest, TwoFramesInFlightShareTheDepthAndSampleImages) {
         slot.target = createFrameTarget();
         slot.fence = device.createFence({.createSignalled = true});
     }
-    const Rgba backgrounds[] = {kBlue, kWhite};
+    // Three colours over two slots: each slot gets a different one every time
+    // it comes round, so a readback of a slot's previous frame shows.
+    constexpr Rgba kGrey{96, 96, 96, 255};
+    const Rgba backgrounds[] = {kBlue, kWhite, kGrey};
 
     // Each frame waits only for the frame that used its slot before, so the
     // next frame is recorded and submitted while the previous one may still run.
@@ -309,7 +312,7 @@ TEST_F(StereoFrameTest, TwoFramesInFlightShareTheDepthAndSampleImages) {
         if (slot.pending)
             expectStereoImage(pixels(slot.target.readback), slot.background);
         slot.fence.reset();
-        slot.background = backgrounds[frame % 2];
+        slot.background = backgrounds[frame % 3];
         auto recorder = device.createCommandRecorder();
         recordFrame(recorder, slot.target, slot.background);
         slot.commands = recorder.finish();

@@ -88,7 +88,7 @@ TEST_F(CameraControlTest, ValueDragsReachThePanelSignals) {
     QSignalSpy disparity(&panel, &all::CameraControl::OnEyeDisparityChanged);
     QSignalSpy focus(&panel, &all::CameraControl::OnFocusPlaneChanged);
     QPushButton* disparityButton = button("disparityButton");
-    sendMousePress(disparityButton, {10, 64});
+    sendMousePress(disparityButton, {9, 64});
     sendMouseMove(disparityButton, {10, 64});
     sendMouseMove(disparityButton, {30, 64});
     sendMouseRelease(disparityButton, {30, 64});
@@ -97,7 +97,7 @@ TEST_F(CameraControlTest, ValueDragsReachThePanelSignals) {
     EXPECT_EQ(focus.count(), 0);
 
     QPushButton* focusButton = button("focusButton");
-    sendMousePress(focusButton, {64, 64});
+    sendMousePress(focusButton, {64, 65});
     sendMouseMove(focusButton, {64, 64});
     sendMouseMove(focusButton, {64, 63});
     sendMouseRelease(focusButton, {64, 63});

@@ -57,6 +57,12 @@ struct Shell {
             messages);
     }
 
+    // Pointer input enters through the window system, so the window must be on screen.
+    void show() {
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return view->isExposed(); }));
+    }
+
     all::ValueButton* valueButton(const char* name) {
         return window.cameraControl->findChild<all::ValueButton*>(QString::fromLatin1(name));
     }
@@ -80,12 +86,15 @@ TEST(ShellWiring, ViewSizeSetsTheAspectRatioAndAViewWithoutHeightKeepsIt) {
 
 TEST(ShellWiring, WheelAndDragOnTheViewMoveTheCamera) {
     Shell shell;
+    shell.show();
     const float radius = shell.camera.radius;
     sendWheel(shell.view, {10, 10}, 120);
     EXPECT_NEAR(shell.camera.radius, radius - 1.2f, 1e-5f);
 
     const float azimuth = shell.camera.azimuth;
-    sendMousePress(shell.view, {100, 100});
+    // The first move of a drag anchors it; a move to where the pointer already
+    // is never reaches the program, so the press is one pixel before the anchor.
+    sendMousePress(shell.view, {99, 100});
     sendMouseMove(shell.view, {100, 100});
     sendMouseMove(shell.view, {120, 100});
     EXPECT_TRUE(shell.dragging) << "the drag state is the application's";
@@ -96,6 +105,7 @@ TEST(ShellWiring, WheelAndDragOnTheViewMoveTheCamera) {
 
 TEST(ShellWiring, PanelDragsSetFocusAndDisparity) {
     Shell shell;
+    shell.show();
     all::ValueButton* disparity = shell.valueButton("disparityButton");
     all::ValueButton* focus = shell.valueButton("focusButton");
     ASSERT_TRUE(disparity && focus);
@@ -134,6 +144,7 @@ TEST(ShellWiring, ThePanelShowsTheCameraValuesAfterAFraming) {
 // The focus eases towards the depth of the surface, stepped by the frame time.
 TEST(ShellWiring, FocusFollowsTheSurfaceByFrameTimeUntilTheFocusButtonIsDragged) {
     Shell shell;
+    shell.show();
     shell.camera.focusPlane = 20.0f;
     shell.camera.updateViewMatrices();
     const glm::vec3 eye(shell.camera.transform[3]);
@@ -175,6 +186,7 @@ TEST(ShellWiring, FocusFollowsTheSurfaceByFrameTimeUntilTheFocusButtonIsDragged)
 
 TEST(ShellWiring, TheComfortBudgetLimitsTheDisparityAndThePanelSaysSo) {
     Shell shell;
+    shell.show();
     all::ValueButton* disparity = shell.valueButton("disparityButton");
     // A model close in front of the camera, reaching far behind the focus plane.
     const glm::vec3 eye(shell.camera.transform[3]);

@@ -51,6 +51,11 @@ TEST(DuboisAnaglyph, ReferenceValues) {
     EXPECT_GT(red[0], 150);
     EXPECT_EQ(red[1], 0);
     EXPECT_EQ(red[2], 0);
+    // Worked out by hand from Dubois's published matrices (linear eyes
+    // (0.5776, 0.1274, 0.0319) and (0.0212, 0.0802, 0.8714) give red 0.3235,
+    // green 0.0223 and blue 1.0465, clamped), so a changed copy shows.
+    EXPECT_EQ(duboisAnaglyph(Rgb{200, 100, 50}, Rgb{40, 80, 240}), (Rgb{154, 41, 255}));
+    EXPECT_EQ(duboisAnaglyph(Rgb{40, 80, 240}, Rgb{200, 100, 50}), (Rgb{114, 147, 0}));
     // Swapping the eyes changes the result: the matrices are not symmetric.
     EXPECT_NE(duboisAnaglyph(Rgb{200, 100, 50}, Rgb{40, 80, 240}),
               duboisAnaglyph(Rgb{40, 80, 240}, Rgb{200, 100, 50}));

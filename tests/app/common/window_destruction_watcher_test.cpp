@@ -132,6 +132,8 @@ TEST_F(WindowDestructionWatcherTest, KeysWithTheFocusInTheRenderWindowActOnce) {
 }
 
 TEST_F(WindowDestructionWatcherTest, ReportsMouseAndWheelOfTheRenderWindowOnly) {
+    // The pointer comes to rest where the press happens before anything is recorded.
+    sendMouseMove(renderWindow, {10, 10}, Qt::NoButton);
     std::vector<QEvent::Type> mouse;
     int wheel = 0;
     QObject::connect(&watcher, &WindowDestructionWatcher::OnMouseEvent,
@@ -155,7 +157,7 @@ TEST_F(WindowDestructionWatcherTest, ReportsMouseAndWheelOfTheRenderWindowOnly) 
     sendMouseMove(panelButton, {30, 10});
     sendMouseRelease(panelButton, {30, 10});
     sendWheel(panelButton, {30, 10}, 120);
-    sendMouseMove(&window, {5, 5});
+    sendMouseMove(window.cameraControl, {2, 2}, Qt::NoButton);
     EXPECT_EQ(mouse.size(), 3u);
     EXPECT_EQ(wheel, 1);
 }
@@ -170,7 +172,11 @@ TEST_F(WindowDestructionWatcherTest, ClosingTheMainWindowIsReportedOnceAndEndsWa
 
     window.show();
     window.close();
-    sendMousePress(renderWindow, {10, 10});
+    // A closed window gets nothing from the window system; this event comes
+    // through the application's filters alone, where the watcher would see it.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), QPointF(10, 10),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(renderWindow, &press);
     sendKeyClick(&window, Qt::Key_Space);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(mouse, 0);

@@ -64,7 +64,7 @@ TEST(Qt3DGuiApplicationSpaceMouseTest, ScriptedViewWritesMoveTheCamera) {
     // The mouse orbit takes over again at its next step, from where the SpaceMouse left the camera.
     const glm::vec3 flown(app.camera.transform[3]);
     QWindow* view = app.window.renderWindow;
-    testing_support::sendMousePress(view, {10, 10});
+    testing_support::sendMousePress(view, {9, 10});
     testing_support::sendMouseMove(view, {10, 10});
     testing_support::sendMouseMove(view, {11, 10});
     EXPECT_NEAR(glm::length(glm::vec3(app.camera.transform[3])), app.camera.radius, 1e-3f);

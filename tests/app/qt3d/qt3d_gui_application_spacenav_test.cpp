@@ -20,15 +20,7 @@ namespace {
 const glm::vec3 kPivot(0.0f, 0.75f, 0.0f);
 
 using testing_support::changedShare;
-
-// The 3D view as the screen shows it, where the embedded GL window is composed.
-QImage grabView(QWindow* view) {
-    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
+using testing_support::grabScreenArea;
 
 TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndTheMouseOutlivesTheDaemon) {
     QTemporaryDir directory;
@@ -46,7 +38,7 @@ TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndThe
     QImage before;
     ASSERT_TRUE(testing_support::waitUntil(
         [&] {
-            const QImage shown = grabView(view);
+            const QImage shown = grabScreenArea(view);
             QImage black(shown.size(), QImage::Format_RGB32);
             black.fill(Qt::black);
             const bool settled =
@@ -74,7 +66,7 @@ TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndThe
         for (int row = 0; row < 4; ++row)
             EXPECT_NEAR(app.camera.transform[column][row], expected[column][row], 1e-4f);
     EXPECT_TRUE(
-        testing_support::waitUntil([&] { return changedShare(before, grabView(view)) > 0.02; }, 60000))
+        testing_support::waitUntil([&] { return changedShare(before, grabScreenArea(view)) > 0.02; }, 60000))
         << "turning the camera should change what the view shows";
 
     // Button 0 runs the first command the program offers: "Load Model".
@@ -97,7 +89,6 @@ TEST(Qt3DGuiApplicationSpacenavTest, TwistTurnsTheCameraVisiblyButtonLoadsAndThe
     // The mouse still orbits the camera.
     const glm::vec4 eye = app.camera.transform[3];
     testing_support::sendMouseDrag(view, {100, 100}, {160, 120}, 4);
-    testing_support::processEventsFor(100);
     EXPECT_GT(glm::length(app.camera.transform[3] - eye), 0.1f);
     EXPECT_EQ(log.warnings().size(), 1);
 }

@@ -113,8 +113,8 @@ TEST(Qt3DGuiApplicationTest, InputReachesTheCamera) {
 
     // Drag on the 3D view orbits, continuing from the start view (from the side).
     const glm::vec3 start(app.camera.transform[3]);
-    sendMousePress(view, {100, 100});
-    sendMouseMove(view, {100, 100});
+    // The press a pixel off: the window system reports no move that goes nowhere.
+    sendMousePress(view, {99, 100});
     sendMouseMove(view, {100, 100});
     EXPECT_NEAR(glm::distance(glm::vec3(app.camera.transform[3]), start), 0.0f, 1e-4f)
         << "the first drag step must not jump to another view";
@@ -132,7 +132,7 @@ TEST(Qt3DGuiApplicationTest, InputReachesTheCamera) {
     // Panel drags set disparity and focus and refresh the eye views.
     QSignalSpy viewChanged(&app.camera, &all::StereoCamera::OnViewChanged);
     auto* disparity = app.window.cameraControl->findChild<QPushButton*>("disparityButton");
-    sendMousePress(disparity, {10, 64});
+    sendMousePress(disparity, {9, 64});
     sendMouseMove(disparity, {10, 64});
     sendMouseMove(disparity, {50, 64});
     sendMouseRelease(disparity, {50, 64});
@@ -140,7 +140,7 @@ TEST(Qt3DGuiApplicationTest, InputReachesTheCamera) {
     EXPECT_EQ(viewChanged.count(), 1);
 
     auto* focus = app.window.cameraControl->findChild<QPushButton*>("focusButton");
-    sendMousePress(focus, {64, 64});
+    sendMousePress(focus, {64, 65});
     sendMouseMove(focus, {64, 64});
     sendMouseMove(focus, {64, 60});
     sendMouseRelease(focus, {64, 60});
@@ -177,8 +177,9 @@ TEST(Qt3DGuiApplicationTest, ViewSizeDrivesTheAspectRatio) {
     EXPECT_NEAR(app.camera.aspectRatio, float(view->width()) / float(view->height()), 1e-5f);
 
     // The floating panel no longer holds the main window at its height.
-    app.window.findChild<QDockWidget*>()->setFloating(true);
-    processEventsFor(200);
+    auto* dock = app.window.findChild<QDockWidget*>();
+    dock->setFloating(true);
+    ASSERT_TRUE(waitUntil([&] { return dock->windowHandle() && dock->windowHandle()->isExposed(); }));
     QSignalSpy projectionChanged(&app.camera, &all::StereoCamera::OnProjectionChanged);
     // The window system confirms a new size a little later than Qt records it.
     const auto aspectFollows = [&](float expected) {

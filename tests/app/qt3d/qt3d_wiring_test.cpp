@@ -74,7 +74,7 @@ TEST(Qt3DWiring, DisparityDragRefreshesBothEyesThroughTheViewSignalAlone) {
 
     QPushButton* disparity = t.button("disparityButton");
     ASSERT_NE(disparity, nullptr);
-    sendMousePress(disparity, {10, 64});
+    sendMousePress(disparity, {9, 64});
     sendMouseMove(disparity, {10, 64});
     sendMouseMove(disparity, {50, 64});
     sendMouseRelease(disparity, {50, 64});

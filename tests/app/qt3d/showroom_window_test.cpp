@@ -142,6 +142,39 @@ TEST(ShowroomWindow, PhotographModeShowsEachHalfOfThePhotograph) {
         viewer.impl.window(), [&](const QImage& i) { return compare(i, false); }, 30000);
     compare(image, true);
     saveForInspection(image, "qt3d_showroom_photograph.png");
+
+    // The photograph's halves differ by a little parallax only; halves of a
+    // colour each show which eye went where.
+    const QColor leftEye(200, 100, 50), rightEye(40, 80, 240);
+    QTemporaryDir dir;
+    QImage eyes(200, 100, QImage::Format_RGB32);
+    eyes.fill(leftEye);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            eyes.setPixelColor(x, y, rightEye);
+    const QString path = dir.filePath("eyes.png");
+    ASSERT_TRUE(eyes.save(path));
+    QString error;
+    ASSERT_TRUE(viewer.impl.openStereoPhoto(path, &error)) << error.toStdString();
+    const auto placed = [&](const QImage& i, bool report) {
+        bool all = true;
+        for (int side = 0; side < 2; ++side)
+            for (double fy : {0.2, 0.5, 0.8})
+                for (double fx : {0.25, 0.75}) {
+                    const QColor shown =
+                        meanColor(i, QRectF(side * 400 + (fx - 0.1) * 400, (fy - 0.1) * 400, 80, 80));
+                    const bool near = colorNear(shown, side ? rightEye : leftEye, 3);
+                    if (report) {
+                        EXPECT_TRUE(near) << "side " << side << " at (" << fx << ", " << fy
+                                          << "): " << shown.name().toStdString();
+                    }
+                    all = all && near;
+                }
+        return all;
+    };
+    placed(grabWindowWhen(
+               viewer.impl.window(), [&](const QImage& i) { return placed(i, false); }, 30000),
+           true);
 }
 
 namespace {

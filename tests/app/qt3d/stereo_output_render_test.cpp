@@ -209,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ComposedCase{StereoOutput::LeftEye, kRightEye, "left_eye_swapped", true},
                     ComposedCase{StereoOutput::RightEye, kLeftEye, "right_eye_swapped", true},
                     ComposedCase{StereoOutput::AnaglyphDubois, dubois(kRightEye, kLeftEye),
-                                 "anaglyph_dubois_swapped", true}),
+                                 "anaglyph_dubois_swapped", true},
+                    // Red and green of (40, 80, 240), blue 0.15*200 + 0.15*100 + 0.7*50 = 80.
+                    ComposedCase{StereoOutput::Anaglyph, QColor(40, 80, 80), "anaglyph_swapped", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneOutput, WhatIsAboveTheLineOfSightIsShownAtTheTopOfBothHalves) {

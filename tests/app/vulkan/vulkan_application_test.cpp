@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -35,9 +36,10 @@ void click(QPushButton* button) {
     sendMouseRelease(button, button->rect().center());
 }
 
-// A drag with the left button held, as the value buttons take it.
+// A drag with the left button held, as the value buttons take it: the press
+// a pixel off, so that the first move (which only anchors the drag) is a move.
 void drag(QPushButton* button, QPoint from, QPoint to) {
-    sendMousePress(button, from);
+    sendMousePress(button, from - QPoint(1, 1));
     sendMouseMove(button, from);
     sendMouseMove(button, to);
     sendMouseRelease(button, to);
@@ -179,6 +181,24 @@ TEST(VulkanApplication, PhotographButtonShowsEachHalfInItsEyeAndTheModelButtonBr
                     << "side " << side << " at (" << fx << ", " << fy << "): " << shown.name().toStdString()
                     << " expected " << expected.name().toStdString();
             }
+    // The two halves of the real photograph differ by a little parallax only;
+    // halves of a colour each show which eye went where.
+    {
+        QTemporaryDir dir;
+        showEyeColours(app, dir.path());
+        const QImage eyes = grabFresh(app);
+        for (int side = 0; side < 2; ++side)
+            for (double fy : {0.2, 0.5, 0.8})
+                for (double fx : {0.25, 0.75}) {
+                    const QColor shown =
+                        meanColor(eyes, QRectF(side * half + (fx - 0.05) * half, (fy - 0.05) * eyes.height(),
+                                               0.1 * half, 0.1 * eyes.height()));
+                    EXPECT_TRUE(colorNear(shown, side ? kRightEye : kLeftEye, 3))
+                        << "side " << side << " at (" << fx << ", " << fy
+                        << "): " << shown.name().toStdString();
+                }
+    }
+
     // The model stays in the scene; only its phases are gone.
     Aurel::MeshRenderer* model = app.aurel->modelMeshRenderer();
     ASSERT_NE(model, nullptr);

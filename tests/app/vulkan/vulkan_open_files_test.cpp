@@ -50,6 +50,14 @@ QByteArray farAwayModel(int groups) {
     return text;
 }
 
+// A side-by-side photo of a kLeft half and a kRight half.
+bool writeEyesPhoto(const QString& path) {
+    QImage sideBySide(400, 200, QImage::Format_RGB32);
+    sideBySide.fill(kLeft);
+    QPainter(&sideBySide).fillRect(200, 0, 200, 200, kRight);
+    return sideBySide.save(path);
+}
+
 bool isModel(QColor c) {
     return c.red() + c.green() + c.blue() > 3 * 90;
 }
@@ -65,10 +73,7 @@ TEST(VulkanOpenFiles, DroppedAndOpenedFilesShowAndFailuresKeepTheView) {
     const QString notes = dir.filePath("notes.txt");
     writeFile(notes, "not a model");
     const QString photo = dir.filePath("photo.png");
-    QImage sideBySide(400, 200, QImage::Format_RGB32);
-    sideBySide.fill(kLeft);
-    QPainter(&sideBySide).fillRect(200, 0, 200, 200, kRight);
-    ASSERT_TRUE(sideBySide.save(photo));
+    ASSERT_TRUE(writeEyesPhoto(photo));
     const QString truncated = dir.filePath("truncated.png");
     {
         QFile whole(photo);
@@ -138,6 +143,54 @@ TEST(VulkanOpenFiles, DroppedAndOpenedFilesShowAndFailuresKeepTheView) {
     if (HasFailure()) {
         saveForInspection(framed, "vulkan_open_files_model.png");
         saveForInspection(shown, "vulkan_open_files_photo.png");
+    }
+}
+
+// Each kind of file dropped while the other is on show: the model takes the
+// photograph's place and the photograph the model's, and the program goes on
+// drawing after each drop.
+TEST(VulkanOpenFiles, AModelDroppedOnThePhotographAndAPhotoDroppedOnTheModelTakeTheView) {
+    qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString model = dir.filePath("far away.obj");
+    writeFile(model, farAwayModel(kGroups));
+    const QString photo = dir.filePath("photo.png");
+    ASSERT_TRUE(writeEyesPhoto(photo));
+
+    VulkanProgramUnderTest t;
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    ASSERT_TRUE(waitForFrames(app));
+    auto* imageButton = app.window.cameraControl->findChild<QPushButton*>("imageButton");
+    ASSERT_NE(imageButton, nullptr);
+    sendMousePress(imageButton, imageButton->rect().center());
+    sendMouseRelease(imageButton, imageButton->rect().center());
+    ASSERT_EQ(app.aurel->viewMode(), all::ViewMode::StereoImage);
+    const QImage photograph = grabFresh(app);
+    ASSERT_FALSE(photograph.isNull());
+
+    ASSERT_EQ(dragOntoView(app, model), XdndSource::Outcome::Dropped);
+    EXPECT_EQ(app.aurel->viewMode(), all::ViewMode::Model);
+    EXPECT_EQ(app.aurel->modelEntityCount(), std::size_t(kGroups));
+    const QImage framed = grabFresh(app);
+    ASSERT_FALSE(framed.isNull()) << "no frames after the model was dropped";
+    EXPECT_TRUE(isModel(framed.pixelColor(framed.width() / 4, framed.height() / 2)));
+    EXPECT_TRUE(isModel(framed.pixelColor(3 * framed.width() / 4, framed.height() / 2)));
+    EXPECT_GT(changedShare(framed, photograph), 0.5);
+
+    ASSERT_EQ(dragOntoView(app, photo), XdndSource::Outcome::Dropped);
+    EXPECT_EQ(app.aurel->viewMode(), all::ViewMode::StereoImage);
+    const QImage shown = grabFresh(app);
+    ASSERT_FALSE(shown.isNull()) << "no frames after the photo was dropped";
+    EXPECT_TRUE(
+        colorNear(meanColor(shown, QRectF(0.2 * shown.width(), 0.4 * shown.height(), 10, 10)), kLeft, 12));
+    EXPECT_TRUE(
+        colorNear(meanColor(shown, QRectF(0.7 * shown.width(), 0.4 * shown.height(), 10, 10)), kRight, 12));
+    EXPECT_TRUE(app.window.isVisible());
+    if (HasFailure()) {
+        saveForInspection(framed, "vulkan_drop_model_on_photo.png");
+        saveForInspection(shown, "vulkan_drop_photo_on_model.png");
     }
 }
 

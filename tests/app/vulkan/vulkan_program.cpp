@@ -3,16 +3,23 @@
 #include "Aurel/abstract_lens.h"
 #include "Aurel/aspect_engine.h"
 #include "Aurel/camera_lens.h"
+#include "Aurel/entity.h"
+#include "Aurel/gui/texture_2d.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/stereo_proxy_camera.h"
+#include "common/camera_control.h"
 #include "picking_application_layer.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
 #include <QWindow>
 #include <cmath>
 #include <glm/mat4x4.hpp>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace vulkan_testing {
@@ -35,8 +42,31 @@ bool waitForFrames(all::AurelGuiApplication& app, int count, int timeoutMs) {
 }
 
 QImage grabFresh(all::AurelGuiApplication& app) {
-    waitForFrames(app);
+    // Without the frames, what the window shows may be from before the change.
+    if (!waitForFrames(app))
+        return {};
     return grabWindow(app.window.renderWindow).convertToFormat(QImage::Format_RGB32);
+}
+
+void showEyeColours(all::AurelGuiApplication& app, const QString& folder) {
+    QImage photo(200, 100, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    painter.fillRect(0, 0, 100, 100, kLeftEye);
+    painter.fillRect(100, 0, 100, 100, kRightEye);
+    painter.end();
+    const QString path = QDir(folder).filePath(QStringLiteral("eyes.png"));
+    ASSERT_TRUE(photo.save(path));
+    Aurel::Texture2D* texture = nullptr;
+    for (const auto& child : app.aurel->engine()->rootEntity()->children())
+        if (auto* candidate = dynamic_cast<Aurel::Texture2D*>(child.get());
+            candidate && candidate->objectName() == "Stereo Image Texture")
+            texture = candidate;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->loadTexture(path.toStdString()));
+    auto* button = app.window.cameraControl->findChild<QPushButton*>("imageButton");
+    ASSERT_NE(button, nullptr);
+    sendMousePress(button, button->rect().center());
+    sendMouseRelease(button, button->rect().center());
 }
 
 glm::vec2 viewSize(all::AurelGuiApplication& app) {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
@@ -33,7 +34,8 @@ bool waitForView(all::AurelGuiApplication& app, int timeoutMs = 30000);
 // Runs the event loop until `count` engine frames have run after this call.
 bool waitForFrames(all::AurelGuiApplication& app, int count = kFramesUntilShown, int timeoutMs = 60000);
 
-// The 3D view as the X server shows it, after frames rendered from now on.
+// The 3D view as the X server shows it, after frames rendered from now on; an
+// empty picture when those frames do not come.
 QImage grabFresh(all::AurelGuiApplication& app);
 
 // The size of the 3D view in pixels.
@@ -58,6 +60,16 @@ QColor meanColor(const QImage& image, const QRectF& area);
 // it there (a real XDND drag through the X server), while this program's
 // event loop runs; then waits for the frames that show what the drop opened.
 testing_support::XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path);
+
+// The eyes' colours of the test photograph; every channel differs.
+inline const QColor kLeftEye(200, 100, 50);
+inline const QColor kRightEye(40, 80, 240);
+
+// Shows a side-by-side photograph of two plain halves, kLeftEye and
+// kRightEye, written into `folder`, in place of the bundled one: every pixel
+// of an eye's image is then that eye's colour, so the output shows where each
+// eye went.
+void showEyeColours(all::AurelGuiApplication& app, const QString& folder);
 
 // Moves the real mouse pointer to `point` of the 3D view.
 void moveMouseTo(all::AurelGuiApplication& app, QPoint point);

@@ -30,7 +30,8 @@ namespace {
 using namespace testing_support;
 using namespace vulkan_testing;
 
-// The view in `output`, the cursor switched off, after a fresh frame.
+// The view in `output`, the cursor switched off, showing the photograph of
+// two plain halves, after a fresh frame.
 QImage viewIn(const char* output, Aurel::StereoOutputMode expectedMode,
               all::StereoViewLayout expectedLayout) {
     qputenv("DUOSCOPE_STEREO_OUTPUT", output);
@@ -43,6 +44,8 @@ QImage viewIn(const char* output, Aurel::StereoOutputMode expectedMode,
     sendMousePress(toggle, toggle->rect().center());
     sendMouseRelease(toggle, toggle->rect().center());
     EXPECT_FALSE(app.aurel->pickingLayer()->pickingEnabled);
+    QTemporaryDir dir;
+    showEyeColours(app, dir.path());
     QImage image = grabFresh(app);
     saveForInspection(image, QStringLiteral("vulkan_output_%1.png").arg(output));
     return image;
@@ -70,6 +73,8 @@ TEST(VulkanStereoOutput, LeftEyeRightEyeAndAnaglyphShowWhatTheySay) {
             const QRectF inHalf((fx - 0.05) * w / 2, (fy - 0.05) * h, 0.05 * w, 0.1 * h);
             const QColor leftEye = meanColor(left, whole);
             const QColor rightEye = meanColor(right, whole);
+            EXPECT_TRUE(colorNear(leftEye, kLeftEye, 3)) << leftEye.name().toStdString();
+            EXPECT_TRUE(colorNear(rightEye, kRightEye, 3)) << rightEye.name().toStdString();
             EXPECT_TRUE(colorNear(leftEye, meanColor(sideBySide, inHalf), 12))
                 << leftEye.name().toStdString() << " " << meanColor(sideBySide, inHalf).name().toStdString();
             const QRectF inRightHalf(w / 2 + (fx - 0.05) * w / 2, (fy - 0.05) * h, 0.05 * w, 0.1 * h);
@@ -83,36 +88,11 @@ TEST(VulkanStereoOutput, LeftEyeRightEyeAndAnaglyphShowWhatTheySay) {
         }
 }
 
-// The eyes' colours of the test photograph; every channel differs.
-const QColor kLeftEye(200, 100, 50);
-const QColor kRightEye(40, 80, 240);
-
 void clickButton(all::AurelGuiApplication& app, const char* name) {
     auto* button = app.window.cameraControl->findChild<QPushButton*>(name);
     ASSERT_NE(button, nullptr) << name;
     sendMousePress(button, button->rect().center());
     sendMouseRelease(button, button->rect().center());
-}
-
-// Shows a side-by-side photograph of two plain halves, kLeftEye and
-// kRightEye, in place of the bundled one: every pixel of an eye's image is
-// then that eye's colour.
-void showEyeColours(all::AurelGuiApplication& app, const QTemporaryDir& dir) {
-    QImage photo(200, 100, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    painter.fillRect(0, 0, 100, 100, kLeftEye);
-    painter.fillRect(100, 0, 100, 100, kRightEye);
-    painter.end();
-    const QString path = dir.filePath(QStringLiteral("eyes.png"));
-    ASSERT_TRUE(photo.save(path));
-    Aurel::Texture2D* texture = nullptr;
-    for (const auto& child : app.aurel->engine()->rootEntity()->children())
-        if (auto* candidate = dynamic_cast<Aurel::Texture2D*>(child.get());
-            candidate && candidate->objectName() == "Stereo Image Texture")
-            texture = candidate;
-    ASSERT_NE(texture, nullptr);
-    ASSERT_TRUE(texture->loadTexture(path.toStdString()));
-    clickButton(app, "imageButton");
 }
 
 QColor dubois(QColor left, QColor right) {
@@ -235,7 +215,7 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
 
     clickButton(app, "cursorButton");
     QTemporaryDir dir;
-    showEyeColours(app, dir);
+    showEyeColours(app, dir.path());
     EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, false), "") << "top-bottom";
 
     // O steps through every output the window can show; the window names it.
@@ -261,10 +241,12 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
     EXPECT_TRUE(app.aurel->pickingLayer()->eyesSwapped());
     EXPECT_EQ(app.viewMessage->text(), eyesSwappedTitle(true));
     EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, true), "") << "top-bottom, swapped";
-    for (StereoOutput output : {StereoOutput::RowInterleaved, StereoOutput::Anaglyph,
-                                StereoOutput::AnaglyphDubois, StereoOutput::LeftEye}) {
+    for (StereoOutput output :
+         {StereoOutput::RowInterleaved, StereoOutput::Anaglyph, StereoOutput::AnaglyphDubois,
+          StereoOutput::LeftEye, StereoOutput::RightEye, StereoOutput::SideBySide}) {
         SCOPED_TRACE(stereoOutputName(output).toStdString());
         sendKeyClick(&app.window, Qt::Key_O);
+        ASSERT_EQ(app.aurel->composedOutput(), output);
         QImage image;
         EXPECT_EQ(wrongPixels(app, output, true, &image), "") << "swapped";
         saveForInspection(image,

@@ -115,7 +115,9 @@ void TextureStorage::build(const Texture& texture, TextureResource& resource) {
         .extent = {width, height, depth},
         .mipLevels = levels,
         .arrayLayers = layers,
-        .usage = TarnGpu::TextureUsageFlagBits::SampledBit | TarnGpu::TextureUsageFlagBits::TransferDstBit,
+        // Also a copy source, so that what was uploaded can be read back.
+        .usage = TarnGpu::TextureUsageFlagBits::SampledBit | TarnGpu::TextureUsageFlagBits::TransferDstBit |
+                 TarnGpu::TextureUsageFlagBits::TransferSrcBit,
         .memoryUsage = TarnGpu::MemoryUsage::GpuOnly,
     });
     if (!resource.texture.isValid())

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -123,6 +124,13 @@ bool FakeSpacenavd::send(const spacenav::Event& event) {
 bool FakeSpacenavd::sendBytes(std::span<const std::byte> bytes) {
     std::lock_guard lock(clientMutex);
     return client >= 0 && writeAll(client, bytes.data(), bytes.size());
+}
+
+bool FakeSpacenavd::allRead() {
+    std::lock_guard lock(clientMutex);
+    // What a UNIX socket has sent stays counted against it until the peer has read it.
+    int queued = 0;
+    return client < 0 || (::ioctl(client, TIOCOUTQ, &queued) == 0 && queued == 0);
 }
 
 void FakeSpacenavd::dropClient() {

@@ -30,6 +30,8 @@ public:
     // To the client connected now; false when there is none.
     bool send(const spacenav::Event& event);
     bool sendBytes(std::span<const std::byte> bytes);
+    // True when the client has read everything sent to it (or there is none).
+    bool allRead();
     // Hangs up on the client, as a daemon that stops does; it keeps listening.
     void dropClient();
 

@@ -45,9 +45,20 @@ TEST(NavlibBindingTest, EnablingNavigationRaisesTheConnectionError) {
     EXPECT_FALSE(navigation.IsEnabled());
 }
 
+// Counts the view changes that reach the bridge.
+class CountingNavlib : public SpacemouseNavlib {
+public:
+    using SpacemouseNavlib::SpacemouseNavlib;
+    void onViewChanged() override {
+        ++viewChanges;
+        SpacemouseNavlib::onViewChanged();
+    }
+    int viewChanges = 0;
+};
+
 TEST(NavlibBindingTest, TheBridgeRunsWithoutSpaceMouseSupport) {
     all::OrbitalStereoCamera camera;
-    SpacemouseNavlib navlib(&camera);
+    CountingNavlib navlib(&camera);
     EXPECT_FALSE(navlib.isConnected());
 
     QAction action("Load Model");
@@ -56,8 +67,13 @@ TEST(NavlibBindingTest, TheBridgeRunsWithoutSpaceMouseSupport) {
     EXPECT_EQ(navlib.commandSet.GetChildren().size(), 0u);
 
     // Camera changes still reach the bridge without touching the library.
+    QSignalSpy viewChanges(&camera, &all::StereoCamera::OnViewChanged);
     camera.azimuth = 0.5f;
     camera.updateOrbit();
+    ASSERT_GT(viewChanges.count(), 0);
+    EXPECT_EQ(navlib.viewChanges, viewChanges.count());
+    EXPECT_FALSE(navlib.isConnected());
+    EXPECT_EQ(dlopen(navlib::kLibraryName, RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 } // namespace

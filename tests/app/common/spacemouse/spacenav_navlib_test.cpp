@@ -2,6 +2,7 @@
 // real library found by name, libspnav, and a daemon at a temporary socket.
 #include "common/orbital_stereo_camera.h"
 #include "common/spacemouse_navlib.h"
+#include "camera_motion.h"
 #include "fake_spacenavd.h"
 #include "message_capture.h"
 #include "support/qt_input.h"
@@ -22,6 +23,17 @@ using spacenav::Event;
 
 // The centre of the extents the navigation model reports for the showroom.
 const glm::vec3 kPivot(0.0f, 0.75f, 0.0f);
+// A motion sent after the events under test: once it has moved the camera, the
+// library has handled everything sent before it.
+const std::array<int, 6> kSentinel{0, 0, -350, 0, 0, 0};
+
+bool nearly(const glm::mat4& a, const glm::mat4& b) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            if (std::abs(a[column][row] - b[column][row]) > 1e-4f)
+                return false;
+    return true;
+}
 
 double cpuSeconds() {
     rusage usage{};
@@ -58,20 +70,25 @@ protected:
         navlib->addAction(&loadModel);
     }
 
-    // Sends the events and runs the event loop until the camera stops changing.
+    // Sends the events and runs the event loop until the library has handled them.
     void sendAndSettle(std::initializer_list<Event> events) {
         for (const Event& event : events)
             ASSERT_TRUE(daemon->send(event));
         settle();
     }
+    // Runs the event loop until the library has read all that was sent, then
+    // sends the sentinel (a step of its own, as nothing else is waiting) and
+    // runs it until the sentinel has moved the camera exactly as it must. The
+    // camera is then put back where the events under test left it.
     void settle() {
-        QSignalSpy changed(&camera, &all::StereoCamera::OnViewChanged);
-        int seen = -1;
-        // Quiet for 500 ms: everything sent has been read.
-        while (seen != changed.count()) {
-            seen = changed.count();
-            testing_support::processEventsFor(500);
-        }
+        ASSERT_TRUE(testing_support::waitUntil([&] { return daemon->allRead(); }));
+        const glm::mat4 settled = camera.transform;
+        const glm::mat4 moved(spacenav::moveCamera(glm::dmat4(settled), glm::dvec3(kPivot),
+                                                   spacenav::toViewMotion(kSentinel)));
+        ASSERT_TRUE(daemon->send(FakeSpacenavd::motion(kSentinel)));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return nearly(camera.transform, moved); }))
+            << "the sentinel motion did not move the camera";
+        camera.transform = settled;
     }
 
     QTemporaryDir directory;
@@ -165,7 +182,7 @@ TEST_F(SpacenavNavlibTest, ButtonsRunCommandsThroughTheMappingFile) {
             release.kind = spacenav::EventKind::Release;
             ASSERT_TRUE(daemon->send(release));
         }
-        testing_support::processEventsFor(300);
+        settle();
         EXPECT_EQ(triggered.count(), c.loadModelRuns);
         EXPECT_EQ(log.warnings().size(), c.warnings) << log.warnings().join('\n').toStdString();
     }
@@ -189,10 +206,11 @@ TEST_F(SpacenavNavlibTest, MalformedAndSplitMessagesAreDroppedOrJoined) {
     // The motion arrives in three pieces, with the event loop running in between.
     const std::span<const std::byte> all(bytes);
     const std::size_t motionAt = 2 * spacenav::kMessageSize;
+    const auto read = [&] { return testing_support::waitUntil([&] { return daemon->allRead(); }); };
     ASSERT_TRUE(daemon->sendBytes(all.first(motionAt + 5)));
-    testing_support::processEventsFor(100);
+    ASSERT_TRUE(read());
     ASSERT_TRUE(daemon->sendBytes(all.subspan(motionAt + 5, 20)));
-    testing_support::processEventsFor(100);
+    ASSERT_TRUE(read());
     ASSERT_TRUE(daemon->sendBytes(all.subspan(motionAt + 25)));
     settle();
 
@@ -203,10 +221,11 @@ TEST_F(SpacenavNavlibTest, MalformedAndSplitMessagesAreDroppedOrJoined) {
     MessageCapture log;
     const auto half = spacenav::encodeMessage(FakeSpacenavd::motion({0, 350, 0, 0, 0, 0}));
     ASSERT_TRUE(daemon->sendBytes(std::span(half).first(20)));
-    testing_support::processEventsFor(100);
+    ASSERT_TRUE(read());
     const glm::mat4 before = camera.transform;
     daemon->dropClient();
-    testing_support::processEventsFor(300);
+    // The hang-up is handled once it is warned about; the half went with the connection.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !log.warnings().isEmpty(); }));
     EXPECT_EQ(camera.transform, before);
     EXPECT_EQ(log.warnings().size(), 1);
 }
@@ -215,7 +234,7 @@ TEST_F(SpacenavNavlibTest, TheDaemonGoingAwayMidMotionWarnsOnceAndReconnectsCalm
     connect();
     MessageCapture log;
     ASSERT_TRUE(daemon->send(FakeSpacenavd::motion({0, 0, 0, 0, 350, 0})));
-    testing_support::waitUntil([&] { return camera.transform[3].x != 0.0f; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return camera.transform[3].x != 0.0f; }));
     ASSERT_TRUE(daemon->send(FakeSpacenavd::motion({0, 0, 0, 0, 350, 0})));
     daemon->dropClient();
 
@@ -244,7 +263,10 @@ TEST_F(SpacenavNavlibTest, ACommandWithItsOwnEventLoopDoesNotReenterTheLibrary) 
     QObject::connect(&loadModel, &QAction::triggered, [&] {
         const glm::mat4 atStart = camera.transform;
         ASSERT_TRUE(daemon->send(FakeSpacenavd::motion({350, 0, 0, 0, 0, 0})));
-        testing_support::processEventsFor(300);
+        // The motion is waiting on the socket from now on, so every pass of the
+        // dialog's loop would hand it to a library that takes it.
+        for (int pass = 0; pass < 20; ++pass)
+            QCoreApplication::processEvents();
         duringDialog = camera.transform;
         EXPECT_EQ(duringDialog, atStart) << "the library was entered again from the dialog's event loop";
     });

@@ -16,7 +16,7 @@ Device::Device(GraphicsApi* api, const Handle<Adapter_t>& adapter, const Handle<
 }
 
 void Device::waitUntilIdle() {
-    if (ApiDevice* device = resourceManager() ? resourceManager()->getDevice(m_handle) : nullptr)
+    if (ApiDevice* device = backend("Device::waitUntilIdle"))
         device->waitUntilIdle();
 }
 

@@ -5,22 +5,22 @@
 namespace TarnGpu {
 
 void Fence::wait() {
-    if (ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr)
+    if (ApiFence* fence = backend("Fence::wait"))
         fence->wait();
 }
 
 void Fence::reset() {
-    if (ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr)
+    if (ApiFence* fence = backend("Fence::reset"))
         fence->reset();
 }
 
 FenceStatus Fence::status() {
-    ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr;
+    ApiFence* fence = backend("Fence::status");
     return fence ? fence->status() : FenceStatus::Error;
 }
 
 int Fence::externalFenceHandle() const {
-    ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr;
+    ApiFence* fence = backend("Fence::externalFenceHandle");
     return fence ? fence->externalFenceHandle() : -1;
 }
 

@@ -7,6 +7,7 @@
 namespace TarnGpu {
 
 class GraphicsApi;
+class ApiQueue;
 
 // A queue of a device. Queues live as long as their device, so this is a
 // plain reference, not an owner.
@@ -28,6 +29,8 @@ public:
     std::vector<PresentResult> lastPerSwapchainPresentResults() const;
 
 private:
+    ApiQueue* backend(const char* operation) const;
+
     GraphicsApi* m_api = nullptr;
     QueueDescription m_description;
 };

@@ -1,8 +1,17 @@
 #pragma once
 
 #include "TarnGpu/api/api_objects.h"
+#include "TarnGpu/vulkan/vulkan_bind_group.h"
+#include "TarnGpu/vulkan/vulkan_buffer.h"
+#include "TarnGpu/vulkan/vulkan_command_buffer.h"
+#include "TarnGpu/vulkan/vulkan_deletion_queue.h"
+#include "TarnGpu/vulkan/vulkan_fence.h"
 #include "TarnGpu/vulkan/vulkan_memory_allocator.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_description.h"
+#include "TarnGpu/vulkan/vulkan_resources.h"
+#include "TarnGpu/vulkan/vulkan_swapchain.h"
+#include "TarnGpu/vulkan/vulkan_texture.h"
+#include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
 
 #include <memory>
 #include <optional>
@@ -35,6 +44,14 @@ struct TimestampRange {
     uint32_t first = 0;
     uint32_t count = 0;
 };
+
+// What the GPU may still use when it is given up, in the order in which a
+// batch of them is released: users before what they use.
+using PendingDeletions =
+    DeletionQueue<VulkanTimestampQueryRecorder, VulkanCommandBuffer, VulkanSwapchain, VulkanGraphicsPipeline,
+                  VulkanComputePipeline, VulkanShaderModule, VulkanBindGroup, VulkanPipelineLayout,
+                  VulkanBindGroupLayout, VulkanTextureView, VulkanTexture, VulkanSampler, VulkanBuffer,
+                  VulkanFence, VulkanGpuSemaphore>;
 
 class VulkanDevice : public ApiDevice {
 public:
@@ -78,6 +95,10 @@ public:
     VkQueryPool queryPool = VK_NULL_HANDLE;
     std::vector<TimestampRange> timestampRanges; // sorted by first query
     std::vector<QueueDescription> queueDescriptions;
+    // Serial of the newest submission on any queue of the device; 0 before
+    // the first.
+    uint64_t submissionSerial = 0;
+    PendingDeletions pendingDeletions;
 
     PFN_vkSetDebugUtilsObjectNameEXT vkSetDebugUtilsObjectNameEXT = nullptr;
     PFN_vkCmdPipelineBarrier2KHR vkCmdPipelineBarrier2 = nullptr;

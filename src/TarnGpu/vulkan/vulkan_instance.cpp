@@ -157,6 +157,21 @@ void VulkanResourceManager::deleteInstance(const Handle<Instance_t>& handle) {
     VulkanInstance* instance = m_instances.get(handle);
     if (!instance)
         return;
+    // Its devices and surfaces cannot outlive it: each goes now, with its slot,
+    // so that every handle to it resolves to nothing.
+    for (const auto& device : m_devices.liveHandles()) {
+        const VulkanAdapter* adapter = m_adapters.get(m_devices.get(device)->adapter);
+        if (adapter && adapter->instance == handle) {
+            Logger::logger()->warn("Deleting an instance that still has a live device");
+            deleteDevice(device);
+        }
+    }
+    for (const auto& surface : m_surfaces.liveHandles()) {
+        if (m_surfaces.get(surface)->instance == instance->instance) {
+            Logger::logger()->warn("Deleting an instance that still has a live surface");
+            deleteSurface(surface);
+        }
+    }
     for (const auto& adapter : instance->adapters)
         m_adapters.remove(adapter);
     if (instance->owned) {

@@ -12,7 +12,8 @@ VulkanQueue::VulkanQueue(VulkanResourceManager* resourceManager_, VkQueue queue_
     , device(device_) {}
 
 void VulkanQueue::waitUntilIdle() {
-    vkQueueWaitIdle(queue);
+    if (vkQueueWaitIdle(queue) == VK_SUCCESS)
+        resourceManager->queueIdle(*this);
 }
 
 GpuResult VulkanQueue::submit(const SubmitOptions& options) {
@@ -33,7 +34,8 @@ GpuResult VulkanQueue::submit(const SubmitOptions& options) {
         if (const VulkanGpuSemaphore* semaphore = resourceManager->getGpuSemaphore(handle))
             m_signalSemaphores.push_back(semaphore->semaphore);
     VkFence fence = VK_NULL_HANDLE;
-    if (const VulkanFence* signalFence = resourceManager->getFence(options.signalFence))
+    VulkanFence* signalFence = resourceManager->getFence(options.signalFence);
+    if (signalFence)
         fence = signalFence->fence;
 
     VkSubmitInfo info{VK_STRUCTURE_TYPE_SUBMIT_INFO};
@@ -44,7 +46,11 @@ GpuResult VulkanQueue::submit(const SubmitOptions& options) {
     info.pWaitDstStageMask = m_waitStages.data();
     info.signalSemaphoreCount = uint32_t(m_signalSemaphores.size());
     info.pSignalSemaphores = m_signalSemaphores.data();
-    return static_cast<GpuResult>(vkQueueSubmit(queue, 1, &info, fence));
+    const VkResult result = vkQueueSubmit(queue, 1, &info, fence);
+    // A failed submission leaves nothing pending, and its fence unsignalled.
+    if (result == VK_SUCCESS)
+        resourceManager->beginSubmission(*this, signalFence);
+    return static_cast<GpuResult>(result);
 }
 
 PresentResult VulkanQueue::present(const PresentOptions& options) {

@@ -25,7 +25,8 @@ struct VulkanTextureView : public ApiTextureView {
     VkImageView imageView = VK_NULL_HANDLE;
     Handle<Texture_t> texture;
     Handle<Device_t> device;
-    uint32_t layerCount = 1; // layers the view covers, "remaining" resolved
+    Handle<TextureView_t> self; // the framebuffers over it are found by it
+    uint32_t layerCount = 1;    // layers the view covers, "remaining" resolved
 };
 
 struct VulkanSampler : public ApiSampler {

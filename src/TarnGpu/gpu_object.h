@@ -147,11 +147,12 @@ public:
         return *this;
     }
 
-    const Handle<Tag>& handle() const noexcept { return m_handle; }
-    operator Handle<Tag>() const& noexcept { return m_handle; }
     // A temporary would delete its object at the end of the full expression,
     // leaving the handle it just gave away dangling (a command buffer freed
     // while still pending, say). Keep the owner in a variable instead.
+    const Handle<Tag>& handle() const& noexcept { return m_handle; }
+    const Handle<Tag>& handle() const&& = delete;
+    operator Handle<Tag>() const& noexcept { return m_handle; }
     operator Handle<Tag>() const&& = delete;
     bool isValid() const noexcept { return m_handle.isValid(); }
 

@@ -9,9 +9,9 @@ void TimestampQueryRecorder::writeTimestamp(PipelineStageFlags stage) {
         recorder->writeTimestamp(stage);
 }
 
-std::vector<uint64_t> TimestampQueryRecorder::queryResults() {
+std::vector<std::optional<uint64_t>> TimestampQueryRecorder::queryResults() {
     auto* recorder = backend(__func__);
-    return recorder ? recorder->queryResults() : std::vector<uint64_t>{};
+    return recorder ? recorder->queryResults() : std::vector<std::optional<uint64_t>>{};
 }
 
 void TimestampQueryRecorder::reset() {

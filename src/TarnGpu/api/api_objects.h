@@ -13,6 +13,7 @@
 #include "TarnGpu/surface_options.h"
 #include "TarnGpu/texture_options.h"
 
+#include <optional>
 #include <vector>
 
 namespace TarnGpu {
@@ -194,7 +195,9 @@ class ApiTimestampQueryRecorder {
 public:
     virtual ~ApiTimestampQueryRecorder() = default;
     virtual void writeTimestamp(PipelineStageFlags stage) = 0;
-    virtual std::vector<uint64_t> queryResults() = 0;
+    // One entry per written query: its value, or none while the GPU has not
+    // written it yet.
+    virtual std::vector<std::optional<uint64_t>> queryResults() = 0;
     virtual void reset() = 0;
     virtual float timestampPeriod() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
 
+#include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_enums.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
@@ -40,6 +41,18 @@ VulkanDevice* VulkanCommandRecorder::vulkanDevice() const {
 VkCommandBuffer VulkanCommandRecorder::vkCommandBuffer() const {
     const VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer);
     return buffer ? buffer->commandBuffer : VK_NULL_HANDLE;
+}
+
+bool VulkanCommandRecorder::canBeginPass() const {
+    if (finished) {
+        Logger::logger()->error("Cannot begin a pass on a command recorder that has finished");
+        return false;
+    }
+    if (openPass != OpenPass::None) {
+        Logger::logger()->error("Cannot begin a pass while another pass is open");
+        return false;
+    }
+    return true;
 }
 
 void VulkanCommandRecorder::begin() {
@@ -279,8 +292,19 @@ void VulkanCommandRecorder::resolveTexture(const TextureResolveOptions& options)
 }
 
 Handle<CommandBuffer_t> VulkanCommandRecorder::finish() {
-    if (VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer))
-        buffer->finish();
+    // A second finish would hand out a second owner of the same buffer.
+    if (finished) {
+        Logger::logger()->error("A command recorder was finished twice");
+        return {};
+    }
+    if (openPass != OpenPass::None) {
+        Logger::logger()->error("Cannot finish a command recorder while a pass is open");
+        return {};
+    }
+    VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer);
+    if (!buffer)
+        return {};
+    buffer->finish();
     finished = true;
     return commandBuffer;
 }

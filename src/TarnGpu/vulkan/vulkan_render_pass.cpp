@@ -287,6 +287,8 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         Logger::logger()->error("Could not find a valid command recorder");
         return {};
     }
+    if (!commandRecorder->canBeginPass())
+        return {};
     const bool multisampled = isMultisampled(options.samples);
 
     // Resolve the views: the description needs their formats, the
@@ -447,10 +449,12 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
 
     VulkanRenderPassCommandRecorder recorder;
     recorder.resourceManager = this;
-    recorder.commandBuffer = commandBuffer;
+    recorder.parent = commandRecorderHandle;
     recorder.device = deviceHandle;
     recorder.renderPass = renderPass;
     recorder.framebuffer = framebuffer;
+    commandRecorder->openPass = VulkanCommandRecorder::OpenPass::Render;
+    commandRecorder->openViewCount = std::max(options.viewCount, 1u);
     return m_renderPassRecorders.emplace(std::move(recorder));
 }
 

@@ -767,20 +767,33 @@ Handle<ComputePassCommandRecorder_t> VulkanResourceManager::createComputePassCom
         Logger::logger()->error("Could not find a valid command recorder");
         return {};
     }
+    if (!commandRecorder->canBeginPass())
+        return {};
     VulkanComputePassCommandRecorder recorder;
     recorder.resourceManager = this;
-    recorder.commandBuffer = commandRecorder->vkCommandBuffer();
+    recorder.parent = commandRecorderHandle;
     recorder.device = deviceHandle;
+    commandRecorder->openPass = VulkanCommandRecorder::OpenPass::Compute;
     return m_computePassRecorders.emplace(std::move(recorder));
 }
 
 void VulkanResourceManager::deleteComputePassCommandRecorder(
     const Handle<ComputePassCommandRecorder_t>& handle) {
+    if (VulkanComputePassCommandRecorder* pass = m_computePassRecorders.get(handle); pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
+        Logger::logger()->error("A compute pass was dropped without end(); it is ended now");
+        pass->end();
+    }
     m_computePassRecorders.remove(handle);
 }
 
 void VulkanResourceManager::deleteRenderPassCommandRecorder(
     const Handle<RenderPassCommandRecorder_t>& handle) {
+    // Left open, the pass would make every later command of its recorder, and
+    // its finish(), invalid.
+    if (VulkanRenderPassCommandRecorder* pass = m_renderPassRecorders.get(handle); pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
+        Logger::logger()->error("A render pass was dropped without end(); it is ended now");
+        pass->end();
+    }
     m_renderPassRecorders.remove(handle);
 }
 
@@ -805,12 +818,18 @@ VulkanResourceManager::createTimestampQueryRecorder(const Handle<Device_t>& devi
         return {};
     }
     // The range may have served an earlier recorder; queries must be reset
-    // before they are written again, and a reset cannot happen inside a pass.
-    const VkCommandBuffer commandBuffer = commandRecorder->vkCommandBuffer();
-    vkCmdResetQueryPool(commandBuffer, pool, *first, queryCount);
+    // before they are written again, and a reset cannot happen inside a
+    // render pass.
+    if (commandRecorder->openPass == VulkanCommandRecorder::OpenPass::Render) {
+        Logger::logger()->error("Cannot begin timestamp recording inside a render pass");
+        device->releaseTimestampRange(*first);
+        return {};
+    }
+    vkCmdResetQueryPool(commandRecorder->vkCommandBuffer(), pool, *first, queryCount);
 
     VulkanTimestampQueryRecorder recorder;
-    recorder.commandBuffer = commandBuffer;
+    recorder.resourceManager = this;
+    recorder.parent = commandRecorderHandle;
     recorder.queryPool = pool;
     recorder.vkDevice = device->device;
     recorder.device = deviceHandle;

@@ -200,6 +200,10 @@ struct Completion {
     std::function<void(Fence& fence, Queue& queue, Device& device, VkQueue rawQueue)> complete;
 };
 
+void PrintTo(const Completion& completion, std::ostream* out) {
+    *out << completion.name;
+}
+
 class DeletionQueueTest : public DeviceLifetimeTest, public ::testing::WithParamInterface<Completion> {
 protected:
     size_t liveAllocations() const { return vulkanDevice()->allocator->allocationCount(); }

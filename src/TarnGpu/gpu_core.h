@@ -210,6 +210,7 @@ enum class ResourceBindingType : uint32_t {
     StorageBuffer = 7,
     DynamicUniformBuffer = 8,
     DynamicStorageBuffer = 9,
+    InputAttachment = 10,
 };
 
 enum class ResourceBindingFlagBits : uint32_t {

@@ -27,11 +27,20 @@ const std::vector<std::string>& defaultDeviceExtensions() {
 
 // Descriptor pools are made in these fixed blocks.
 constexpr uint32_t kMaxDescriptorSetsPerPool = 1024;
+// Every type a bind group layout can name has room, so that no layout fails in
+// every pool alike.
 constexpr VkDescriptorPoolSize kDescriptorPoolSizes[] = {
-    {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 512}, {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 16},
-    {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 512}, {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 128},
-    {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 128},  {VK_DESCRIPTOR_TYPE_SAMPLER, 8},
+    {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 512},
+    {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 16},
+    {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 512},
+    {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, 16},
+    {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 128},
+    {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 128},
+    {VK_DESCRIPTOR_TYPE_SAMPLER, 8},
     {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 8},
+    {VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER, 16},
+    {VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, 16},
+    {VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT, 16},
 };
 
 } // namespace
@@ -236,8 +245,8 @@ void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
         deleteFramebuffer(framebuffer);
     device->framebuffers.clear();
     for (auto* pools : {&device->descriptorPools, &device->updateAfterBindDescriptorPools}) {
-        for (VkDescriptorPool pool : *pools)
-            vkDestroyDescriptorPool(device->device, pool, nullptr);
+        for (const DescriptorPoolSlot& slot : *pools)
+            vkDestroyDescriptorPool(device->device, slot.pool, nullptr);
         pools->clear();
     }
     for (VkCommandPool pool : device->commandPools)
@@ -400,15 +409,29 @@ VkDescriptorPool VulkanDevice::addDescriptorPool(bool updateAfterBind) {
         Logger::logger()->error("Error when creating descriptor pool: {}", int(result));
         return VK_NULL_HANDLE;
     }
-    (updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools).push_back(pool);
+    descriptorPoolList(updateAfterBind).push_back({pool, true});
     return pool;
 }
 
 VkDescriptorPool VulkanDevice::currentDescriptorPool(bool updateAfterBind) {
-    const auto& pools = updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools;
+    const auto& pools = descriptorPoolList(updateAfterBind);
     if (pools.empty())
         return addDescriptorPool(updateAfterBind);
-    return pools.back();
+    return pools.back().pool;
+}
+
+uint32_t VulkanDevice::descriptorPoolCapacity(uint32_t descriptorType) {
+    for (const VkDescriptorPoolSize& size : kDescriptorPoolSizes)
+        if (uint32_t(size.type) == descriptorType)
+            return size.descriptorCount;
+    return 0;
+}
+
+void VulkanDevice::descriptorSetFreed(VkDescriptorPool pool) {
+    for (auto* pools : {&descriptorPools, &updateAfterBindDescriptorPools})
+        for (DescriptorPoolSlot& slot : *pools)
+            if (slot.pool == pool)
+                slot.mayHaveSpace = true;
 }
 
 VkCommandPool VulkanDevice::commandPool(uint32_t queueFamily) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TarnGpu/api/api_objects.h"
+#include "TarnGpu/vulkan/descriptor_pool_allocation.h"
 #include "TarnGpu/vulkan/vulkan_bind_group.h"
 #include "TarnGpu/vulkan/vulkan_buffer.h"
 #include "TarnGpu/vulkan/vulkan_command_buffer.h"
@@ -73,6 +74,12 @@ public:
     // in a list of their own.
     VkDescriptorPool currentDescriptorPool(bool updateAfterBind = false);
     VkDescriptorPool addDescriptorPool(bool updateAfterBind = false);
+    // How many descriptors of a Vulkan descriptor type one pool holds.
+    static uint32_t descriptorPoolCapacity(uint32_t descriptorType);
+    std::vector<DescriptorPoolSlot>& descriptorPoolList(bool updateAfterBind) {
+        return updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools;
+    }
+    void descriptorSetFreed(VkDescriptorPool pool);
     // The command pool of a queue family, made on first use.
     VkCommandPool commandPool(uint32_t queueFamily);
     // The timestamp query pool, made on first use.
@@ -88,8 +95,8 @@ public:
     std::vector<VkCommandPool> commandPools; // one slot per queue family
     std::unordered_map<RenderPassDescription, Handle<RenderPass_t>, RenderPassDescriptionHash> renderPasses;
     std::unordered_map<FramebufferKey, Handle<Framebuffer_t>, FramebufferKeyHash> framebuffers;
-    std::vector<VkDescriptorPool> descriptorPools;
-    std::vector<VkDescriptorPool> updateAfterBindDescriptorPools;
+    std::vector<DescriptorPoolSlot> descriptorPools;
+    std::vector<DescriptorPoolSlot> updateAfterBindDescriptorPools;
     std::unique_ptr<VulkanMemoryAllocator> allocator;
     std::unique_ptr<VulkanMemoryAllocator> externalAllocator;
     VkQueryPool queryPool = VK_NULL_HANDLE;

@@ -404,6 +404,15 @@ VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandl
     bindGroupLayout.descriptorSetLayout = layout;
     bindGroupLayout.device = deviceHandle;
     bindGroupLayout.updateAfterBind = updateAfterBind;
+    for (const auto& binding : options.bindings) {
+        const uint32_t type = uint32_t(binding.resourceType);
+        if (type >= kDescriptorTypeCount)
+            continue;
+        if (binding.flags.testFlag(ResourceBindingFlagBits::VariableBindGroupEntriesCountBit))
+            bindGroupLayout.variableCountType = int32_t(type);
+        else
+            bindGroupLayout.descriptorCounts[type] += binding.count;
+    }
     return m_bindGroupLayouts.emplace(std::move(bindGroupLayout));
 }
 
@@ -487,17 +496,27 @@ Handle<BindGroup_t> VulkanResourceManager::createBindGroup(const Handle<Device_t
         return vkAllocateDescriptorSets(device->device, &info, set);
     };
 
+    // A set that no pool can hold would otherwise make a new pool on every
+    // attempt, and fail in it too.
+    std::array<uint32_t, kDescriptorTypeCount> needed = layout->descriptorCounts;
+    if (layout->variableCountType >= 0)
+        needed[size_t(layout->variableCountType)] += variableCount;
+    for (uint32_t type = 0; type < kDescriptorTypeCount; ++type) {
+        if (needed[type] > VulkanDevice::descriptorPoolCapacity(type)) {
+            Logger::logger()->error(
+                "A bind group needs {} descriptors of type {}; a descriptor pool holds {}", needed[type],
+                type, VulkanDevice::descriptorPoolCapacity(type));
+            return {};
+        }
+    }
+
     VkDescriptorSet set = VK_NULL_HANDLE;
-    VkDescriptorPool pool = device->currentDescriptorPool(layout->updateAfterBind);
+    const auto [result, pool] = allocateFromPools(
+        device->descriptorPoolList(layout->updateAfterBind),
+        [&](VkDescriptorPool p) { return allocate(p, &set); },
+        [&] { return device->addDescriptorPool(layout->updateAfterBind); });
     if (pool == VK_NULL_HANDLE)
         return {};
-    VkResult result = allocate(pool, &set);
-    if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
-        pool = device->addDescriptorPool(layout->updateAfterBind);
-        if (pool == VK_NULL_HANDLE)
-            return {};
-        result = allocate(pool, &set);
-    }
     if (result != VK_SUCCESS) {
         Logger::logger()->error("Error when allocating descriptor set: {}", int(result));
         return {};
@@ -520,6 +539,7 @@ void VulkanResourceManager::deleteBindGroup(const Handle<BindGroup_t>& handle) {
 
 void VulkanResourceManager::destroy(VulkanDevice& device, VulkanBindGroup& bindGroup) {
     vkFreeDescriptorSets(device.device, bindGroup.descriptorPool, 1, &bindGroup.descriptorSet);
+    device.descriptorSetFreed(bindGroup.descriptorPool);
 }
 
 // --- Sampler ---------------------------------------------------------------
@@ -779,7 +799,8 @@ Handle<ComputePassCommandRecorder_t> VulkanResourceManager::createComputePassCom
 
 void VulkanResourceManager::deleteComputePassCommandRecorder(
     const Handle<ComputePassCommandRecorder_t>& handle) {
-    if (VulkanComputePassCommandRecorder* pass = m_computePassRecorders.get(handle); pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
+    if (VulkanComputePassCommandRecorder* pass = m_computePassRecorders.get(handle);
+        pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
         Logger::logger()->error("A compute pass was dropped without end(); it is ended now");
         pass->end();
     }
@@ -790,7 +811,8 @@ void VulkanResourceManager::deleteRenderPassCommandRecorder(
     const Handle<RenderPassCommandRecorder_t>& handle) {
     // Left open, the pass would make every later command of its recorder, and
     // its finish(), invalid.
-    if (VulkanRenderPassCommandRecorder* pass = m_renderPassRecorders.get(handle); pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
+    if (VulkanRenderPassCommandRecorder* pass = m_renderPassRecorders.get(handle);
+        pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
         Logger::logger()->error("A render pass was dropped without end(); it is ended now");
         pass->end();
     }

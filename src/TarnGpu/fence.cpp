@@ -4,14 +4,14 @@
 
 namespace TarnGpu {
 
-void Fence::wait() {
-    if (ApiFence* fence = backend("Fence::wait"))
-        fence->wait();
+GpuResult Fence::wait() {
+    ApiFence* fence = backend("Fence::wait");
+    return fence ? fence->wait() : GpuResult::DeviceLost;
 }
 
-void Fence::reset() {
-    if (ApiFence* fence = backend("Fence::reset"))
-        fence->reset();
+GpuResult Fence::reset() {
+    ApiFence* fence = backend("Fence::reset");
+    return fence ? fence->reset() : GpuResult::DeviceLost;
 }
 
 FenceStatus Fence::status() {

@@ -444,6 +444,10 @@ enum class PresentResult : uint32_t {
     OutOfDate = 2,
     SurfaceLost = 3,
     Success = 4,
+    // Beyond the driver's own answers: a result the layer does not name, and
+    // a call the layer refused before reaching the driver.
+    Error = 5,
+    InvalidArgument = 6,
 };
 
 enum class FenceStatus : uint32_t {

@@ -18,9 +18,9 @@ ApiQueue* Queue::backend(const char* operation) const {
     return queue;
 }
 
-void Queue::waitUntilIdle() {
-    if (ApiQueue* queue = backend("Queue::waitUntilIdle"))
-        queue->waitUntilIdle();
+GpuResult Queue::waitUntilIdle() {
+    ApiQueue* queue = backend("Queue::waitUntilIdle");
+    return queue ? queue->waitUntilIdle() : GpuResult::DeviceLost;
 }
 
 GpuResult Queue::submit(const SubmitOptions& options) {

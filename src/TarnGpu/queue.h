@@ -23,7 +23,7 @@ public:
     QueueFlags flags() const noexcept { return m_description.flags; }
     uint32_t queueTypeIndex() const noexcept { return m_description.queueTypeIndex; }
 
-    void waitUntilIdle();
+    GpuResult waitUntilIdle();
     GpuResult submit(const SubmitOptions& options);
     PresentResult present(const PresentOptions& options);
     std::vector<PresentResult> lastPerSwapchainPresentResults() const;

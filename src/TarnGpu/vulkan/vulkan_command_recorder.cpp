@@ -55,9 +55,9 @@ bool VulkanCommandRecorder::canBeginPass() const {
     return true;
 }
 
-void VulkanCommandRecorder::begin() {
-    if (VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer))
-        buffer->begin();
+GpuResult VulkanCommandRecorder::begin() {
+    VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer);
+    return buffer ? buffer->begin() : GpuResult::DeviceLost;
 }
 
 void VulkanCommandRecorder::blitTexture(const TextureBlitOptions& options) {
@@ -302,9 +302,10 @@ Handle<CommandBuffer_t> VulkanCommandRecorder::finish() {
         return {};
     }
     VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer);
-    if (!buffer)
+    // A buffer that did not end is not executable: nothing to submit, and the
+    // recorder keeps (and frees) it.
+    if (!buffer || buffer->finish() != GpuResult::Success)
         return {};
-    buffer->finish();
     finished = true;
     return commandBuffer;
 }

@@ -13,7 +13,7 @@ class VulkanCommandRecorder : public ApiCommandRecorder {
 public:
     VulkanCommandRecorder() = default;
 
-    void begin() override;
+    GpuResult begin() override;
     void blitTexture(const TextureBlitOptions& options) override;
     void clearBuffer(const BufferClear& clear) override;
     void clearColorTexture(const ClearColorTexture& clear) override;

@@ -380,9 +380,13 @@ std::vector<QueueDescription> VulkanDevice::createQueues(const Handle<Device_t>&
     return queueDescriptions;
 }
 
-void VulkanDevice::waitUntilIdle() {
-    if (vkDeviceWaitIdle(device) == VK_SUCCESS)
+GpuResult VulkanDevice::waitUntilIdle() {
+    const VkResult result = vkDeviceWaitIdle(device);
+    if (result == VK_SUCCESS)
         resourceManager->deviceIdle(*this);
+    else
+        Logger::logger()->error("Unable to wait for the device to be idle: {}", int(result));
+    return static_cast<GpuResult>(result);
 }
 
 void VulkanDevice::setObjectName(VkObjectType type, uint64_t object, const std::string& label) const {

@@ -65,7 +65,7 @@ public:
 
     std::vector<QueueDescription> createQueues(const Handle<Device_t>& deviceHandle,
                                                const std::vector<QueueRequest>& queueRequests) override;
-    void waitUntilIdle() override;
+    GpuResult waitUntilIdle() override;
 
     // Names a Vulkan object when the instance enabled debug utilities.
     void setObjectName(VkObjectType type, uint64_t object, const std::string& label) const;

@@ -58,8 +58,13 @@ PresentResult vkResultToPresentResult(VkResult result) {
     case VK_ERROR_SURFACE_LOST_KHR:
     case VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT:
         return PresentResult::SurfaceLost;
-    default:
+    case VK_SUCCESS:
+    case VK_SUBOPTIMAL_KHR:
         return PresentResult::Success;
+    default:
+        // Never success for a result nobody expected: the caller must not
+        // present or draw into an image it may not have.
+        return PresentResult::Error;
     }
 }
 

@@ -12,8 +12,8 @@ class VulkanFence : public ApiFence {
 public:
     VulkanFence() = default;
 
-    void wait() override;
-    void reset() override;
+    GpuResult wait() override;
+    GpuResult reset() override;
     FenceStatus status() override;
     int externalFenceHandle() const override { return externalHandle; }
 

@@ -150,8 +150,8 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
             description.depthFormat = depthStencil.format;
             description.depthResolveMode = depthStencil.depthResolveMode;
             description.stencilResolveMode = depthStencil.stencilResolveMode;
-            description.hasDepthResolve = depthStencil.depthResolveMode != ResolveModeFlagBits::None ||
-                                          depthStencil.stencilResolveMode != ResolveModeFlagBits::None;
+            description.hasDepthResolve = depthResolveIsValid(
+                multisample.samples, depthStencil.depthResolveMode, depthStencil.stencilResolveMode);
         }
         description.samples = multisample.samples;
         description.viewCount = options.viewCount;

@@ -1,5 +1,6 @@
 #include "TarnGpu/vulkan/vulkan_queue.h"
 
+#include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_enums.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
@@ -11,9 +12,13 @@ VulkanQueue::VulkanQueue(VulkanResourceManager* resourceManager_, VkQueue queue_
     , queue(queue_)
     , device(device_) {}
 
-void VulkanQueue::waitUntilIdle() {
-    if (vkQueueWaitIdle(queue) == VK_SUCCESS)
+GpuResult VulkanQueue::waitUntilIdle() {
+    const VkResult result = vkQueueWaitIdle(queue);
+    if (result == VK_SUCCESS)
         resourceManager->queueIdle(*this);
+    else
+        Logger::logger()->error("Unable to wait for the queue to be idle: {}", int(result));
+    return static_cast<GpuResult>(result);
 }
 
 GpuResult VulkanQueue::submit(const SubmitOptions& options) {

@@ -14,7 +14,7 @@ public:
     VulkanQueue() = default;
     VulkanQueue(VulkanResourceManager* resourceManager, VkQueue queue, const Handle<Device_t>& device);
 
-    void waitUntilIdle() override;
+    GpuResult waitUntilIdle() override;
     GpuResult submit(const SubmitOptions& options) override;
     PresentResult present(const PresentOptions& options) override;
     std::vector<PresentResult> lastPerSwapchainPresentResults() const override {

@@ -387,7 +387,14 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         imageViews.push_back(view->imageView);
         clearValues.push_back(clear);
         framebufferKey.attachments.push_back(depth.view);
-        if (depth.resolveView.isValid()) {
+        const bool resolve =
+            depth.resolveView.isValid() &&
+            depthResolveIsValid(options.samples, depth.depthResolveMode, depth.stencilResolveMode);
+        if (depth.resolveView.isValid() && !resolve)
+            Logger::logger()->warn(
+                "The depth-stencil resolve view is not used: a resolve needs more than one "
+                "sample and a resolve mode");
+        if (resolve) {
             VulkanTextureView* resolveView = nullptr;
             if (!textureOf(depth.resolveView, &resolveView))
                 return {};

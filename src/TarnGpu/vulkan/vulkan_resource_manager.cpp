@@ -50,6 +50,19 @@ Handle<Swapchain_t> VulkanResourceManager::createSwapchain(const Handle<Device_t
     info.imageFormat = static_cast<VkFormat>(options.format);
     info.imageColorSpace = static_cast<VkColorSpaceKHR>(options.colorSpace);
     info.imageExtent = {options.imageExtent.width, options.imageExtent.height};
+    // The window may have changed size since the caller asked for the
+    // surface's extent; an extent outside the surface's current limits is not
+    // a valid swapchain.
+    if (const VulkanAdapter* adapter = m_adapters.get(device->adapter)) {
+        VkSurfaceCapabilitiesKHR caps{};
+        if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(adapter->physicalDevice, surface->surface, &caps) ==
+            VK_SUCCESS) {
+            info.imageExtent.width =
+                std::clamp(info.imageExtent.width, caps.minImageExtent.width, caps.maxImageExtent.width);
+            info.imageExtent.height =
+                std::clamp(info.imageExtent.height, caps.minImageExtent.height, caps.maxImageExtent.height);
+        }
+    }
     info.imageArrayLayers = options.imageLayers;
     info.imageUsage = options.imageUsageFlags.toInt();
     info.imageSharingMode = static_cast<VkSharingMode>(options.imageSharingMode);
@@ -75,7 +88,7 @@ Handle<Swapchain_t> VulkanResourceManager::createSwapchain(const Handle<Device_t
     swapchain.swapchain = vkSwapchain;
     swapchain.device = deviceHandle;
     swapchain.format = options.format;
-    swapchain.extent = options.imageExtent;
+    swapchain.extent = {info.imageExtent.width, info.imageExtent.height};
     swapchain.layers = options.imageLayers;
     swapchain.usage = options.imageUsageFlags;
     return m_swapchains.emplace(std::move(swapchain));
@@ -301,13 +314,18 @@ Handle<Buffer_t> VulkanResourceManager::createBuffer(const Handle<Device_t>& dev
     }
 
     if (initialData) {
-        if (void* mapped = buffer.map()) {
-            std::memcpy(mapped, initialData, options.size);
-            buffer.flush();
-            buffer.unmap();
-        } else {
-            Logger::logger()->error("Unable to map buffer {} for its initial data", options.label);
+        void* mapped = buffer.map();
+        if (!mapped) {
+            // A buffer whose contents are undefined is no buffer to hand out.
+            Logger::logger()->error("Unable to map buffer {} for its initial data; it is not created",
+                                    options.label);
+            closeHandle(buffer.externalFd);
+            allocator->destroyBuffer(buffer.buffer, buffer.allocation);
+            return {};
         }
+        std::memcpy(mapped, initialData, options.size);
+        buffer.flush();
+        buffer.unmap();
     }
     return m_buffers.emplace(std::move(buffer));
 }

@@ -167,8 +167,14 @@ public:
     void deleteFence(const Handle<Fence_t>& handle) override;
     VulkanFence* getFence(const Handle<Fence_t>& handle) override { return m_fences.get(handle); }
 
-    // How many objects of each kind are alive, for leak checks.
+    // How many objects of each kind are alive, for leak checks: every pool,
+    // the device's render-pass and framebuffer caches included.
     struct LiveObjectCounts {
+        uint32_t instances = 0;
+        uint32_t adapters = 0;
+        uint32_t devices = 0;
+        uint32_t queues = 0;
+        uint32_t surfaces = 0;
         uint32_t swapchains = 0;
         uint32_t textures = 0;
         uint32_t textureViews = 0;
@@ -179,26 +185,60 @@ public:
         uint32_t computePipelines = 0;
         uint32_t gpuSemaphores = 0;
         uint32_t commandRecorders = 0;
+        uint32_t renderPassRecorders = 0;
+        uint32_t computePassRecorders = 0;
+        uint32_t timestampRecorders = 0;
         uint32_t commandBuffers = 0;
         uint32_t bindGroups = 0;
         uint32_t bindGroupLayouts = 0;
         uint32_t samplers = 0;
         uint32_t fences = 0;
+        uint32_t renderPasses = 0;
         uint32_t framebuffers = 0;
         friend bool operator==(const LiveObjectCounts&, const LiveObjectCounts&) = default;
         // Objects of every kind together.
         uint64_t total() const noexcept {
-            return uint64_t(swapchains) + textures + textureViews + buffers + shaderModules +
-                   pipelineLayouts + graphicsPipelines + computePipelines + gpuSemaphores + commandRecorders +
-                   commandBuffers + bindGroups + bindGroupLayouts + samplers + fences + framebuffers;
+            return uint64_t(instances) + adapters + devices + queues + surfaces + swapchains + textures +
+                   textureViews + buffers + shaderModules + pipelineLayouts + graphicsPipelines +
+                   computePipelines + gpuSemaphores + commandRecorders + renderPassRecorders +
+                   computePassRecorders + timestampRecorders + commandBuffers + bindGroups +
+                   bindGroupLayouts + samplers + fences + renderPasses + framebuffers;
+        }
+        // Without what lives as long as its device or instance (the instance,
+        // adapters, device, queues, surfaces and the cached render passes):
+        // what a program makes and gives up while it runs.
+        LiveObjectCounts madeOnDevices() const noexcept {
+            LiveObjectCounts counts = *this;
+            counts.instances = counts.adapters = counts.devices = counts.queues = counts.surfaces = 0;
+            counts.renderPasses = 0;
+            return counts;
         }
     };
     LiveObjectCounts liveObjectCounts() const noexcept {
-        return {m_swapchains.size(),        m_textures.size(),         m_textureViews.size(),
-                m_buffers.size(),           m_shaderModules.size(),    m_pipelineLayouts.size(),
-                m_graphicsPipelines.size(), m_computePipelines.size(), m_semaphores.size(),
-                m_commandRecorders.size(),  m_commandBuffers.size(),   m_bindGroups.size(),
-                m_bindGroupLayouts.size(),  m_samplers.size(),         m_fences.size(),
+        return {m_instances.size(),
+                m_adapters.size(),
+                m_devices.size(),
+                m_queues.size(),
+                m_surfaces.size(),
+                m_swapchains.size(),
+                m_textures.size(),
+                m_textureViews.size(),
+                m_buffers.size(),
+                m_shaderModules.size(),
+                m_pipelineLayouts.size(),
+                m_graphicsPipelines.size(),
+                m_computePipelines.size(),
+                m_semaphores.size(),
+                m_commandRecorders.size(),
+                m_renderPassRecorders.size(),
+                m_computePassRecorders.size(),
+                m_timestampRecorders.size(),
+                m_commandBuffers.size(),
+                m_bindGroups.size(),
+                m_bindGroupLayouts.size(),
+                m_samplers.size(),
+                m_fences.size(),
+                m_renderPasses.size(),
                 m_framebuffers.size()};
     }
 

@@ -49,8 +49,8 @@ const UseCase kUseCases[] = {
     {"Buffer::flush", [](Children& c) { return c.buffer.flush(), true; }},
     {"Texture::map", [](Children& c) { return c.texture.map() == nullptr; }},
     {"Texture::getSubresourceLayout", [](Children& c) { return c.texture.getSubresourceLayout().size == 0; }},
-    {"Fence::wait", [](Children& c) { return c.fence.wait(), true; }},
-    {"Fence::reset", [](Children& c) { return c.fence.reset(), true; }},
+    {"Fence::wait", [](Children& c) { return c.fence.wait() == GpuResult::DeviceLost; }},
+    {"Fence::reset", [](Children& c) { return c.fence.reset() == GpuResult::DeviceLost; }},
     {"Fence::status", [](Children& c) { return c.fence.status() == FenceStatus::Error; }},
     {"BindGroup::update",
      [](Children& c) { return c.bindGroup.update({.binding = 0, .resource = {}}), true; }},
@@ -72,7 +72,7 @@ const UseCase kUseCases[] = {
      [](Children& c) { return c.timestamps.writeTimestamp(PipelineStageFlagBit::TopOfPipeBit), true; }},
     {"TimestampQueryRecorder::queryResults", [](Children& c) { return c.timestamps.queryResults().empty(); }},
     {"Queue::submit", [](Children& c) { return c.queue.submit({}) == GpuResult::DeviceLost; }},
-    {"Queue::waitUntilIdle", [](Children& c) { return c.queue.waitUntilIdle(), true; }},
+    {"Queue::waitUntilIdle", [](Children& c) { return c.queue.waitUntilIdle() == GpuResult::DeviceLost; }},
 };
 
 class UseAfterParentTest : public gpu_test::GpuTest, public ::testing::WithParamInterface<Parent> {
@@ -127,7 +127,12 @@ TEST_P(UseAfterParentTest, EveryChildCallLogsOneErrorAndGivesTheNeutralResult) {
 
     deleteParent();
     EXPECT_EQ(manager()->getBuffer(bufferHandle), nullptr) << "the child's slot went with its parent";
-    EXPECT_EQ(manager()->liveObjectCounts().total(), 0u);
+    const auto counts = manager()->liveObjectCounts();
+    EXPECT_EQ(counts.madeOnDevices().total(), 0u);
+    EXPECT_EQ(counts.devices + counts.queues, 0u);
+    if (GetParam() == Parent::Instance) {
+        EXPECT_EQ(counts.instances + counts.adapters, 0u);
+    }
     LogCapture::instance().take();
 
     for (const UseCase& useCase : kUseCases) {
@@ -170,7 +175,7 @@ TEST_F(DeviceLifetimeTest, ADeviceOfADeletedInstanceCreatesNothing) {
     LogCapture::instance().take();
     EXPECT_FALSE(device.createBuffer({.size = 64, .usage = BufferUsageFlagBits::TransferDstBit}).isValid());
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "Error when creating buffer"), 1u);
-    device.waitUntilIdle();
+    EXPECT_EQ(device.waitUntilIdle(), GpuResult::DeviceLost);
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, kDeadCall), 1u);
     device = {};
     LogCapture::instance().take();

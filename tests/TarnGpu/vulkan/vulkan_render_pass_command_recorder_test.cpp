@@ -254,6 +254,44 @@ TEST_F(RenderPassTest, TwoPassesOverOneDepthTargetAreOrderedAgainstEachOther) {
     EXPECT_EQ(at(pixels(staging, 1), 0, 3, 3), kGreen);
 }
 
+// A depth resolve needs samples and a resolve mode; without either a resolve
+// view is left out (the validation layer, whose messages fail the test, would
+// refuse the subpass) and the pass still clears.
+TEST_F(RenderPassTest, ADepthResolveIsLeftOutWhereItIsNotValid) {
+    Texture depth = device.createTexture({.format = Format::D32_SFLOAT,
+                                          .extent = {kWidth, kHeight, 1},
+                                          .usage = TextureUsageFlagBits::DepthStencilAttachmentBit});
+    Texture resolved = device.createTexture({.format = Format::D32_SFLOAT,
+                                             .extent = {kWidth, kHeight, 1},
+                                             .usage = TextureUsageFlagBits::DepthStencilAttachmentBit});
+    TextureView depthView = depth.createView();
+    TextureView resolvedView = resolved.createView();
+    Texture target = createTarget(1);
+    TextureView view = target.createView();
+    Buffer staging = createStaging(1);
+    for (const ResolveModeFlagBits mode : {ResolveModeFlagBits::None, ResolveModeFlagBits::SampleZero}) {
+        submitAndWait([&](CommandRecorder& recorder) {
+            auto options = passOptions(view, kGreen);
+            options.depthStencilAttachment = {.view = depthView,
+                                              .resolveView = resolvedView,
+                                              .initialLayout = TextureLayout::Undefined,
+                                              .finalLayout = TextureLayout::DepthStencilAttachmentOptimal,
+                                              .resolveFinalLayout =
+                                                  TextureLayout::DepthStencilAttachmentOptimal,
+                                              .depthResolveMode = mode};
+            auto pass = recorder.beginRenderPass(options);
+            ASSERT_TRUE(pass.isValid());
+            pass.end();
+            readLayers(recorder, target, 1, staging);
+        });
+        EXPECT_EQ(
+            LogCapture::instance().count(spdlog::level::warn, "The depth-stencil resolve view is not used"),
+            1u);
+        LogCapture::instance().take();
+        EXPECT_EQ(at(pixels(staging, 1), 0, 3, 3), kGreen);
+    }
+}
+
 TEST_F(RenderPassTest, AResolvedAttachmentKeepsItsSamplesOnlyWhenAsked) {
     Texture samples = device.createTexture(
         {.format = Format::R8G8B8A8_UNORM,

@@ -173,6 +173,29 @@ TEST_F(SwapchainTest, SwapchainTexturesBelongToTheSwapchain) {
     EXPECT_EQ(manager->getTexture(second), nullptr);
 }
 
+// The window's size may change between asking the surface and making the
+// swapchain: an extent outside the surface's limits is clamped, and the
+// validation layer (whose messages fail the test) has nothing to say.
+TEST_F(SwapchainTest, AnExtentOutsideTheSurfaceIsClampedToIt) {
+    const SurfaceCapabilities caps = adapter.surfaceCapabilities(surface);
+    const auto formats = adapter.surfaceFormats(surface);
+    ASSERT_FALSE(formats.empty());
+    for (const Extent2D asked : {Extent2D{4096, 4096}, Extent2D{caps.maxImageExtent.width + 1, 1}}) {
+        Swapchain clamped =
+            device.createSwapchain({.surface = surface,
+                                    .format = formats.front().format,
+                                    .minImageCount = std::max(caps.minImageCount, 2u),
+                                    .imageExtent = asked,
+                                    .imageUsageFlags = TextureUsageFlagBits::ColorAttachmentBit});
+        ASSERT_TRUE(clamped.isValid());
+        const Extent2D made = api.vulkanResourceManager()->getSwapchain(clamped)->extent;
+        EXPECT_GE(made.width, caps.minImageExtent.width);
+        EXPECT_LE(made.width, caps.maxImageExtent.width);
+        EXPECT_GE(made.height, caps.minImageExtent.height);
+        EXPECT_LE(made.height, caps.maxImageExtent.height);
+    }
+}
+
 TEST_F(SwapchainTest, AcquiringWithNothingToSignalIsRefused) {
     createSwapchain();
     GpuSemaphore deleted = device.createGpuSemaphore();
@@ -180,7 +203,7 @@ TEST_F(SwapchainTest, AcquiringWithNothingToSignalIsRefused) {
     deleted = {};
     for (const Handle<GpuSemaphore_t>& semaphore : {Handle<GpuSemaphore_t>{}, stale}) {
         uint32_t index = 1234;
-        EXPECT_NE(swapchain.getNextImageIndex(index, semaphore), PresentResult::Success);
+        EXPECT_EQ(swapchain.getNextImageIndex(index, semaphore), PresentResult::InvalidArgument);
         EXPECT_EQ(index, 1234u) << "no image was acquired";
     }
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err,

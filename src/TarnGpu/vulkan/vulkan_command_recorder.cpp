@@ -307,6 +307,7 @@ Handle<CommandBuffer_t> VulkanCommandRecorder::finish() {
     if (!buffer || buffer->finish() != GpuResult::Success)
         return {};
     finished = true;
+    recordingBuffer = VK_NULL_HANDLE;
     return commandBuffer;
 }
 

@@ -39,6 +39,9 @@ public:
     // views it draws, which a timestamp inside it has to know.
     enum class OpenPass { None, Render, Compute };
     OpenPass openPass = OpenPass::None;
+    // The recorder's own command buffer while it records: it owns the buffer
+    // until finish(), and passes record only before that.
+    VkCommandBuffer recordingBuffer = VK_NULL_HANDLE;
     uint32_t openViewCount = 1;
 
     VkCommandBuffer vkCommandBuffer() const;

@@ -300,6 +300,7 @@ uint64_t VulkanResourceManager::beginSubmission(VulkanQueue& queue, VulkanFence*
         signalFence->pendingQueue = queue.self;
         queue.inFlight.push_back({serial, signalFence->self});
     }
+    device->completedSerial = computeCompletedSerial(*device);
     return serial;
 }
 
@@ -333,7 +334,7 @@ void VulkanResourceManager::deviceIdle(VulkanDevice& device) {
     releaseCompleted(device);
 }
 
-uint64_t VulkanResourceManager::completedSerial(const VulkanDevice& device) {
+uint64_t VulkanResourceManager::computeCompletedSerial(const VulkanDevice& device) {
     // A queue with nothing outstanding holds nothing back.
     uint64_t completed = device.submissionSerial;
     for (const auto& description : device.queueDescriptions)
@@ -344,9 +345,10 @@ uint64_t VulkanResourceManager::completedSerial(const VulkanDevice& device) {
 }
 
 void VulkanResourceManager::releaseCompleted(VulkanDevice& device) {
+    device.completedSerial = computeCompletedSerial(device);
     if (device.pendingDeletions.empty())
         return;
-    device.pendingDeletions.release(completedSerial(device),
+    device.pendingDeletions.release(device.completedSerial,
                                     [this, &device](auto& object) { destroy(device, object); });
 }
 

@@ -105,6 +105,9 @@ public:
     // Serial of the newest submission on any queue of the device; 0 before
     // the first.
     uint64_t submissionSerial = 0;
+    // Every submission up to this serial is known to be complete; kept up to
+    // date by the resource manager whenever that knowledge changes.
+    uint64_t completedSerial = 0;
     PendingDeletions pendingDeletions;
 
     PFN_vkSetDebugUtilsObjectNameEXT vkSetDebugUtilsObjectNameEXT = nullptr;

@@ -175,19 +175,18 @@ void VulkanRenderPassCommandRecorder::end() {
     vkCmdEndRenderPass(commandBuffer);
     if (VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
         recorder->openPass = VulkanCommandRecorder::OpenPass::None;
+    parent = {};
 }
 
 VkCommandBuffer VulkanRenderPassCommandRecorder::recording(const char* operation) const {
-    if (ended) {
+    // An ended pass has no recorder any more, so one lookup serves both checks.
+    if (const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
+        return recorder->recordingBuffer;
+    if (ended)
         Logger::logger()->error("{} called on a render pass that has ended", operation);
-        return VK_NULL_HANDLE;
-    }
-    const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent);
-    if (!recorder) {
+    else
         Logger::logger()->error("{} called on a render pass whose command recorder is gone", operation);
-        return VK_NULL_HANDLE;
-    }
-    return recorder->vkCommandBuffer();
+    return VK_NULL_HANDLE;
 }
 
 void VulkanComputePassCommandRecorder::end() {
@@ -198,19 +197,18 @@ void VulkanComputePassCommandRecorder::end() {
     ended = true;
     if (VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
         recorder->openPass = VulkanCommandRecorder::OpenPass::None;
+    parent = {};
 }
 
 VkCommandBuffer VulkanComputePassCommandRecorder::recording(const char* operation) const {
-    if (ended) {
+    // An ended pass has no recorder any more, so one lookup serves both checks.
+    if (const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
+        return recorder->recordingBuffer;
+    if (ended)
         Logger::logger()->error("{} called on a compute pass that has ended", operation);
-        return VK_NULL_HANDLE;
-    }
-    const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent);
-    if (!recorder) {
+    else
         Logger::logger()->error("{} called on a compute pass whose command recorder is gone", operation);
-        return VK_NULL_HANDLE;
-    }
-    return recorder->vkCommandBuffer();
+    return VK_NULL_HANDLE;
 }
 
 void VulkanComputePassCommandRecorder::setPipeline(const Handle<ComputePipeline_t>& pipelineHandle) {

@@ -35,7 +35,7 @@ public:
     VulkanResourceManager* resourceManager = nullptr;
     // The recorder the pass records into. Its command buffer is looked up for
     // every command, so a recorder that was dropped stops the pass instead of
-    // leaving it writing into a freed command buffer.
+    // leaving it writing into a freed command buffer. end() clears it.
     Handle<CommandRecorder_t> parent;
     Handle<Device_t> device;
     Handle<RenderPass_t> renderPass;

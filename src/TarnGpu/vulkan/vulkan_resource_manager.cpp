@@ -785,6 +785,7 @@ VulkanResourceManager::createCommandRecorder(const Handle<Device_t>& deviceHandl
     recorder.resourceManager = this;
     recorder.commandPool = commandBuffer->commandPool;
     recorder.commandBuffer = commandBufferHandle;
+    recorder.recordingBuffer = commandBuffer->commandBuffer;
     recorder.device = deviceHandle;
     return m_commandRecorders.emplace(std::move(recorder));
 }

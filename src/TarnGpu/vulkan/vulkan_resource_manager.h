@@ -280,7 +280,7 @@ public:
     void queueIdle(VulkanQueue& queue);
     void deviceIdle(VulkanDevice& device);
     // The newest serial up to which every submission of `device` is complete.
-    uint64_t completedSerial(const VulkanDevice& device);
+    uint64_t computeCompletedSerial(const VulkanDevice& device);
     void releaseCompleted(VulkanDevice& device);
 
 private:
@@ -353,7 +353,7 @@ void VulkanResourceManager::deleteChild(Pool<T, H>& pool, const Handle<H>& handl
     // A live child always has a live device: the device's teardown frees the
     // slots of everything made on it.
     if (VulkanDevice* device = m_devices.get(object->device)) {
-        if (completedSerial(*device) >= device->submissionSerial)
+        if (device->completedSerial >= device->submissionSerial)
             destroy(*device, *object);
         else
             device->pendingDeletions.push(device->submissionSerial, std::move(*object));

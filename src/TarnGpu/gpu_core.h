@@ -517,6 +517,8 @@ struct Extension {
     uint32_t version = 0;
 };
 
+// The name a present mode is logged under ("Fifo", "Mailbox", ...).
+const char* presentModeName(PresentMode mode);
 // Text of a Vulkan result, as used in the layer's exception messages.
 std::string resultText(int32_t result);
 

@@ -68,22 +68,4 @@ PresentResult vkResultToPresentResult(VkResult result) {
     }
 }
 
-const char* presentModeName(PresentMode mode) {
-    switch (mode) {
-    case PresentMode::Immediate:
-        return "Immediate";
-    case PresentMode::Mailbox:
-        return "Mailbox";
-    case PresentMode::Fifo:
-        return "Fifo";
-    case PresentMode::FifoRelaxed:
-        return "Fifo Relaxed";
-    case PresentMode::SharedDemandRefresh:
-        return "Shared Demand Refresh";
-    case PresentMode::SharedContinuousRefresh:
-        return "Shared Continuous Refresh";
-    }
-    return "Unknown";
-}
-
 } // namespace TarnGpu

@@ -26,6 +26,28 @@ void bindGroup(VulkanResourceManager* resourceManager, VkCommandBuffer commandBu
                             uint32_t(dynamicOffsets.size()), dynamicOffsets.data());
 }
 
+// The command buffer a pass records into: its recorder's, looked up anew for
+// every command. An ended pass has no recorder any more, so one lookup serves
+// both checks; the error says which it was.
+VkCommandBuffer passCommandBuffer(VulkanResourceManager* resourceManager,
+                                  const Handle<CommandRecorder_t>& parent, bool ended, const char* pass,
+                                  const char* operation) {
+    if (const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
+        return recorder->recordingBuffer;
+    if (ended)
+        Logger::logger()->error("{} called on a {} pass that has ended", operation, pass);
+    else
+        Logger::logger()->error("{} called on a {} pass whose command recorder is gone", operation, pass);
+    return VK_NULL_HANDLE;
+}
+
+// Lets the recorder begin another pass and cuts the pass off from it.
+void closePass(VulkanResourceManager* resourceManager, Handle<CommandRecorder_t>& parent) {
+    if (VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
+        recorder->openPass = VulkanCommandRecorder::OpenPass::None;
+    parent = {};
+}
+
 } // namespace
 
 void VulkanRenderPassCommandRecorder::setPipeline(const Handle<GraphicsPipeline_t>& pipelineHandle) {
@@ -168,25 +190,14 @@ void VulkanRenderPassCommandRecorder::end() {
         Logger::logger()->error("A render pass was ended twice");
         return;
     }
-    const VkCommandBuffer commandBuffer = recording("end");
+    if (const VkCommandBuffer commandBuffer = recording("end"))
+        vkCmdEndRenderPass(commandBuffer);
+    closePass(resourceManager, parent);
     ended = true;
-    if (!commandBuffer)
-        return;
-    vkCmdEndRenderPass(commandBuffer);
-    if (VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
-        recorder->openPass = VulkanCommandRecorder::OpenPass::None;
-    parent = {};
 }
 
 VkCommandBuffer VulkanRenderPassCommandRecorder::recording(const char* operation) const {
-    // An ended pass has no recorder any more, so one lookup serves both checks.
-    if (const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
-        return recorder->recordingBuffer;
-    if (ended)
-        Logger::logger()->error("{} called on a render pass that has ended", operation);
-    else
-        Logger::logger()->error("{} called on a render pass whose command recorder is gone", operation);
-    return VK_NULL_HANDLE;
+    return passCommandBuffer(resourceManager, parent, ended, "render", operation);
 }
 
 void VulkanComputePassCommandRecorder::end() {
@@ -194,21 +205,12 @@ void VulkanComputePassCommandRecorder::end() {
         Logger::logger()->error("A compute pass was ended twice");
         return;
     }
+    closePass(resourceManager, parent);
     ended = true;
-    if (VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
-        recorder->openPass = VulkanCommandRecorder::OpenPass::None;
-    parent = {};
 }
 
 VkCommandBuffer VulkanComputePassCommandRecorder::recording(const char* operation) const {
-    // An ended pass has no recorder any more, so one lookup serves both checks.
-    if (const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
-        return recorder->recordingBuffer;
-    if (ended)
-        Logger::logger()->error("{} called on a compute pass that has ended", operation);
-    else
-        Logger::logger()->error("{} called on a compute pass whose command recorder is gone", operation);
-    return VK_NULL_HANDLE;
+    return passCommandBuffer(resourceManager, parent, ended, "compute", operation);
 }
 
 void VulkanComputePassCommandRecorder::setPipeline(const Handle<ComputePipeline_t>& pipelineHandle) {

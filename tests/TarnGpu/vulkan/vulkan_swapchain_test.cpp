@@ -173,6 +173,31 @@ TEST_F(SwapchainTest, SwapchainTexturesBelongToTheSwapchain) {
     EXPECT_EQ(manager->getTexture(second), nullptr);
 }
 
+// The instance takes its device, the device's swapchain and its surface along:
+// their handles resolve to nothing and a call through them logs one error.
+TEST_F(SwapchainTest, ASwapchainAndSurfaceOfADeletedInstanceAreDead) {
+    createSwapchain();
+    VulkanResourceManager* manager = api.vulkanResourceManager();
+    const Handle<Surface_t> surfaceHandle = surface;
+    const Handle<Texture_t> image = textures.front();
+    views.clear();
+    LogCapture::instance().take();
+    instance = {};
+    EXPECT_EQ(manager->getSurface(surfaceHandle), nullptr);
+    EXPECT_EQ(manager->getSwapchain(swapchain), nullptr);
+    EXPECT_EQ(manager->getTexture(image), nullptr);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::warn,
+                                           "Deleting an instance that still has a live surface"),
+              1u);
+    LogCapture::instance().take();
+
+    uint32_t index = 0;
+    EXPECT_EQ(swapchain.getNextImageIndex(index, {}), PresentResult::DeviceLost);
+    EXPECT_TRUE(swapchain.getTextures().empty());
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "called on an object that was deleted"), 2u);
+    LogCapture::instance().take();
+}
+
 // The window's size may change between asking the surface and making the
 // swapchain: an extent outside the surface's limits is clamped, and the
 // validation layer (whose messages fail the test) has nothing to say.

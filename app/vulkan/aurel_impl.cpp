@@ -181,7 +181,7 @@ AurelImpl::GpuUse AurelImpl::gpuUse() const {
     TarnGpu::VulkanResourceManager* manager = m_api ? m_api->vulkanResourceManager() : nullptr;
     if (!manager)
         return use;
-    use.objects = manager->liveObjectCounts().total();
+    use.objects = manager->liveObjectCounts().madeOnDevices().total();
     if (const TarnGpu::VulkanDevice* device =
             m_device.isValid() ? manager->getDevice(m_device.handle()) : nullptr) {
         for (const auto* allocator : {device->allocator.get(), device->externalAllocator.get()})

@@ -5,7 +5,7 @@
 namespace TarnGpu {
 
 void BindGroup::update(const BindGroupEntry& entry) {
-    if (ApiBindGroup* group = resourceManager() ? resourceManager()->getBindGroup(m_handle) : nullptr)
+    if (ApiBindGroup* group = backend("BindGroup::update"))
         group->update(entry);
 }
 

@@ -12,33 +12,33 @@ ColorClearValue ColorClearValue::fromFloats(float r, float g, float b, float a) 
     return value;
 }
 
-ApiCommandRecorder* CommandRecorder::api() const {
-    return resourceManager() ? resourceManager()->getCommandRecorder(m_handle) : nullptr;
+ApiCommandRecorder* CommandRecorder::api(const char* operation) const {
+    return backend(operation);
 }
 
 RenderPassCommandRecorder CommandRecorder::beginRenderPass(const RenderPassCommandRecorderOptions& options) {
-    if (!resourceManager())
+    if (!api("beginRenderPass"))
         return {};
     return RenderPassCommandRecorder(
         m_api, m_device, resourceManager()->createRenderPassCommandRecorder(m_device, m_handle, options));
 }
 
 ComputePassCommandRecorder CommandRecorder::beginComputePass() {
-    if (!resourceManager())
+    if (!api("beginComputePass"))
         return {};
     return ComputePassCommandRecorder(
         m_api, m_device, resourceManager()->createComputePassCommandRecorder(m_device, m_handle));
 }
 
 TimestampQueryRecorder CommandRecorder::beginTimestampRecording(uint32_t queryCount) {
-    if (!resourceManager())
+    if (!api("beginTimestampRecording"))
         return {};
     return TimestampQueryRecorder(
         m_api, m_device, resourceManager()->createTimestampQueryRecorder(m_device, m_handle, queryCount));
 }
 
 #define TARNGPU_FORWARD(call)                                                                                \
-    if (auto* recorder = api())                                                                              \
+    if (auto* recorder = api(__func__))                                                                      \
     recorder->call
 
 void CommandRecorder::blitTexture(const TextureBlitOptions& options) {
@@ -87,7 +87,7 @@ void CommandRecorder::resolveTexture(const TextureResolveOptions& options) {
 #undef TARNGPU_FORWARD
 
 CommandBuffer CommandRecorder::finish() {
-    ApiCommandRecorder* recorder = api();
+    ApiCommandRecorder* recorder = api("finish");
     if (!recorder)
         return {};
     return CommandBuffer(m_api, m_device, recorder->finish());

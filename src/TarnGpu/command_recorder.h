@@ -34,7 +34,7 @@ public:
     CommandBuffer finish();
 
 private:
-    ApiCommandRecorder* api() const;
+    ApiCommandRecorder* api(const char* operation) const;
 };
 
 } // namespace TarnGpu

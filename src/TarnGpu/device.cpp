@@ -15,9 +15,9 @@ Device::Device(GraphicsApi* api, const Handle<Adapter_t>& adapter, const Handle<
         m_queues.emplace_back(api, description);
 }
 
-void Device::waitUntilIdle() {
-    if (ApiDevice* device = resourceManager() ? resourceManager()->getDevice(m_handle) : nullptr)
-        device->waitUntilIdle();
+GpuResult Device::waitUntilIdle() {
+    ApiDevice* device = backend("Device::waitUntilIdle");
+    return device ? device->waitUntilIdle() : GpuResult::DeviceLost;
 }
 
 Swapchain Device::createSwapchain(const SwapchainOptions& options) {
@@ -54,9 +54,10 @@ GpuSemaphore Device::createGpuSemaphore(const GpuSemaphoreOptions& options) {
 
 CommandRecorder Device::createCommandRecorder(const CommandRecorderOptions& options) {
     CommandRecorder recorder(m_api, m_handle, resourceManager()->createCommandRecorder(m_handle, options));
-    // A new recorder is already recording.
-    if (ApiCommandRecorder* api = resourceManager()->getCommandRecorder(recorder.handle()))
-        api->begin();
+    // A new recorder is already recording; one that cannot record is none.
+    ApiCommandRecorder* api = resourceManager()->getCommandRecorder(recorder.handle());
+    if (!api || api->begin() != GpuResult::Success)
+        return {};
     return recorder;
 }
 

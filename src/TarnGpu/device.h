@@ -29,7 +29,7 @@ public:
 
     const Handle<Adapter_t>& adapter() const noexcept { return m_adapter; }
     const std::vector<Queue>& queues() const noexcept { return m_queues; }
-    void waitUntilIdle();
+    GpuResult waitUntilIdle();
 
     Swapchain createSwapchain(const SwapchainOptions& options);
     Texture createTexture(const TextureOptions& options);

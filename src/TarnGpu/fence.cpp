@@ -4,23 +4,23 @@
 
 namespace TarnGpu {
 
-void Fence::wait() {
-    if (ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr)
-        fence->wait();
+GpuResult Fence::wait() {
+    ApiFence* fence = backend("Fence::wait");
+    return fence ? fence->wait() : GpuResult::DeviceLost;
 }
 
-void Fence::reset() {
-    if (ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr)
-        fence->reset();
+GpuResult Fence::reset() {
+    ApiFence* fence = backend("Fence::reset");
+    return fence ? fence->reset() : GpuResult::DeviceLost;
 }
 
 FenceStatus Fence::status() {
-    ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr;
+    ApiFence* fence = backend("Fence::status");
     return fence ? fence->status() : FenceStatus::Error;
 }
 
 int Fence::externalFenceHandle() const {
-    ApiFence* fence = resourceManager() ? resourceManager()->getFence(m_handle) : nullptr;
+    ApiFence* fence = backend("Fence::externalFenceHandle");
     return fence ? fence->externalFenceHandle() : -1;
 }
 

@@ -8,8 +8,9 @@ class Fence : public GpuObject<Fence_t> {
 public:
     using GpuObject::GpuObject;
 
-    void wait();
-    void reset();
+    // The driver's result; a fence whose device is gone gives DeviceLost.
+    GpuResult wait();
+    GpuResult reset();
     FenceStatus status();
     int externalFenceHandle() const;
 };

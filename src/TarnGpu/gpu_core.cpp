@@ -2,6 +2,24 @@
 
 namespace TarnGpu {
 
+const char* presentModeName(PresentMode mode) {
+    switch (mode) {
+    case PresentMode::Immediate:
+        return "Immediate";
+    case PresentMode::Mailbox:
+        return "Mailbox";
+    case PresentMode::Fifo:
+        return "Fifo";
+    case PresentMode::FifoRelaxed:
+        return "Fifo Relaxed";
+    case PresentMode::SharedDemandRefresh:
+        return "Shared Demand Refresh";
+    case PresentMode::SharedContinuousRefresh:
+        return "Shared Continuous Refresh";
+    }
+    return "Unknown";
+}
+
 std::string resultText(int32_t result) {
     switch (result) {
     case 0:

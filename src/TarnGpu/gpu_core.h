@@ -210,6 +210,7 @@ enum class ResourceBindingType : uint32_t {
     StorageBuffer = 7,
     DynamicUniformBuffer = 8,
     DynamicStorageBuffer = 9,
+    InputAttachment = 10,
 };
 
 enum class ResourceBindingFlagBits : uint32_t {
@@ -443,6 +444,10 @@ enum class PresentResult : uint32_t {
     OutOfDate = 2,
     SurfaceLost = 3,
     Success = 4,
+    // Beyond the driver's own answers: a result the layer does not name, and
+    // a call the layer refused before reaching the driver.
+    Error = 5,
+    InvalidArgument = 6,
 };
 
 enum class FenceStatus : uint32_t {
@@ -512,6 +517,8 @@ struct Extension {
     uint32_t version = 0;
 };
 
+// The name a present mode is logged under ("Fifo", "Mailbox", ...).
+const char* presentModeName(PresentMode mode);
 // Text of a Vulkan result, as used in the layer's exception messages.
 std::string resultText(int32_t result);
 

@@ -2,12 +2,18 @@
 
 #include "TarnGpu/instance.h"
 #include "TarnGpu/resource_manager.h"
+#include "TarnGpu/utils/logging.h"
 
 namespace TarnGpu {
 
 namespace detail {
 ResourceManager* resourceManagerOf(GraphicsApi* api) {
     return api->resourceManager();
+}
+
+void reportDeadHandle(const char* operation) {
+    Logger::logger()->error("{} called on an object that was deleted, or whose device or instance was",
+                            operation);
 }
 } // namespace detail
 

@@ -2,7 +2,6 @@
 
 #include "TarnGpu/graphics_api.h"
 #include "TarnGpu/utils/logging.h"
-#include "TarnGpu/vulkan/vulkan_enums.h"
 
 namespace TarnGpu {
 

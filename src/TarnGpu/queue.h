@@ -7,6 +7,7 @@
 namespace TarnGpu {
 
 class GraphicsApi;
+class ApiQueue;
 
 // A queue of a device. Queues live as long as their device, so this is a
 // plain reference, not an owner.
@@ -22,12 +23,14 @@ public:
     QueueFlags flags() const noexcept { return m_description.flags; }
     uint32_t queueTypeIndex() const noexcept { return m_description.queueTypeIndex; }
 
-    void waitUntilIdle();
+    GpuResult waitUntilIdle();
     GpuResult submit(const SubmitOptions& options);
     PresentResult present(const PresentOptions& options);
     std::vector<PresentResult> lastPerSwapchainPresentResults() const;
 
 private:
+    ApiQueue* backend(const char* operation) const;
+
     GraphicsApi* m_api = nullptr;
     QueueDescription m_description;
 };

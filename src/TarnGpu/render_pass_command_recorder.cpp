@@ -2,12 +2,12 @@
 
 namespace TarnGpu {
 
-ApiRenderPassCommandRecorder* RenderPassCommandRecorder::api() const {
-    return resourceManager() ? resourceManager()->getRenderPassCommandRecorder(m_handle) : nullptr;
+ApiRenderPassCommandRecorder* RenderPassCommandRecorder::api(const char* operation) const {
+    return backend(operation);
 }
 
 #define TARNGPU_FORWARD(call)                                                                                \
-    if (auto* recorder = api())                                                                              \
+    if (auto* recorder = api(__func__))                                                                      \
     recorder->call
 
 void RenderPassCommandRecorder::setPipeline(const Handle<GraphicsPipeline_t>& pipeline) {
@@ -66,8 +66,8 @@ void RenderPassCommandRecorder::end() {
     TARNGPU_FORWARD(end());
 }
 
-ApiComputePassCommandRecorder* ComputePassCommandRecorder::api() const {
-    return resourceManager() ? resourceManager()->getComputePassCommandRecorder(m_handle) : nullptr;
+ApiComputePassCommandRecorder* ComputePassCommandRecorder::api(const char* operation) const {
+    return backend(operation);
 }
 
 void ComputePassCommandRecorder::setPipeline(const Handle<ComputePipeline_t>& pipeline) {

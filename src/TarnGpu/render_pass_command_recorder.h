@@ -32,7 +32,7 @@ public:
     void end();
 
 private:
-    ApiRenderPassCommandRecorder* api() const;
+    ApiRenderPassCommandRecorder* api(const char* operation) const;
 };
 
 class ComputePassCommandRecorder : public GpuObject<ComputePassCommandRecorder_t> {
@@ -51,7 +51,7 @@ public:
     void end();
 
 private:
-    ApiComputePassCommandRecorder* api() const;
+    ApiComputePassCommandRecorder* api(const char* operation) const;
 };
 
 } // namespace TarnGpu

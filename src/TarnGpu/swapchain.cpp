@@ -5,7 +5,7 @@
 namespace TarnGpu {
 
 std::vector<Texture> Swapchain::getTextures() {
-    ApiSwapchain* swapchain = resourceManager() ? resourceManager()->getSwapchain(m_handle) : nullptr;
+    ApiSwapchain* swapchain = backend("Swapchain::getTextures");
     if (!swapchain)
         return {};
     std::vector<Texture> textures;
@@ -15,7 +15,7 @@ std::vector<Texture> Swapchain::getTextures() {
 }
 
 PresentResult Swapchain::getNextImageIndex(uint32_t& imageIndex, const Handle<GpuSemaphore_t>& semaphore) {
-    ApiSwapchain* swapchain = resourceManager() ? resourceManager()->getSwapchain(m_handle) : nullptr;
+    ApiSwapchain* swapchain = backend("Swapchain::getNextImageIndex");
     return swapchain ? swapchain->getNextImageIndex(imageIndex, semaphore) : PresentResult::DeviceLost;
 }
 

@@ -11,23 +11,23 @@ TextureView Texture::createView(const TextureViewOptions& options) const {
 }
 
 void* Texture::map() {
-    ApiTexture* texture = resourceManager() ? resourceManager()->getTexture(m_handle) : nullptr;
+    ApiTexture* texture = backend("Texture::map");
     return texture ? texture->map() : nullptr;
 }
 
 void Texture::unmap() {
-    if (ApiTexture* texture = resourceManager() ? resourceManager()->getTexture(m_handle) : nullptr)
+    if (ApiTexture* texture = backend("Texture::unmap"))
         texture->unmap();
 }
 
 SubresourceLayout Texture::getSubresourceLayout(TextureAspectFlagBits aspect, uint32_t mipLevel,
                                                 uint32_t arrayLayer) const {
-    ApiTexture* texture = resourceManager() ? resourceManager()->getTexture(m_handle) : nullptr;
+    ApiTexture* texture = backend("Texture::getSubresourceLayout");
     return texture ? texture->getSubresourceLayout(aspect, mipLevel, arrayLayer) : SubresourceLayout{};
 }
 
 int Texture::externalMemoryHandle() const {
-    ApiTexture* texture = resourceManager() ? resourceManager()->getTexture(m_handle) : nullptr;
+    ApiTexture* texture = backend("Texture::externalMemoryHandle");
     return texture ? texture->externalMemoryHandle() : -1;
 }
 

@@ -5,22 +5,22 @@
 namespace TarnGpu {
 
 void TimestampQueryRecorder::writeTimestamp(PipelineStageFlags stage) {
-    if (auto* recorder = resourceManager() ? resourceManager()->getTimestampQueryRecorder(m_handle) : nullptr)
+    if (auto* recorder = backend(__func__))
         recorder->writeTimestamp(stage);
 }
 
-std::vector<uint64_t> TimestampQueryRecorder::queryResults() {
-    auto* recorder = resourceManager() ? resourceManager()->getTimestampQueryRecorder(m_handle) : nullptr;
-    return recorder ? recorder->queryResults() : std::vector<uint64_t>{};
+std::vector<std::optional<uint64_t>> TimestampQueryRecorder::queryResults() {
+    auto* recorder = backend(__func__);
+    return recorder ? recorder->queryResults() : std::vector<std::optional<uint64_t>>{};
 }
 
 void TimestampQueryRecorder::reset() {
-    if (auto* recorder = resourceManager() ? resourceManager()->getTimestampQueryRecorder(m_handle) : nullptr)
+    if (auto* recorder = backend(__func__))
         recorder->reset();
 }
 
 float TimestampQueryRecorder::timestampPeriod() const {
-    auto* recorder = resourceManager() ? resourceManager()->getTimestampQueryRecorder(m_handle) : nullptr;
+    auto* recorder = backend(__func__);
     return recorder ? recorder->timestampPeriod() : 1.0f;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TarnGpu/gpu_object.h"
 
+#include <optional>
 #include <vector>
 
 namespace TarnGpu {
@@ -11,7 +12,9 @@ public:
     using GpuObject::GpuObject;
 
     void writeTimestamp(PipelineStageFlags stage);
-    std::vector<uint64_t> queryResults();
+    // One entry per written query (one per view inside a multiview pass): its
+    // value, or none while the GPU has not written it yet.
+    std::vector<std::optional<uint64_t>> queryResults();
     void reset();
     float timestampPeriod() const;
 };

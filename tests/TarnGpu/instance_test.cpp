@@ -42,6 +42,17 @@ TEST_F(InstanceTest, UnavailableExtensionIsSkippedWithAWarning) {
     EXPECT_NE(backend->messenger, VK_NULL_HANDLE) << "debug utils were enabled, so the messenger must exist";
 }
 
+TEST_F(InstanceTest, WithoutTheDebugUtilsExtensionThereIsNoMessenger) {
+    // The validation layer offers the messenger's entry point either way;
+    // calling it without the extension enabled is not allowed.
+    Instance instance = api.createInstance({.applicationName = "TarnGpu tests"});
+    ASSERT_TRUE(instance.isValid());
+    const VulkanInstance* backend = api.vulkanResourceManager()->getInstance(instance);
+    ASSERT_NE(backend, nullptr);
+    EXPECT_FALSE(backend->hasEnabledExtension("VK_EXT_debug_utils"));
+    EXPECT_EQ(backend->messenger, VK_NULL_HANDLE);
+}
+
 TEST_F(InstanceTest, AdaptersAreEnumeratedOnceWithTheirInformation) {
     Instance instance = api.createInstance(gpu_test::testInstanceOptions());
     const auto first = instance.adapters();
@@ -170,15 +181,19 @@ TEST_F(InstanceTest, OwnedInstanceCreationFailureThrows) {
     }
 }
 
-TEST(VulkanDebugCallback, LogsByLevelAndIgnoresTheResizeRace) {
+TEST(VulkanDebugCallback, LogsByLevel) {
     LogCapture::instance().take();
     VkDebugUtilsMessengerCallbackDataEXT data{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CALLBACK_DATA_EXT};
+    // The swapchain's extent is clamped to the surface now, so a message
+    // about it is an error like any other.
     data.pMessageIdName = "VUID-VkSwapchainCreateInfoKHR-imageExtent-01274";
-    data.pMessage = "extent race";
+    data.pMessage = "extent outside the surface";
     EXPECT_EQ(vulkanDebugCallback(VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT,
                                   VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT, &data, nullptr),
               VK_FALSE);
-    EXPECT_TRUE(LogCapture::instance().take().empty());
+    EXPECT_EQ(
+        LogCapture::instance().count(spdlog::level::err, "validation layer: extent outside the surface"), 1u);
+    LogCapture::instance().take();
 
     data.pMessageIdName = "some-id";
     const struct {

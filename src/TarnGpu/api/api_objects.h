@@ -13,6 +13,7 @@
 #include "TarnGpu/surface_options.h"
 #include "TarnGpu/texture_options.h"
 
+#include <optional>
 #include <vector>
 
 namespace TarnGpu {
@@ -62,13 +63,13 @@ public:
     virtual ~ApiDevice() = default;
     virtual std::vector<QueueDescription> createQueues(const Handle<Device_t>& deviceHandle,
                                                        const std::vector<QueueRequest>& queueRequests) = 0;
-    virtual void waitUntilIdle() = 0;
+    virtual GpuResult waitUntilIdle() = 0;
 };
 
 class ApiQueue {
 public:
     virtual ~ApiQueue() = default;
-    virtual void waitUntilIdle() = 0;
+    virtual GpuResult waitUntilIdle() = 0;
     virtual GpuResult submit(const SubmitOptions& options) = 0;
     virtual PresentResult present(const PresentOptions& options) = 0;
     virtual std::vector<PresentResult> lastPerSwapchainPresentResults() const = 0;
@@ -103,7 +104,7 @@ public:
 class ApiCommandRecorder {
 public:
     virtual ~ApiCommandRecorder() = default;
-    virtual void begin() = 0;
+    virtual GpuResult begin() = 0;
     virtual void blitTexture(const TextureBlitOptions& options) = 0;
     virtual void clearBuffer(const BufferClear& clear) = 0;
     virtual void clearColorTexture(const ClearColorTexture& clear) = 0;
@@ -163,15 +164,15 @@ public:
 class ApiCommandBuffer {
 public:
     virtual ~ApiCommandBuffer() = default;
-    virtual void begin() = 0;
-    virtual void finish() = 0;
+    virtual GpuResult begin() = 0;
+    virtual GpuResult finish() = 0;
 };
 
 class ApiFence {
 public:
     virtual ~ApiFence() = default;
-    virtual void wait() = 0;
-    virtual void reset() = 0;
+    virtual GpuResult wait() = 0;
+    virtual GpuResult reset() = 0;
     virtual FenceStatus status() = 0;
     virtual int externalFenceHandle() const = 0;
 };
@@ -194,7 +195,9 @@ class ApiTimestampQueryRecorder {
 public:
     virtual ~ApiTimestampQueryRecorder() = default;
     virtual void writeTimestamp(PipelineStageFlags stage) = 0;
-    virtual std::vector<uint64_t> queryResults() = 0;
+    // One entry per written query: its value, or none while the GPU has not
+    // written it yet.
+    virtual std::vector<std::optional<uint64_t>> queryResults() = 0;
     virtual void reset() = 0;
     virtual float timestampPeriod() const = 0;
 };

@@ -10,8 +10,8 @@ class VulkanCommandBuffer : public ApiCommandBuffer {
 public:
     VulkanCommandBuffer() = default;
 
-    void begin() override;
-    void finish() override;
+    GpuResult begin() override;
+    GpuResult finish() override;
 
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     VkCommandPool commandPool = VK_NULL_HANDLE;

@@ -1,5 +1,6 @@
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
 
+#include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_enums.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
@@ -42,9 +43,21 @@ VkCommandBuffer VulkanCommandRecorder::vkCommandBuffer() const {
     return buffer ? buffer->commandBuffer : VK_NULL_HANDLE;
 }
 
-void VulkanCommandRecorder::begin() {
-    if (VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer))
-        buffer->begin();
+bool VulkanCommandRecorder::canBeginPass() const {
+    if (finished) {
+        Logger::logger()->error("Cannot begin a pass on a command recorder that has finished");
+        return false;
+    }
+    if (openPass != OpenPass::None) {
+        Logger::logger()->error("Cannot begin a pass while another pass is open");
+        return false;
+    }
+    return true;
+}
+
+GpuResult VulkanCommandRecorder::begin() {
+    VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer);
+    return buffer ? buffer->begin() : GpuResult::DeviceLost;
 }
 
 void VulkanCommandRecorder::blitTexture(const TextureBlitOptions& options) {
@@ -279,9 +292,22 @@ void VulkanCommandRecorder::resolveTexture(const TextureResolveOptions& options)
 }
 
 Handle<CommandBuffer_t> VulkanCommandRecorder::finish() {
-    if (VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer))
-        buffer->finish();
+    // A second finish would hand out a second owner of the same buffer.
+    if (finished) {
+        Logger::logger()->error("A command recorder was finished twice");
+        return {};
+    }
+    if (openPass != OpenPass::None) {
+        Logger::logger()->error("Cannot finish a command recorder while a pass is open");
+        return {};
+    }
+    VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(commandBuffer);
+    // A buffer that did not end is not executable: nothing to submit, and the
+    // recorder keeps (and frees) it.
+    if (!buffer || buffer->finish() != GpuResult::Success)
+        return {};
     finished = true;
+    recordingBuffer = VK_NULL_HANDLE;
     return commandBuffer;
 }
 

@@ -13,7 +13,7 @@ class VulkanCommandRecorder : public ApiCommandRecorder {
 public:
     VulkanCommandRecorder() = default;
 
-    void begin() override;
+    GpuResult begin() override;
     void blitTexture(const TextureBlitOptions& options) override;
     void clearBuffer(const BufferClear& clear) override;
     void clearColorTexture(const ClearColorTexture& clear) override;
@@ -35,8 +35,19 @@ public:
     Handle<CommandBuffer_t> commandBuffer;
     Handle<Device_t> device;
     bool finished = false; // the command buffer then belongs to its submitter
+    // At most one pass is open at a time; a render pass also says how many
+    // views it draws, which a timestamp inside it has to know.
+    enum class OpenPass { None, Render, Compute };
+    OpenPass openPass = OpenPass::None;
+    // The recorder's own command buffer while it records: it owns the buffer
+    // until finish(), and passes record only before that.
+    VkCommandBuffer recordingBuffer = VK_NULL_HANDLE;
+    uint32_t openViewCount = 1;
 
     VkCommandBuffer vkCommandBuffer() const;
+    // Whether a pass may begin now: not after finish(), not inside another
+    // pass. Says why not.
+    bool canBeginPass() const;
 
 private:
     VulkanDevice* vulkanDevice() const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace TarnGpu {
 
@@ -26,11 +27,20 @@ const std::vector<std::string>& defaultDeviceExtensions() {
 
 // Descriptor pools are made in these fixed blocks.
 constexpr uint32_t kMaxDescriptorSetsPerPool = 1024;
+// Every type a bind group layout can name has room, so that no layout fails in
+// every pool alike.
 constexpr VkDescriptorPoolSize kDescriptorPoolSizes[] = {
-    {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 512}, {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 16},
-    {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 512}, {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 128},
-    {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 128},  {VK_DESCRIPTOR_TYPE_SAMPLER, 8},
+    {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 512},
+    {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 16},
+    {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 512},
+    {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, 16},
+    {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 128},
+    {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 128},
+    {VK_DESCRIPTOR_TYPE_SAMPLER, 8},
     {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 8},
+    {VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER, 16},
+    {VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, 16},
+    {VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT, 16},
 };
 
 } // namespace
@@ -185,21 +195,6 @@ Handle<Device_t> VulkanResourceManager::createDevice(const Handle<Adapter_t>& ad
 
 namespace {
 
-// Calls `release` for every live object of `pool` made on `device` and
-// returns how many there were.
-template <typename T, typename H, typename Release>
-size_t forEachChild(Pool<T, H>& pool, const Handle<Device_t>& device, Release release) {
-    size_t count = 0;
-    for (const auto& handle : pool.liveHandles()) {
-        T* object = pool.get(handle);
-        if (object->device != device)
-            continue;
-        release(*object);
-        ++count;
-    }
-    return count;
-}
-
 void warnAboutChildren(size_t count, std::string_view kind) {
     if (count > 0)
         Logger::logger()->warn("Deleting a device that still has {} live {}", count, kind);
@@ -208,84 +203,40 @@ void warnAboutChildren(size_t count, std::string_view kind) {
 } // namespace
 
 void VulkanResourceManager::releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device) {
-    const VkDevice vkDevice = device.device;
-    auto nothing = [](auto&) {};
-    warnAboutChildren(forEachChild(m_swapchains, handle,
-                                   [&](VulkanSwapchain& swapchain) {
-                                       for (const auto& texture : swapchain.textures)
-                                           m_textures.remove(texture);
-                                       swapchain.textures.clear();
-                                       vkDestroySwapchainKHR(vkDevice, swapchain.swapchain, nullptr);
-                                   }),
-                      "swapchain(s)");
-    size_t textures = 0;
-    forEachChild(m_textures, handle, [&](VulkanTexture& texture) {
-        if (texture.ownedBySwapchain)
-            return;
-        destroyTextureImage(texture);
-        ++textures;
-    });
-    warnAboutChildren(textures, "texture(s)");
-    warnAboutChildren(
-        forEachChild(m_textureViews, handle,
-                     [&](VulkanTextureView& view) { vkDestroyImageView(vkDevice, view.imageView, nullptr); }),
-        "texture view(s)");
-    warnAboutChildren(forEachChild(m_buffers, handle,
-                                   [&](VulkanBuffer& buffer) {
-                                       buffer.allocator->destroyBuffer(buffer.buffer, buffer.allocation);
-                                   }),
-                      "buffer(s)");
-    warnAboutChildren(forEachChild(m_shaderModules, handle,
-                                   [&](VulkanShaderModule& module) {
-                                       vkDestroyShaderModule(vkDevice, module.shaderModule, nullptr);
-                                   }),
-                      "shader module(s)");
-    warnAboutChildren(forEachChild(m_graphicsPipelines, handle,
-                                   [&](VulkanGraphicsPipeline& pipeline) {
-                                       vkDestroyPipeline(vkDevice, pipeline.pipeline, nullptr);
-                                       deleteRenderPass(pipeline.renderPass);
-                                   }),
-                      "graphics pipeline(s)");
-    warnAboutChildren(forEachChild(m_computePipelines, handle,
-                                   [&](VulkanComputePipeline& pipeline) {
-                                       vkDestroyPipeline(vkDevice, pipeline.pipeline, nullptr);
-                                   }),
-                      "compute pipeline(s)");
-    warnAboutChildren(forEachChild(m_pipelineLayouts, handle,
-                                   [&](VulkanPipelineLayout& layout) {
-                                       vkDestroyPipelineLayout(vkDevice, layout.pipelineLayout, nullptr);
-                                   }),
-                      "pipeline layout(s)");
-    // Descriptor sets and command buffers go with their pools below.
-    warnAboutChildren(forEachChild(m_bindGroups, handle, nothing), "bind group(s)");
-    warnAboutChildren(forEachChild(m_bindGroupLayouts, handle,
-                                   [&](VulkanBindGroupLayout& layout) {
-                                       vkDestroyDescriptorSetLayout(vkDevice, layout.descriptorSetLayout,
-                                                                    nullptr);
-                                   }),
-                      "bind group layout(s)");
-    warnAboutChildren(
-        forEachChild(m_samplers, handle,
-                     [&](VulkanSampler& sampler) { vkDestroySampler(vkDevice, sampler.sampler, nullptr); }),
-        "sampler(s)");
-    warnAboutChildren(
-        forEachChild(m_fences, handle,
-                     [&](VulkanFence& fence) { vkDestroyFence(vkDevice, fence.fence, nullptr); }),
-        "fence(s)");
-    warnAboutChildren(forEachChild(m_semaphores, handle,
-                                   [&](VulkanGpuSemaphore& semaphore) {
-                                       vkDestroySemaphore(vkDevice, semaphore.semaphore, nullptr);
-                                   }),
-                      "semaphore(s)");
-    warnAboutChildren(forEachChild(m_commandRecorders, handle, nothing), "command recorder(s)");
-    warnAboutChildren(forEachChild(m_commandBuffers, handle, nothing), "command buffer(s)");
-    warnAboutChildren(forEachChild(m_timestampRecorders, handle, nothing), "timestamp query recorder(s)");
+    // Users before what they use: recorders and command buffers, then
+    // pipelines, bind groups, layouts, views, textures, samplers, buffers and
+    // the synchronisation objects.
+    warnAboutChildren(releaseChildren(m_renderPassRecorders, handle, device), "render pass recorder(s)");
+    warnAboutChildren(releaseChildren(m_computePassRecorders, handle, device), "compute pass recorder(s)");
+    warnAboutChildren(releaseChildren(m_timestampRecorders, handle, device), "timestamp query recorder(s)");
+    warnAboutChildren(releaseChildren(m_commandRecorders, handle, device), "command recorder(s)");
+    warnAboutChildren(releaseChildren(m_commandBuffers, handle, device), "command buffer(s)");
+    warnAboutChildren(releaseChildren(m_swapchains, handle, device), "swapchain(s)");
+    warnAboutChildren(releaseChildren(m_graphicsPipelines, handle, device), "graphics pipeline(s)");
+    warnAboutChildren(releaseChildren(m_computePipelines, handle, device), "compute pipeline(s)");
+    warnAboutChildren(releaseChildren(m_shaderModules, handle, device), "shader module(s)");
+    warnAboutChildren(releaseChildren(m_bindGroups, handle, device), "bind group(s)");
+    warnAboutChildren(releaseChildren(m_pipelineLayouts, handle, device), "pipeline layout(s)");
+    warnAboutChildren(releaseChildren(m_bindGroupLayouts, handle, device), "bind group layout(s)");
+    warnAboutChildren(releaseChildren(m_textureViews, handle, device), "texture view(s)");
+    // The swapchains took their own images along above.
+    warnAboutChildren(releaseChildren(m_textures, handle, device), "texture(s)");
+    warnAboutChildren(releaseChildren(m_samplers, handle, device), "sampler(s)");
+    warnAboutChildren(releaseChildren(m_buffers, handle, device), "buffer(s)");
+    warnAboutChildren(releaseChildren(m_fences, handle, device), "fence(s)");
+    warnAboutChildren(releaseChildren(m_semaphores, handle, device), "semaphore(s)");
 }
 
 void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
     VulkanDevice* device = m_devices.get(handle);
     if (!device)
         return;
+    // Nothing may be destroyed while the GPU can still use it; after the wait
+    // every queued deletion is due.
+    if (const VkResult result = vkDeviceWaitIdle(device->device); result != VK_SUCCESS)
+        Logger::logger()->error("Unable to wait for the device to be idle before deleting it: {}",
+                                int(result));
+    device->pendingDeletions.release(UINT64_MAX, [this, device](auto& object) { destroy(*device, object); });
     releaseChildrenOf(handle, *device);
     for (const auto& [hash, renderPass] : device->renderPasses)
         deleteRenderPass(renderPass);
@@ -294,8 +245,8 @@ void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
         deleteFramebuffer(framebuffer);
     device->framebuffers.clear();
     for (auto* pools : {&device->descriptorPools, &device->updateAfterBindDescriptorPools}) {
-        for (VkDescriptorPool pool : *pools)
-            vkDestroyDescriptorPool(device->device, pool, nullptr);
+        for (const DescriptorPoolSlot& slot : *pools)
+            vkDestroyDescriptorPool(device->device, slot.pool, nullptr);
         pools->clear();
     }
     for (VkCommandPool pool : device->commandPools)
@@ -311,6 +262,94 @@ void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
         m_queues.remove(description.queue);
     vkDestroyDevice(device->device, nullptr);
     m_devices.remove(handle);
+}
+
+uint64_t VulkanResourceManager::beginSubmission(VulkanQueue& queue, VulkanFence* signalFence) {
+    VulkanDevice* device = m_devices.get(queue.device);
+    if (!device)
+        return 0;
+    // A later submission is the other moment the GPU's progress is looked at:
+    // a frame loop that never waits still gets its deletions carried out.
+    bool advanced = false;
+    for (const auto& description : device->queueDescriptions) {
+        VulkanQueue* q = m_queues.get(description.queue);
+        if (!q)
+            continue;
+        size_t done = 0;
+        for (; done < q->inFlight.size(); ++done) {
+            const VulkanQueue::InFlight& submission = q->inFlight[done];
+            const VulkanFence* fence = m_fences.get(submission.fence);
+            // A fence deleted or submitted again since says nothing more
+            // about this submission; a later one will.
+            if (!fence || fence->pendingSerial != submission.serial)
+                continue;
+            if (vkGetFenceStatus(device->device, fence->fence) != VK_SUCCESS)
+                break;
+            q->completedSerial = std::max(q->completedSerial, submission.serial);
+            advanced = true;
+        }
+        q->inFlight.erase(q->inFlight.begin(), q->inFlight.begin() + std::ptrdiff_t(done));
+    }
+    if (advanced)
+        releaseCompleted(*device);
+
+    const uint64_t serial = ++device->submissionSerial;
+    queue.lastSubmittedSerial = serial;
+    if (signalFence) {
+        signalFence->pendingSerial = serial;
+        signalFence->pendingQueue = queue.self;
+        queue.inFlight.push_back({serial, signalFence->self});
+    }
+    device->completedSerial = computeCompletedSerial(*device);
+    return serial;
+}
+
+void VulkanResourceManager::fenceSignalled(VulkanFence& fence) {
+    if (fence.pendingSerial == 0)
+        return;
+    VulkanQueue* queue = m_queues.get(fence.pendingQueue);
+    VulkanDevice* device = m_devices.get(fence.device);
+    const uint64_t serial = std::exchange(fence.pendingSerial, 0);
+    if (!queue || !device)
+        return;
+    // Submissions on one queue complete in order.
+    queue->completedSerial = std::max(queue->completedSerial, serial);
+    releaseCompleted(*device);
+}
+
+void VulkanResourceManager::queueIdle(VulkanQueue& queue) {
+    queue.completedSerial = queue.lastSubmittedSerial;
+    queue.inFlight.clear();
+    if (VulkanDevice* device = m_devices.get(queue.device))
+        releaseCompleted(*device);
+}
+
+void VulkanResourceManager::deviceIdle(VulkanDevice& device) {
+    for (const auto& description : device.queueDescriptions) {
+        if (VulkanQueue* queue = m_queues.get(description.queue)) {
+            queue->completedSerial = queue->lastSubmittedSerial;
+            queue->inFlight.clear();
+        }
+    }
+    releaseCompleted(device);
+}
+
+uint64_t VulkanResourceManager::computeCompletedSerial(const VulkanDevice& device) {
+    // A queue with nothing outstanding holds nothing back.
+    uint64_t completed = device.submissionSerial;
+    for (const auto& description : device.queueDescriptions)
+        if (const VulkanQueue* queue = m_queues.get(description.queue);
+            queue && queue->completedSerial < queue->lastSubmittedSerial)
+            completed = std::min(completed, queue->completedSerial);
+    return completed;
+}
+
+void VulkanResourceManager::releaseCompleted(VulkanDevice& device) {
+    device.completedSerial = computeCompletedSerial(device);
+    if (device.pendingDeletions.empty())
+        return;
+    device.pendingDeletions.release(device.completedSerial,
+                                    [this, &device](auto& object) { destroy(device, object); });
 }
 
 VulkanDevice::VulkanDevice(VulkanResourceManager* resourceManager_, VkDevice device_,
@@ -329,6 +368,7 @@ std::vector<QueueDescription> VulkanDevice::createQueues(const Handle<Device_t>&
             QueueDescription description;
             description.queue =
                 resourceManager->insertQueue(VulkanQueue(resourceManager, queue, deviceHandle));
+            resourceManager->getQueue(description.queue)->self = description.queue;
             description.queueTypeIndex = request.queueTypeIndex;
             if (vulkanAdapter && request.queueTypeIndex < vulkanAdapter->queueTypes().size()) {
                 const auto& type = vulkanAdapter->queueTypes()[request.queueTypeIndex];
@@ -342,8 +382,13 @@ std::vector<QueueDescription> VulkanDevice::createQueues(const Handle<Device_t>&
     return queueDescriptions;
 }
 
-void VulkanDevice::waitUntilIdle() {
-    vkDeviceWaitIdle(device);
+GpuResult VulkanDevice::waitUntilIdle() {
+    const VkResult result = vkDeviceWaitIdle(device);
+    if (result == VK_SUCCESS)
+        resourceManager->deviceIdle(*this);
+    else
+        Logger::logger()->error("Unable to wait for the device to be idle: {}", int(result));
+    return static_cast<GpuResult>(result);
 }
 
 void VulkanDevice::setObjectName(VkObjectType type, uint64_t object, const std::string& label) const {
@@ -370,15 +415,29 @@ VkDescriptorPool VulkanDevice::addDescriptorPool(bool updateAfterBind) {
         Logger::logger()->error("Error when creating descriptor pool: {}", int(result));
         return VK_NULL_HANDLE;
     }
-    (updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools).push_back(pool);
+    descriptorPoolList(updateAfterBind).push_back({pool, true});
     return pool;
 }
 
 VkDescriptorPool VulkanDevice::currentDescriptorPool(bool updateAfterBind) {
-    const auto& pools = updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools;
+    const auto& pools = descriptorPoolList(updateAfterBind);
     if (pools.empty())
         return addDescriptorPool(updateAfterBind);
-    return pools.back();
+    return pools.back().pool;
+}
+
+uint32_t VulkanDevice::descriptorPoolCapacity(uint32_t descriptorType) {
+    for (const VkDescriptorPoolSize& size : kDescriptorPoolSizes)
+        if (uint32_t(size.type) == descriptorType)
+            return size.descriptorCount;
+    return 0;
+}
+
+void VulkanDevice::descriptorSetFreed(VkDescriptorPool pool) {
+    for (auto* pools : {&descriptorPools, &updateAfterBindDescriptorPools})
+        for (DescriptorPoolSlot& slot : *pools)
+            if (slot.pool == pool)
+                slot.mayHaveSpace = true;
 }
 
 VkCommandPool VulkanDevice::commandPool(uint32_t queueFamily) {

@@ -1,8 +1,18 @@
 #pragma once
 
 #include "TarnGpu/api/api_objects.h"
+#include "TarnGpu/vulkan/descriptor_pool_allocation.h"
+#include "TarnGpu/vulkan/vulkan_bind_group.h"
+#include "TarnGpu/vulkan/vulkan_buffer.h"
+#include "TarnGpu/vulkan/vulkan_command_buffer.h"
+#include "TarnGpu/vulkan/vulkan_deletion_queue.h"
+#include "TarnGpu/vulkan/vulkan_fence.h"
 #include "TarnGpu/vulkan/vulkan_memory_allocator.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_description.h"
+#include "TarnGpu/vulkan/vulkan_resources.h"
+#include "TarnGpu/vulkan/vulkan_swapchain.h"
+#include "TarnGpu/vulkan/vulkan_texture.h"
+#include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
 
 #include <memory>
 #include <optional>
@@ -36,6 +46,14 @@ struct TimestampRange {
     uint32_t count = 0;
 };
 
+// What the GPU may still use when it is given up, in the order in which a
+// batch of them is released: users before what they use.
+using PendingDeletions =
+    DeletionQueue<VulkanTimestampQueryRecorder, VulkanCommandBuffer, VulkanSwapchain, VulkanGraphicsPipeline,
+                  VulkanComputePipeline, VulkanShaderModule, VulkanBindGroup, VulkanPipelineLayout,
+                  VulkanBindGroupLayout, VulkanTextureView, VulkanTexture, VulkanSampler, VulkanBuffer,
+                  VulkanFence, VulkanGpuSemaphore>;
+
 class VulkanDevice : public ApiDevice {
 public:
     static constexpr uint32_t kTimestampQueryCount = 1024;
@@ -47,7 +65,7 @@ public:
 
     std::vector<QueueDescription> createQueues(const Handle<Device_t>& deviceHandle,
                                                const std::vector<QueueRequest>& queueRequests) override;
-    void waitUntilIdle() override;
+    GpuResult waitUntilIdle() override;
 
     // Names a Vulkan object when the instance enabled debug utilities.
     void setObjectName(VkObjectType type, uint64_t object, const std::string& label) const;
@@ -56,6 +74,12 @@ public:
     // in a list of their own.
     VkDescriptorPool currentDescriptorPool(bool updateAfterBind = false);
     VkDescriptorPool addDescriptorPool(bool updateAfterBind = false);
+    // How many descriptors of a Vulkan descriptor type one pool holds.
+    static uint32_t descriptorPoolCapacity(uint32_t descriptorType);
+    std::vector<DescriptorPoolSlot>& descriptorPoolList(bool updateAfterBind) {
+        return updateAfterBind ? updateAfterBindDescriptorPools : descriptorPools;
+    }
+    void descriptorSetFreed(VkDescriptorPool pool);
     // The command pool of a queue family, made on first use.
     VkCommandPool commandPool(uint32_t queueFamily);
     // The timestamp query pool, made on first use.
@@ -71,13 +95,20 @@ public:
     std::vector<VkCommandPool> commandPools; // one slot per queue family
     std::unordered_map<RenderPassDescription, Handle<RenderPass_t>, RenderPassDescriptionHash> renderPasses;
     std::unordered_map<FramebufferKey, Handle<Framebuffer_t>, FramebufferKeyHash> framebuffers;
-    std::vector<VkDescriptorPool> descriptorPools;
-    std::vector<VkDescriptorPool> updateAfterBindDescriptorPools;
+    std::vector<DescriptorPoolSlot> descriptorPools;
+    std::vector<DescriptorPoolSlot> updateAfterBindDescriptorPools;
     std::unique_ptr<VulkanMemoryAllocator> allocator;
     std::unique_ptr<VulkanMemoryAllocator> externalAllocator;
     VkQueryPool queryPool = VK_NULL_HANDLE;
     std::vector<TimestampRange> timestampRanges; // sorted by first query
     std::vector<QueueDescription> queueDescriptions;
+    // Serial of the newest submission on any queue of the device; 0 before
+    // the first.
+    uint64_t submissionSerial = 0;
+    // Every submission up to this serial is known to be complete; kept up to
+    // date by the resource manager whenever that knowledge changes.
+    uint64_t completedSerial = 0;
+    PendingDeletions pendingDeletions;
 
     PFN_vkSetDebugUtilsObjectNameEXT vkSetDebugUtilsObjectNameEXT = nullptr;
     PFN_vkCmdPipelineBarrier2KHR vkCmdPipelineBarrier2 = nullptr;

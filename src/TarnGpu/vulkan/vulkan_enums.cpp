@@ -58,27 +58,14 @@ PresentResult vkResultToPresentResult(VkResult result) {
     case VK_ERROR_SURFACE_LOST_KHR:
     case VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT:
         return PresentResult::SurfaceLost;
-    default:
+    case VK_SUCCESS:
+    case VK_SUBOPTIMAL_KHR:
         return PresentResult::Success;
+    default:
+        // Never success for a result nobody expected: the caller must not
+        // present or draw into an image it may not have.
+        return PresentResult::Error;
     }
-}
-
-const char* presentModeName(PresentMode mode) {
-    switch (mode) {
-    case PresentMode::Immediate:
-        return "Immediate";
-    case PresentMode::Mailbox:
-        return "Mailbox";
-    case PresentMode::Fifo:
-        return "Fifo";
-    case PresentMode::FifoRelaxed:
-        return "Fifo Relaxed";
-    case PresentMode::SharedDemandRefresh:
-        return "Shared Demand Refresh";
-    case PresentMode::SharedContinuousRefresh:
-        return "Shared Continuous Refresh";
-    }
-    return "Unknown";
 }
 
 } // namespace TarnGpu

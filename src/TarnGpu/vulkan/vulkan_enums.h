@@ -18,7 +18,6 @@ VkAccessFlags accessFlagsToVkAccessFlagBits(AccessFlags flags);
 VkPipelineStageFlags pipelineStageFlagsToVkPipelineStageFlagBits(PipelineStageFlags flags);
 
 PresentResult vkResultToPresentResult(VkResult result);
-const char* presentModeName(PresentMode mode);
 // The sampler's max LOD: the unclamped marker 2^31 becomes Vulkan's 1000.
 float samplerMaxLod(float lodMaxClamp);
 

@@ -17,9 +17,6 @@ namespace {
 
 // The layer's engine version 0.1.0 in Vulkan's encoding.
 constexpr uint32_t kEngineVersion = 4096;
-// Reported while a window is being resized: the extent changes between the
-// capability query and the swapchain creation, which the next frame repairs.
-constexpr const char* kIgnoredMessageId = "VUID-VkSwapchainCreateInfoKHR-imageExtent-01274";
 
 const std::vector<std::string>& defaultInstanceExtensions() {
     static const std::vector<std::string> extensions = {
@@ -37,8 +34,6 @@ VKAPI_ATTR VkBool32 VKAPI_CALL vulkanDebugCallback(VkDebugUtilsMessageSeverityFl
                                                    VkDebugUtilsMessageTypeFlagsEXT,
                                                    const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
     if (!data)
-        return VK_FALSE;
-    if (data->pMessageIdName && std::strcmp(data->pMessageIdName, kIgnoredMessageId) == 0)
         return VK_FALSE;
     const char* message = data->pMessage ? data->pMessage : "";
     switch (severity) {
@@ -134,8 +129,13 @@ Handle<Instance_t> VulkanResourceManager::createInstance(const InstanceOptions& 
         throw std::runtime_error("Failed to create Vulkan instance: " + resultText(result));
 
     VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
-    auto createMessenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
-        vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"));
+    // The entry point may be there without the extension (a layer brings it);
+    // using it then is not allowed.
+    const bool debugUtils =
+        std::find(enabled.begin(), enabled.end(), VK_EXT_DEBUG_UTILS_EXTENSION_NAME) != enabled.end();
+    auto createMessenger = debugUtils ? reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
+                                            vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"))
+                                      : nullptr;
     if (createMessenger) {
         VkDebugUtilsMessengerCreateInfoEXT messengerInfo{
             VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
@@ -157,6 +157,21 @@ void VulkanResourceManager::deleteInstance(const Handle<Instance_t>& handle) {
     VulkanInstance* instance = m_instances.get(handle);
     if (!instance)
         return;
+    // Its devices and surfaces cannot outlive it: each goes now, with its slot,
+    // so that every handle to it resolves to nothing.
+    for (const auto& device : m_devices.liveHandles()) {
+        const VulkanAdapter* adapter = m_adapters.get(m_devices.get(device)->adapter);
+        if (adapter && adapter->instance == handle) {
+            Logger::logger()->warn("Deleting an instance that still has a live device");
+            deleteDevice(device);
+        }
+    }
+    for (const auto& surface : m_surfaces.liveHandles()) {
+        if (m_surfaces.get(surface)->instance == instance->instance) {
+            Logger::logger()->warn("Deleting an instance that still has a live surface");
+            deleteSurface(surface);
+        }
+    }
     for (const auto& adapter : instance->adapters)
         m_adapters.remove(adapter);
     if (instance->owned) {

@@ -150,8 +150,8 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
             description.depthFormat = depthStencil.format;
             description.depthResolveMode = depthStencil.depthResolveMode;
             description.stencilResolveMode = depthStencil.stencilResolveMode;
-            description.hasDepthResolve = depthStencil.depthResolveMode != ResolveModeFlagBits::None ||
-                                          depthStencil.stencilResolveMode != ResolveModeFlagBits::None;
+            description.hasDepthResolve = depthResolveIsValid(
+                multisample.samples, depthStencil.depthResolveMode, depthStencil.stencilResolveMode);
         }
         description.samples = multisample.samples;
         description.viewCount = options.viewCount;
@@ -196,13 +196,12 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
 }
 
 void VulkanResourceManager::deleteGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) {
-    VulkanGraphicsPipeline* pipeline = m_graphicsPipelines.get(handle);
-    if (!pipeline)
-        return;
-    if (const VulkanDevice* device = liveDeviceOf(pipeline->device, "graphics pipeline"))
-        vkDestroyPipeline(device->device, pipeline->pipeline, nullptr);
-    deleteRenderPass(pipeline->renderPass);
-    m_graphicsPipelines.remove(handle);
+    deleteChild(m_graphicsPipelines, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline) {
+    vkDestroyPipeline(device.device, pipeline.pipeline, nullptr);
+    deleteRenderPass(pipeline.renderPass);
 }
 
 Handle<ComputePipeline_t>
@@ -245,12 +244,11 @@ VulkanResourceManager::createComputePipeline(const Handle<Device_t>& deviceHandl
 }
 
 void VulkanResourceManager::deleteComputePipeline(const Handle<ComputePipeline_t>& handle) {
-    VulkanComputePipeline* pipeline = m_computePipelines.get(handle);
-    if (!pipeline)
-        return;
-    if (const VulkanDevice* device = liveDeviceOf(pipeline->device, "compute pipeline"))
-        vkDestroyPipeline(device->device, pipeline->pipeline, nullptr);
-    m_computePipelines.remove(handle);
+    deleteChild(m_computePipelines, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanComputePipeline& pipeline) {
+    vkDestroyPipeline(device.device, pipeline.pipeline, nullptr);
 }
 
 } // namespace TarnGpu

@@ -1,5 +1,6 @@
 #include "TarnGpu/vulkan/vulkan_queue.h"
 
+#include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_enums.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
@@ -11,8 +12,13 @@ VulkanQueue::VulkanQueue(VulkanResourceManager* resourceManager_, VkQueue queue_
     , queue(queue_)
     , device(device_) {}
 
-void VulkanQueue::waitUntilIdle() {
-    vkQueueWaitIdle(queue);
+GpuResult VulkanQueue::waitUntilIdle() {
+    const VkResult result = vkQueueWaitIdle(queue);
+    if (result == VK_SUCCESS)
+        resourceManager->queueIdle(*this);
+    else
+        Logger::logger()->error("Unable to wait for the queue to be idle: {}", int(result));
+    return static_cast<GpuResult>(result);
 }
 
 GpuResult VulkanQueue::submit(const SubmitOptions& options) {
@@ -33,7 +39,8 @@ GpuResult VulkanQueue::submit(const SubmitOptions& options) {
         if (const VulkanGpuSemaphore* semaphore = resourceManager->getGpuSemaphore(handle))
             m_signalSemaphores.push_back(semaphore->semaphore);
     VkFence fence = VK_NULL_HANDLE;
-    if (const VulkanFence* signalFence = resourceManager->getFence(options.signalFence))
+    VulkanFence* signalFence = resourceManager->getFence(options.signalFence);
+    if (signalFence)
         fence = signalFence->fence;
 
     VkSubmitInfo info{VK_STRUCTURE_TYPE_SUBMIT_INFO};
@@ -44,7 +51,11 @@ GpuResult VulkanQueue::submit(const SubmitOptions& options) {
     info.pWaitDstStageMask = m_waitStages.data();
     info.signalSemaphoreCount = uint32_t(m_signalSemaphores.size());
     info.pSignalSemaphores = m_signalSemaphores.data();
-    return static_cast<GpuResult>(vkQueueSubmit(queue, 1, &info, fence));
+    const VkResult result = vkQueueSubmit(queue, 1, &info, fence);
+    // A failed submission leaves nothing pending, and its fence unsignalled.
+    if (result == VK_SUCCESS)
+        resourceManager->beginSubmission(*this, signalFence);
+    return static_cast<GpuResult>(result);
 }
 
 PresentResult VulkanQueue::present(const PresentOptions& options) {

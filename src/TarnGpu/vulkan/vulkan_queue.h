@@ -14,7 +14,7 @@ public:
     VulkanQueue() = default;
     VulkanQueue(VulkanResourceManager* resourceManager, VkQueue queue, const Handle<Device_t>& device);
 
-    void waitUntilIdle() override;
+    GpuResult waitUntilIdle() override;
     GpuResult submit(const SubmitOptions& options) override;
     PresentResult present(const PresentOptions& options) override;
     std::vector<PresentResult> lastPerSwapchainPresentResults() const override {
@@ -24,6 +24,18 @@ public:
     VulkanResourceManager* resourceManager = nullptr;
     VkQueue queue = VK_NULL_HANDLE;
     Handle<Device_t> device;
+    Handle<Queue_t> self;
+
+    // Serials of the device's submissions made on this queue: the newest one,
+    // and the newest one known to be complete.
+    uint64_t lastSubmittedSerial = 0;
+    uint64_t completedSerial = 0;
+    // Fenced submissions not yet known to be complete, oldest first.
+    struct InFlight {
+        uint64_t serial;
+        Handle<Fence_t> fence;
+    };
+    std::vector<InFlight> inFlight;
 
 private:
     // Kept between calls so that steady-state frames allocate nothing.

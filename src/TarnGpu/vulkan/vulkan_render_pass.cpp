@@ -287,6 +287,8 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         Logger::logger()->error("Could not find a valid command recorder");
         return {};
     }
+    if (!commandRecorder->canBeginPass())
+        return {};
     const bool multisampled = isMultisampled(options.samples);
 
     // Resolve the views: the description needs their formats, the
@@ -385,7 +387,14 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
         imageViews.push_back(view->imageView);
         clearValues.push_back(clear);
         framebufferKey.attachments.push_back(depth.view);
-        if (depth.resolveView.isValid()) {
+        const bool resolve =
+            depth.resolveView.isValid() &&
+            depthResolveIsValid(options.samples, depth.depthResolveMode, depth.stencilResolveMode);
+        if (depth.resolveView.isValid() && !resolve)
+            Logger::logger()->warn(
+                "The depth-stencil resolve view is not used: a resolve needs more than one "
+                "sample and a resolve mode");
+        if (resolve) {
             VulkanTextureView* resolveView = nullptr;
             if (!textureOf(depth.resolveView, &resolveView))
                 return {};
@@ -447,10 +456,12 @@ VulkanResourceManager::createRenderPassCommandRecorder(const Handle<Device_t>& d
 
     VulkanRenderPassCommandRecorder recorder;
     recorder.resourceManager = this;
-    recorder.commandBuffer = commandBuffer;
+    recorder.parent = commandRecorderHandle;
     recorder.device = deviceHandle;
     recorder.renderPass = renderPass;
     recorder.framebuffer = framebuffer;
+    commandRecorder->openPass = VulkanCommandRecorder::OpenPass::Render;
+    commandRecorder->openViewCount = std::max(options.viewCount, 1u);
     return m_renderPassRecorders.emplace(std::move(recorder));
 }
 

@@ -1,5 +1,6 @@
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
 
+#include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
 namespace TarnGpu {
@@ -25,9 +26,34 @@ void bindGroup(VulkanResourceManager* resourceManager, VkCommandBuffer commandBu
                             uint32_t(dynamicOffsets.size()), dynamicOffsets.data());
 }
 
+// The command buffer a pass records into: its recorder's, looked up anew for
+// every command. An ended pass has no recorder any more, so one lookup serves
+// both checks; the error says which it was.
+VkCommandBuffer passCommandBuffer(VulkanResourceManager* resourceManager,
+                                  const Handle<CommandRecorder_t>& parent, bool ended, const char* pass,
+                                  const char* operation) {
+    if (const VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
+        return recorder->recordingBuffer;
+    if (ended)
+        Logger::logger()->error("{} called on a {} pass that has ended", operation, pass);
+    else
+        Logger::logger()->error("{} called on a {} pass whose command recorder is gone", operation, pass);
+    return VK_NULL_HANDLE;
+}
+
+// Lets the recorder begin another pass and cuts the pass off from it.
+void closePass(VulkanResourceManager* resourceManager, Handle<CommandRecorder_t>& parent) {
+    if (VulkanCommandRecorder* recorder = resourceManager->getCommandRecorder(parent))
+        recorder->openPass = VulkanCommandRecorder::OpenPass::None;
+    parent = {};
+}
+
 } // namespace
 
 void VulkanRenderPassCommandRecorder::setPipeline(const Handle<GraphicsPipeline_t>& pipelineHandle) {
+    const VkCommandBuffer commandBuffer = recording("setPipeline");
+    if (!commandBuffer)
+        return;
     const VulkanGraphicsPipeline* graphicsPipeline = resourceManager->getGraphicsPipeline(pipelineHandle);
     if (!graphicsPipeline)
         return;
@@ -37,6 +63,9 @@ void VulkanRenderPassCommandRecorder::setPipeline(const Handle<GraphicsPipeline_
 
 void VulkanRenderPassCommandRecorder::setVertexBuffer(uint32_t index, const Handle<Buffer_t>& bufferHandle,
                                                       uint64_t offset) {
+    const VkCommandBuffer commandBuffer = recording("setVertexBuffer");
+    if (!commandBuffer)
+        return;
     const VulkanBuffer* buffer = resourceManager->getBuffer(bufferHandle);
     if (!buffer)
         return;
@@ -46,6 +75,9 @@ void VulkanRenderPassCommandRecorder::setVertexBuffer(uint32_t index, const Hand
 
 void VulkanRenderPassCommandRecorder::setIndexBuffer(const Handle<Buffer_t>& bufferHandle, uint64_t offset,
                                                      IndexType indexType) {
+    const VkCommandBuffer commandBuffer = recording("setIndexBuffer");
+    if (!commandBuffer)
+        return;
     const VulkanBuffer* buffer = resourceManager->getBuffer(bufferHandle);
     if (!buffer)
         return;
@@ -55,6 +87,9 @@ void VulkanRenderPassCommandRecorder::setIndexBuffer(const Handle<Buffer_t>& buf
 void VulkanRenderPassCommandRecorder::setBindGroup(uint32_t group, const Handle<BindGroup_t>& bindGroupHandle,
                                                    const Handle<PipelineLayout_t>& pipelineLayout,
                                                    const std::vector<uint32_t>& dynamicBufferOffsets) {
+    const VkCommandBuffer commandBuffer = recording("setBindGroup");
+    if (!commandBuffer)
+        return;
     Handle<PipelineLayout_t> pipelineLayoutOfPipeline;
     if (const VulkanGraphicsPipeline* p = resourceManager->getGraphicsPipeline(pipeline))
         pipelineLayoutOfPipeline = p->pipelineLayout;
@@ -63,17 +98,26 @@ void VulkanRenderPassCommandRecorder::setBindGroup(uint32_t group, const Handle<
 }
 
 void VulkanRenderPassCommandRecorder::setViewport(const Viewport& viewport) {
+    const VkCommandBuffer commandBuffer = recording("setViewport");
+    if (!commandBuffer)
+        return;
     const VkViewport v{viewport.x,      viewport.y,        viewport.width,
                        viewport.height, viewport.minDepth, viewport.maxDepth};
     vkCmdSetViewport(commandBuffer, 0, 1, &v);
 }
 
 void VulkanRenderPassCommandRecorder::setScissor(const Rect2D& scissor) {
+    const VkCommandBuffer commandBuffer = recording("setScissor");
+    if (!commandBuffer)
+        return;
     const VkRect2D r{{scissor.offset.x, scissor.offset.y}, {scissor.extent.width, scissor.extent.height}};
     vkCmdSetScissor(commandBuffer, 0, 1, &r);
 }
 
 void VulkanRenderPassCommandRecorder::setStencilReference(StencilFaceFlags faceMask, uint32_t reference) {
+    const VkCommandBuffer commandBuffer = recording("setStencilReference");
+    if (!commandBuffer)
+        return;
     vkCmdSetStencilReference(commandBuffer, faceMask.toInt(), reference);
 }
 
@@ -83,6 +127,9 @@ void VulkanRenderPassCommandRecorder::draw(const std::vector<DrawCommand>& comma
 }
 
 void VulkanRenderPassCommandRecorder::draw(const DrawCommand& c) {
+    const VkCommandBuffer commandBuffer = recording("draw");
+    if (!commandBuffer)
+        return;
     vkCmdDraw(commandBuffer, c.vertexCount, c.instanceCount, c.firstVertex, c.firstInstance);
 }
 
@@ -92,6 +139,9 @@ void VulkanRenderPassCommandRecorder::drawIndexed(const std::vector<DrawIndexedC
 }
 
 void VulkanRenderPassCommandRecorder::drawIndexed(const DrawIndexedCommand& c) {
+    const VkCommandBuffer commandBuffer = recording("drawIndexed");
+    if (!commandBuffer)
+        return;
     vkCmdDrawIndexed(commandBuffer, c.indexCount, c.instanceCount, c.firstIndex, c.vertexOffset,
                      c.firstInstance);
 }
@@ -102,6 +152,9 @@ void VulkanRenderPassCommandRecorder::drawIndirect(const std::vector<DrawIndirec
 }
 
 void VulkanRenderPassCommandRecorder::drawIndirect(const DrawIndirectCommand& c) {
+    const VkCommandBuffer commandBuffer = recording("drawIndirect");
+    if (!commandBuffer)
+        return;
     if (const VulkanBuffer* buffer = resourceManager->getBuffer(c.buffer))
         vkCmdDrawIndirect(commandBuffer, buffer->buffer, c.offset, c.drawCount, c.stride);
 }
@@ -113,11 +166,17 @@ void VulkanRenderPassCommandRecorder::drawIndexedIndirect(
 }
 
 void VulkanRenderPassCommandRecorder::drawIndexedIndirect(const DrawIndexedIndirectCommand& c) {
+    const VkCommandBuffer commandBuffer = recording("drawIndexedIndirect");
+    if (!commandBuffer)
+        return;
     if (const VulkanBuffer* buffer = resourceManager->getBuffer(c.buffer))
         vkCmdDrawIndexedIndirect(commandBuffer, buffer->buffer, c.offset, c.drawCount, c.stride);
 }
 
 void VulkanRenderPassCommandRecorder::pushConstant(const PushConstantRange& range, const void* data) {
+    const VkCommandBuffer commandBuffer = recording("pushConstant");
+    if (!commandBuffer)
+        return;
     const VulkanGraphicsPipeline* p = resourceManager->getGraphicsPipeline(pipeline);
     const VulkanPipelineLayout* layout = p ? resourceManager->getPipelineLayout(p->pipelineLayout) : nullptr;
     if (!layout)
@@ -127,10 +186,37 @@ void VulkanRenderPassCommandRecorder::pushConstant(const PushConstantRange& rang
 }
 
 void VulkanRenderPassCommandRecorder::end() {
-    vkCmdEndRenderPass(commandBuffer);
+    if (ended) {
+        Logger::logger()->error("A render pass was ended twice");
+        return;
+    }
+    if (const VkCommandBuffer commandBuffer = recording("end"))
+        vkCmdEndRenderPass(commandBuffer);
+    closePass(resourceManager, parent);
+    ended = true;
+}
+
+VkCommandBuffer VulkanRenderPassCommandRecorder::recording(const char* operation) const {
+    return passCommandBuffer(resourceManager, parent, ended, "render", operation);
+}
+
+void VulkanComputePassCommandRecorder::end() {
+    if (ended) {
+        Logger::logger()->error("A compute pass was ended twice");
+        return;
+    }
+    closePass(resourceManager, parent);
+    ended = true;
+}
+
+VkCommandBuffer VulkanComputePassCommandRecorder::recording(const char* operation) const {
+    return passCommandBuffer(resourceManager, parent, ended, "compute", operation);
 }
 
 void VulkanComputePassCommandRecorder::setPipeline(const Handle<ComputePipeline_t>& pipelineHandle) {
+    const VkCommandBuffer commandBuffer = recording("setPipeline");
+    if (!commandBuffer)
+        return;
     const VulkanComputePipeline* computePipeline = resourceManager->getComputePipeline(pipelineHandle);
     if (!computePipeline)
         return;
@@ -142,6 +228,9 @@ void VulkanComputePassCommandRecorder::setBindGroup(uint32_t group,
                                                     const Handle<BindGroup_t>& bindGroupHandle,
                                                     const Handle<PipelineLayout_t>& pipelineLayout,
                                                     const std::vector<uint32_t>& dynamicBufferOffsets) {
+    const VkCommandBuffer commandBuffer = recording("setBindGroup");
+    if (!commandBuffer)
+        return;
     Handle<PipelineLayout_t> pipelineLayoutOfPipeline;
     if (const VulkanComputePipeline* p = resourceManager->getComputePipeline(pipeline))
         pipelineLayoutOfPipeline = p->pipelineLayout;
@@ -155,6 +244,9 @@ void VulkanComputePassCommandRecorder::dispatchCompute(const std::vector<Compute
 }
 
 void VulkanComputePassCommandRecorder::dispatchCompute(const ComputeCommand& c) {
+    const VkCommandBuffer commandBuffer = recording("dispatchCompute");
+    if (!commandBuffer)
+        return;
     vkCmdDispatch(commandBuffer, c.workGroupX, c.workGroupY, c.workGroupZ);
 }
 
@@ -165,11 +257,17 @@ void VulkanComputePassCommandRecorder::dispatchComputeIndirect(
 }
 
 void VulkanComputePassCommandRecorder::dispatchComputeIndirect(const ComputeCommandIndirect& c) {
+    const VkCommandBuffer commandBuffer = recording("dispatchComputeIndirect");
+    if (!commandBuffer)
+        return;
     if (const VulkanBuffer* buffer = resourceManager->getBuffer(c.buffer))
         vkCmdDispatchIndirect(commandBuffer, buffer->buffer, c.offset);
 }
 
 void VulkanComputePassCommandRecorder::pushConstant(const PushConstantRange& range, const void* data) {
+    const VkCommandBuffer commandBuffer = recording("pushConstant");
+    if (!commandBuffer)
+        return;
     const VulkanComputePipeline* p = resourceManager->getComputePipeline(pipeline);
     const VulkanPipelineLayout* layout = p ? resourceManager->getPipelineLayout(p->pipelineLayout) : nullptr;
     if (!layout)

@@ -33,11 +33,20 @@ public:
     void end() override;
 
     VulkanResourceManager* resourceManager = nullptr;
-    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    // The recorder the pass records into. Its command buffer is looked up for
+    // every command, so a recorder that was dropped stops the pass instead of
+    // leaving it writing into a freed command buffer. end() clears it.
+    Handle<CommandRecorder_t> parent;
     Handle<Device_t> device;
     Handle<RenderPass_t> renderPass;
     Handle<Framebuffer_t> framebuffer;
     Handle<GraphicsPipeline_t> pipeline;
+    bool ended = false;
+
+private:
+    // The command buffer to record `operation` into, or null (logged) when the
+    // pass has ended or its recorder is gone.
+    VkCommandBuffer recording(const char* operation) const;
 };
 
 class VulkanComputePassCommandRecorder : public ApiComputePassCommandRecorder {
@@ -53,12 +62,16 @@ public:
     void dispatchComputeIndirect(const std::vector<ComputeCommandIndirect>& commands) override;
     void dispatchComputeIndirect(const ComputeCommandIndirect& command) override;
     void pushConstant(const PushConstantRange& range, const void* data) override;
-    void end() override {}
+    void end() override;
 
     VulkanResourceManager* resourceManager = nullptr;
-    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    Handle<CommandRecorder_t> parent; // looked up for every command, as for render passes
     Handle<Device_t> device;
     Handle<ComputePipeline_t> pipeline;
+    bool ended = false;
+
+private:
+    VkCommandBuffer recording(const char* operation) const;
 };
 
 } // namespace TarnGpu

@@ -7,6 +7,14 @@
 
 namespace TarnGpu {
 
+// A depth-stencil resolve needs samples to resolve and a way to resolve them;
+// anything else is not a valid subpass.
+inline bool depthResolveIsValid(SampleCountFlagBits samples, ResolveModeFlagBits depthMode,
+                                ResolveModeFlagBits stencilMode) {
+    return uint32_t(samples) > 1 &&
+           (depthMode != ResolveModeFlagBits::None || stencilMode != ResolveModeFlagBits::None);
+}
+
 // What a render pass is made of. Formats come from the attachments' views
 // (render-pass recorders) or from the pipeline options (pipelines). The
 // layouts and operations are the ones the render pass really uses, after the

@@ -34,13 +34,6 @@ void closeHandle(int& fd) {
 VulkanResourceManager::VulkanResourceManager() = default;
 VulkanResourceManager::~VulkanResourceManager() = default;
 
-VulkanDevice* VulkanResourceManager::liveDeviceOf(const Handle<Device_t>& device, std::string_view kind) {
-    VulkanDevice* vulkanDevice = m_devices.get(device);
-    if (!vulkanDevice)
-        Logger::logger()->warn("A {} was deleted after its device; only its handle is released", kind);
-    return vulkanDevice;
-}
-
 // --- Swapchain -------------------------------------------------------------
 
 Handle<Swapchain_t> VulkanResourceManager::createSwapchain(const Handle<Device_t>& deviceHandle,
@@ -57,6 +50,19 @@ Handle<Swapchain_t> VulkanResourceManager::createSwapchain(const Handle<Device_t
     info.imageFormat = static_cast<VkFormat>(options.format);
     info.imageColorSpace = static_cast<VkColorSpaceKHR>(options.colorSpace);
     info.imageExtent = {options.imageExtent.width, options.imageExtent.height};
+    // The window may have changed size since the caller asked for the
+    // surface's extent; an extent outside the surface's current limits is not
+    // a valid swapchain.
+    if (const VulkanAdapter* adapter = m_adapters.get(device->adapter)) {
+        VkSurfaceCapabilitiesKHR caps{};
+        if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(adapter->physicalDevice, surface->surface, &caps) ==
+            VK_SUCCESS) {
+            info.imageExtent.width =
+                std::clamp(info.imageExtent.width, caps.minImageExtent.width, caps.maxImageExtent.width);
+            info.imageExtent.height =
+                std::clamp(info.imageExtent.height, caps.minImageExtent.height, caps.maxImageExtent.height);
+        }
+    }
     info.imageArrayLayers = options.imageLayers;
     info.imageUsage = options.imageUsageFlags.toInt();
     info.imageSharingMode = static_cast<VkSharingMode>(options.imageSharingMode);
@@ -82,22 +88,28 @@ Handle<Swapchain_t> VulkanResourceManager::createSwapchain(const Handle<Device_t
     swapchain.swapchain = vkSwapchain;
     swapchain.device = deviceHandle;
     swapchain.format = options.format;
-    swapchain.extent = options.imageExtent;
+    swapchain.extent = {info.imageExtent.width, info.imageExtent.height};
     swapchain.layers = options.imageLayers;
     swapchain.usage = options.imageUsageFlags;
     return m_swapchains.emplace(std::move(swapchain));
 }
 
 void VulkanResourceManager::deleteSwapchain(const Handle<Swapchain_t>& handle) {
-    VulkanSwapchain* swapchain = m_swapchains.get(handle);
-    if (!swapchain)
-        return;
-    // The image wrappers die with their images; their own delete leaves them.
-    for (const auto& texture : swapchain->textures)
+    // The image wrappers die with their images at once; their own delete
+    // leaves them alone.
+    if (VulkanSwapchain* swapchain = m_swapchains.get(handle)) {
+        for (const auto& texture : swapchain->textures)
+            m_textures.remove(texture);
+        swapchain->textures.clear();
+    }
+    deleteChild(m_swapchains, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanSwapchain& swapchain) {
+    for (const auto& texture : swapchain.textures)
         m_textures.remove(texture);
-    if (const VulkanDevice* device = liveDeviceOf(swapchain->device, "swapchain"))
-        vkDestroySwapchainKHR(device->device, swapchain->swapchain, nullptr);
-    m_swapchains.remove(handle);
+    swapchain.textures.clear();
+    vkDestroySwapchainKHR(device.device, swapchain.swapchain, nullptr);
 }
 
 // --- Texture ---------------------------------------------------------------
@@ -169,16 +181,16 @@ Handle<Texture_t> VulkanResourceManager::createTexture(const Handle<Device_t>& d
 }
 
 void VulkanResourceManager::deleteTexture(const Handle<Texture_t>& handle) {
-    VulkanTexture* texture = m_textures.get(handle);
-    if (!texture || texture->ownedBySwapchain)
+    // A swapchain's image belongs to the swapchain and goes with it.
+    if (const VulkanTexture* texture = m_textures.get(handle); texture && texture->ownedBySwapchain)
         return;
-    closeHandle(texture->externalFd);
-    if (liveDeviceOf(texture->device, "texture"))
-        destroyTextureImage(*texture);
-    m_textures.remove(handle);
+    deleteChild(m_textures, handle);
 }
 
-void VulkanResourceManager::destroyTextureImage(VulkanTexture& texture) {
+void VulkanResourceManager::destroy(VulkanDevice&, VulkanTexture& texture) {
+    if (texture.ownedBySwapchain)
+        return;
+    closeHandle(texture.externalFd);
     if (texture.mapped)
         texture.allocator->unmap(texture.allocation);
     texture.mapped = nullptr;
@@ -226,26 +238,26 @@ Handle<TextureView_t> VulkanResourceManager::createTextureView(const Handle<Devi
         options.range.layerCount == remainingArrayLayers
             ? texture->arrayLayers - std::min(options.range.baseArrayLayer, texture->arrayLayers)
             : options.range.layerCount;
-    return m_textureViews.emplace(std::move(textureView));
+    const Handle<TextureView_t> handle = m_textureViews.emplace(std::move(textureView));
+    m_textureViews.get(handle)->self = handle;
+    return handle;
 }
 
 void VulkanResourceManager::deleteTextureView(const Handle<TextureView_t>& handle) {
-    VulkanTextureView* view = m_textureViews.get(handle);
-    if (!view)
-        return;
-    if (VulkanDevice* device = liveDeviceOf(view->device, "texture view")) {
-        // A framebuffer over this view can never be asked for again (the
-        // handle does not come back), and it would keep the image view in use.
-        std::erase_if(device->framebuffers, [this, &handle](const auto& entry) {
-            const auto& attachments = entry.first.attachments;
-            if (std::find(attachments.begin(), attachments.end(), handle) == attachments.end())
-                return false;
-            deleteFramebuffer(entry.second);
-            return true;
-        });
-        vkDestroyImageView(device->device, view->imageView, nullptr);
-    }
-    m_textureViews.remove(handle);
+    deleteChild(m_textureViews, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanTextureView& view) {
+    // A framebuffer over this view can never be asked for again (the handle
+    // does not come back), and it would keep the image view in use.
+    std::erase_if(device.framebuffers, [this, &view](const auto& entry) {
+        const auto& attachments = entry.first.attachments;
+        if (std::find(attachments.begin(), attachments.end(), view.self) == attachments.end())
+            return false;
+        deleteFramebuffer(entry.second);
+        return true;
+    });
+    vkDestroyImageView(device.device, view.imageView, nullptr);
 }
 
 // --- Buffer ----------------------------------------------------------------
@@ -302,25 +314,29 @@ Handle<Buffer_t> VulkanResourceManager::createBuffer(const Handle<Device_t>& dev
     }
 
     if (initialData) {
-        if (void* mapped = buffer.map()) {
-            std::memcpy(mapped, initialData, options.size);
-            buffer.flush();
-            buffer.unmap();
-        } else {
-            Logger::logger()->error("Unable to map buffer {} for its initial data", options.label);
+        void* mapped = buffer.map();
+        if (!mapped) {
+            // A buffer whose contents are undefined is no buffer to hand out.
+            Logger::logger()->error("Unable to map buffer {} for its initial data; it is not created",
+                                    options.label);
+            closeHandle(buffer.externalFd);
+            allocator->destroyBuffer(buffer.buffer, buffer.allocation);
+            return {};
         }
+        std::memcpy(mapped, initialData, options.size);
+        buffer.flush();
+        buffer.unmap();
     }
     return m_buffers.emplace(std::move(buffer));
 }
 
 void VulkanResourceManager::deleteBuffer(const Handle<Buffer_t>& handle) {
-    VulkanBuffer* buffer = m_buffers.get(handle);
-    if (!buffer)
-        return;
-    closeHandle(buffer->externalFd);
-    if (liveDeviceOf(buffer->device, "buffer"))
-        buffer->allocator->destroyBuffer(buffer->buffer, buffer->allocation);
-    m_buffers.remove(handle);
+    deleteChild(m_buffers, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice&, VulkanBuffer& buffer) {
+    closeHandle(buffer.externalFd);
+    buffer.allocator->destroyBuffer(buffer.buffer, buffer.allocation);
 }
 
 // --- Shader module ---------------------------------------------------------
@@ -348,12 +364,11 @@ Handle<ShaderModule_t> VulkanResourceManager::createShaderModule(const Handle<De
 }
 
 void VulkanResourceManager::deleteShaderModule(const Handle<ShaderModule_t>& handle) {
-    VulkanShaderModule* module = m_shaderModules.get(handle);
-    if (!module)
-        return;
-    if (const VulkanDevice* device = liveDeviceOf(module->device, "shader module"))
-        vkDestroyShaderModule(device->device, module->shaderModule, nullptr);
-    m_shaderModules.remove(handle);
+    deleteChild(m_shaderModules, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanShaderModule& module) {
+    vkDestroyShaderModule(device.device, module.shaderModule, nullptr);
 }
 
 // --- Bind group layout and pipeline layout ---------------------------------
@@ -407,16 +422,24 @@ VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandl
     bindGroupLayout.descriptorSetLayout = layout;
     bindGroupLayout.device = deviceHandle;
     bindGroupLayout.updateAfterBind = updateAfterBind;
+    for (const auto& binding : options.bindings) {
+        const uint32_t type = uint32_t(binding.resourceType);
+        if (type >= kDescriptorTypeCount)
+            continue;
+        if (binding.flags.testFlag(ResourceBindingFlagBits::VariableBindGroupEntriesCountBit))
+            bindGroupLayout.variableCountType = int32_t(type);
+        else
+            bindGroupLayout.descriptorCounts[type] += binding.count;
+    }
     return m_bindGroupLayouts.emplace(std::move(bindGroupLayout));
 }
 
 void VulkanResourceManager::deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) {
-    VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(handle);
-    if (!layout)
-        return;
-    if (const VulkanDevice* device = liveDeviceOf(layout->device, "bind group layout"))
-        vkDestroyDescriptorSetLayout(device->device, layout->descriptorSetLayout, nullptr);
-    m_bindGroupLayouts.remove(handle);
+    deleteChild(m_bindGroupLayouts, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanBindGroupLayout& layout) {
+    vkDestroyDescriptorSetLayout(device.device, layout.descriptorSetLayout, nullptr);
 }
 
 Handle<PipelineLayout_t> VulkanResourceManager::createPipelineLayout(const Handle<Device_t>& deviceHandle,
@@ -455,12 +478,11 @@ Handle<PipelineLayout_t> VulkanResourceManager::createPipelineLayout(const Handl
 }
 
 void VulkanResourceManager::deletePipelineLayout(const Handle<PipelineLayout_t>& handle) {
-    VulkanPipelineLayout* layout = m_pipelineLayouts.get(handle);
-    if (!layout)
-        return;
-    if (const VulkanDevice* device = liveDeviceOf(layout->device, "pipeline layout"))
-        vkDestroyPipelineLayout(device->device, layout->pipelineLayout, nullptr);
-    m_pipelineLayouts.remove(handle);
+    deleteChild(m_pipelineLayouts, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanPipelineLayout& layout) {
+    vkDestroyPipelineLayout(device.device, layout.pipelineLayout, nullptr);
 }
 
 // --- Bind group ------------------------------------------------------------
@@ -492,17 +514,27 @@ Handle<BindGroup_t> VulkanResourceManager::createBindGroup(const Handle<Device_t
         return vkAllocateDescriptorSets(device->device, &info, set);
     };
 
+    // A set that no pool can hold would otherwise make a new pool on every
+    // attempt, and fail in it too.
+    std::array<uint32_t, kDescriptorTypeCount> needed = layout->descriptorCounts;
+    if (layout->variableCountType >= 0)
+        needed[size_t(layout->variableCountType)] += variableCount;
+    for (uint32_t type = 0; type < kDescriptorTypeCount; ++type) {
+        if (needed[type] > VulkanDevice::descriptorPoolCapacity(type)) {
+            Logger::logger()->error(
+                "A bind group needs {} descriptors of type {}; a descriptor pool holds {}", needed[type],
+                type, VulkanDevice::descriptorPoolCapacity(type));
+            return {};
+        }
+    }
+
     VkDescriptorSet set = VK_NULL_HANDLE;
-    VkDescriptorPool pool = device->currentDescriptorPool(layout->updateAfterBind);
+    const auto [result, pool] = allocateFromPools(
+        device->descriptorPoolList(layout->updateAfterBind),
+        [&](VkDescriptorPool p) { return allocate(p, &set); },
+        [&] { return device->addDescriptorPool(layout->updateAfterBind); });
     if (pool == VK_NULL_HANDLE)
         return {};
-    VkResult result = allocate(pool, &set);
-    if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
-        pool = device->addDescriptorPool(layout->updateAfterBind);
-        if (pool == VK_NULL_HANDLE)
-            return {};
-        result = allocate(pool, &set);
-    }
     if (result != VK_SUCCESS) {
         Logger::logger()->error("Error when allocating descriptor set: {}", int(result));
         return {};
@@ -520,12 +552,12 @@ Handle<BindGroup_t> VulkanResourceManager::createBindGroup(const Handle<Device_t
 }
 
 void VulkanResourceManager::deleteBindGroup(const Handle<BindGroup_t>& handle) {
-    VulkanBindGroup* bindGroup = m_bindGroups.get(handle);
-    if (!bindGroup)
-        return;
-    if (const VulkanDevice* device = liveDeviceOf(bindGroup->device, "bind group"))
-        vkFreeDescriptorSets(device->device, bindGroup->descriptorPool, 1, &bindGroup->descriptorSet);
-    m_bindGroups.remove(handle);
+    deleteChild(m_bindGroups, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanBindGroup& bindGroup) {
+    vkFreeDescriptorSets(device.device, bindGroup.descriptorPool, 1, &bindGroup.descriptorSet);
+    device.descriptorSetFreed(bindGroup.descriptorPool);
 }
 
 // --- Sampler ---------------------------------------------------------------
@@ -571,12 +603,11 @@ float samplerMaxLod(float lodMaxClamp) {
 }
 
 void VulkanResourceManager::deleteSampler(const Handle<Sampler_t>& handle) {
-    VulkanSampler* sampler = m_samplers.get(handle);
-    if (!sampler)
-        return;
-    if (const VulkanDevice* device = liveDeviceOf(sampler->device, "sampler"))
-        vkDestroySampler(device->device, sampler->sampler, nullptr);
-    m_samplers.remove(handle);
+    deleteChild(m_samplers, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanSampler& sampler) {
+    vkDestroySampler(device.device, sampler.sampler, nullptr);
 }
 
 // --- Fence and semaphore ---------------------------------------------------
@@ -609,6 +640,7 @@ Handle<Fence_t> VulkanResourceManager::createFence(const Handle<Device_t>& devic
     }
     device->setObjectName(VK_OBJECT_TYPE_FENCE, uint64_t(vkFence), options.label);
     VulkanFence fence;
+    fence.resourceManager = this;
     fence.fence = vkFence;
     fence.vkDevice = device->device;
     fence.device = deviceHandle;
@@ -621,17 +653,18 @@ Handle<Fence_t> VulkanResourceManager::createFence(const Handle<Device_t>& devic
         if (device->vkGetFenceFdKHR(device->device, &fdInfo, &fence.externalHandle) != VK_SUCCESS)
             fence.externalHandle = -1;
     }
-    return m_fences.emplace(std::move(fence));
+    const Handle<Fence_t> handle = m_fences.emplace(std::move(fence));
+    m_fences.get(handle)->self = handle;
+    return handle;
 }
 
 void VulkanResourceManager::deleteFence(const Handle<Fence_t>& handle) {
-    VulkanFence* fence = m_fences.get(handle);
-    if (!fence)
-        return;
-    closeHandle(fence->externalHandle);
-    if (liveDeviceOf(fence->device, "fence"))
-        vkDestroyFence(fence->vkDevice, fence->fence, nullptr);
-    m_fences.remove(handle);
+    deleteChild(m_fences, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanFence& fence) {
+    closeHandle(fence.externalHandle);
+    vkDestroyFence(device.device, fence.fence, nullptr);
 }
 
 Handle<GpuSemaphore_t> VulkanResourceManager::createGpuSemaphore(const Handle<Device_t>& deviceHandle,
@@ -674,13 +707,12 @@ Handle<GpuSemaphore_t> VulkanResourceManager::createGpuSemaphore(const Handle<De
 }
 
 void VulkanResourceManager::deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) {
-    VulkanGpuSemaphore* semaphore = m_semaphores.get(handle);
-    if (!semaphore)
-        return;
-    closeHandle(semaphore->externalHandle);
-    if (const VulkanDevice* device = liveDeviceOf(semaphore->device, "semaphore"))
-        vkDestroySemaphore(device->device, semaphore->semaphore, nullptr);
-    m_semaphores.remove(handle);
+    deleteChild(m_semaphores, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
+    closeHandle(semaphore.externalHandle);
+    vkDestroySemaphore(device.device, semaphore.semaphore, nullptr);
 }
 
 // --- Command buffers and recorders -----------------------------------------
@@ -731,13 +763,11 @@ Handle<CommandBuffer_t> VulkanResourceManager::createCommandBuffer(const Handle<
 }
 
 void VulkanResourceManager::deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) {
-    VulkanCommandBuffer* commandBuffer = m_commandBuffers.get(handle);
-    if (!commandBuffer)
-        return;
-    if (liveDeviceOf(commandBuffer->device, "command buffer"))
-        vkFreeCommandBuffers(commandBuffer->vkDevice, commandBuffer->commandPool, 1,
-                             &commandBuffer->commandBuffer);
-    m_commandBuffers.remove(handle);
+    deleteChild(m_commandBuffers, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer) {
+    vkFreeCommandBuffers(device.device, commandBuffer.commandPool, 1, &commandBuffer.commandBuffer);
 }
 
 Handle<CommandRecorder_t>
@@ -755,6 +785,7 @@ VulkanResourceManager::createCommandRecorder(const Handle<Device_t>& deviceHandl
     recorder.resourceManager = this;
     recorder.commandPool = commandBuffer->commandPool;
     recorder.commandBuffer = commandBufferHandle;
+    recorder.recordingBuffer = commandBuffer->commandBuffer;
     recorder.device = deviceHandle;
     return m_commandRecorders.emplace(std::move(recorder));
 }
@@ -775,20 +806,35 @@ Handle<ComputePassCommandRecorder_t> VulkanResourceManager::createComputePassCom
         Logger::logger()->error("Could not find a valid command recorder");
         return {};
     }
+    if (!commandRecorder->canBeginPass())
+        return {};
     VulkanComputePassCommandRecorder recorder;
     recorder.resourceManager = this;
-    recorder.commandBuffer = commandRecorder->vkCommandBuffer();
+    recorder.parent = commandRecorderHandle;
     recorder.device = deviceHandle;
+    commandRecorder->openPass = VulkanCommandRecorder::OpenPass::Compute;
     return m_computePassRecorders.emplace(std::move(recorder));
 }
 
 void VulkanResourceManager::deleteComputePassCommandRecorder(
     const Handle<ComputePassCommandRecorder_t>& handle) {
+    if (VulkanComputePassCommandRecorder* pass = m_computePassRecorders.get(handle);
+        pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
+        Logger::logger()->error("A compute pass was dropped without end(); it is ended now");
+        pass->end();
+    }
     m_computePassRecorders.remove(handle);
 }
 
 void VulkanResourceManager::deleteRenderPassCommandRecorder(
     const Handle<RenderPassCommandRecorder_t>& handle) {
+    // Left open, the pass would make every later command of its recorder, and
+    // its finish(), invalid.
+    if (VulkanRenderPassCommandRecorder* pass = m_renderPassRecorders.get(handle);
+        pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
+        Logger::logger()->error("A render pass was dropped without end(); it is ended now");
+        pass->end();
+    }
     m_renderPassRecorders.remove(handle);
 }
 
@@ -813,12 +859,18 @@ VulkanResourceManager::createTimestampQueryRecorder(const Handle<Device_t>& devi
         return {};
     }
     // The range may have served an earlier recorder; queries must be reset
-    // before they are written again, and a reset cannot happen inside a pass.
-    const VkCommandBuffer commandBuffer = commandRecorder->vkCommandBuffer();
-    vkCmdResetQueryPool(commandBuffer, pool, *first, queryCount);
+    // before they are written again, and a reset cannot happen inside a
+    // render pass.
+    if (commandRecorder->openPass == VulkanCommandRecorder::OpenPass::Render) {
+        Logger::logger()->error("Cannot begin timestamp recording inside a render pass");
+        device->releaseTimestampRange(*first);
+        return {};
+    }
+    vkCmdResetQueryPool(commandRecorder->vkCommandBuffer(), pool, *first, queryCount);
 
     VulkanTimestampQueryRecorder recorder;
-    recorder.commandBuffer = commandBuffer;
+    recorder.resourceManager = this;
+    recorder.parent = commandRecorderHandle;
     recorder.queryPool = pool;
     recorder.vkDevice = device->device;
     recorder.device = deviceHandle;
@@ -830,12 +882,12 @@ VulkanResourceManager::createTimestampQueryRecorder(const Handle<Device_t>& devi
 }
 
 void VulkanResourceManager::deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) {
-    VulkanTimestampQueryRecorder* recorder = m_timestampRecorders.get(handle);
-    if (!recorder)
-        return;
-    if (VulkanDevice* device = m_devices.get(recorder->device))
-        device->releaseTimestampRange(recorder->firstQuery);
-    m_timestampRecorders.remove(handle);
+    // Its range may not serve another recorder before the GPU wrote it.
+    deleteChild(m_timestampRecorders, handle);
+}
+
+void VulkanResourceManager::destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder) {
+    device.releaseTimestampRange(recorder.firstQuery);
 }
 
 } // namespace TarnGpu

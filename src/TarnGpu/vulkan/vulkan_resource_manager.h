@@ -167,8 +167,14 @@ public:
     void deleteFence(const Handle<Fence_t>& handle) override;
     VulkanFence* getFence(const Handle<Fence_t>& handle) override { return m_fences.get(handle); }
 
-    // How many objects of each kind are alive, for leak checks.
+    // How many objects of each kind are alive, for leak checks: every pool,
+    // the device's render-pass and framebuffer caches included.
     struct LiveObjectCounts {
+        uint32_t instances = 0;
+        uint32_t adapters = 0;
+        uint32_t devices = 0;
+        uint32_t queues = 0;
+        uint32_t surfaces = 0;
         uint32_t swapchains = 0;
         uint32_t textures = 0;
         uint32_t textureViews = 0;
@@ -179,26 +185,60 @@ public:
         uint32_t computePipelines = 0;
         uint32_t gpuSemaphores = 0;
         uint32_t commandRecorders = 0;
+        uint32_t renderPassRecorders = 0;
+        uint32_t computePassRecorders = 0;
+        uint32_t timestampRecorders = 0;
         uint32_t commandBuffers = 0;
         uint32_t bindGroups = 0;
         uint32_t bindGroupLayouts = 0;
         uint32_t samplers = 0;
         uint32_t fences = 0;
+        uint32_t renderPasses = 0;
         uint32_t framebuffers = 0;
         friend bool operator==(const LiveObjectCounts&, const LiveObjectCounts&) = default;
         // Objects of every kind together.
         uint64_t total() const noexcept {
-            return uint64_t(swapchains) + textures + textureViews + buffers + shaderModules +
-                   pipelineLayouts + graphicsPipelines + computePipelines + gpuSemaphores + commandRecorders +
-                   commandBuffers + bindGroups + bindGroupLayouts + samplers + fences + framebuffers;
+            return uint64_t(instances) + adapters + devices + queues + surfaces + swapchains + textures +
+                   textureViews + buffers + shaderModules + pipelineLayouts + graphicsPipelines +
+                   computePipelines + gpuSemaphores + commandRecorders + renderPassRecorders +
+                   computePassRecorders + timestampRecorders + commandBuffers + bindGroups +
+                   bindGroupLayouts + samplers + fences + renderPasses + framebuffers;
+        }
+        // Without what lives as long as its device or instance (the instance,
+        // adapters, device, queues, surfaces and the cached render passes):
+        // what a program makes and gives up while it runs.
+        LiveObjectCounts madeOnDevices() const noexcept {
+            LiveObjectCounts counts = *this;
+            counts.instances = counts.adapters = counts.devices = counts.queues = counts.surfaces = 0;
+            counts.renderPasses = 0;
+            return counts;
         }
     };
     LiveObjectCounts liveObjectCounts() const noexcept {
-        return {m_swapchains.size(),        m_textures.size(),         m_textureViews.size(),
-                m_buffers.size(),           m_shaderModules.size(),    m_pipelineLayouts.size(),
-                m_graphicsPipelines.size(), m_computePipelines.size(), m_semaphores.size(),
-                m_commandRecorders.size(),  m_commandBuffers.size(),   m_bindGroups.size(),
-                m_bindGroupLayouts.size(),  m_samplers.size(),         m_fences.size(),
+        return {m_instances.size(),
+                m_adapters.size(),
+                m_devices.size(),
+                m_queues.size(),
+                m_surfaces.size(),
+                m_swapchains.size(),
+                m_textures.size(),
+                m_textureViews.size(),
+                m_buffers.size(),
+                m_shaderModules.size(),
+                m_pipelineLayouts.size(),
+                m_graphicsPipelines.size(),
+                m_computePipelines.size(),
+                m_semaphores.size(),
+                m_commandRecorders.size(),
+                m_renderPassRecorders.size(),
+                m_computePassRecorders.size(),
+                m_timestampRecorders.size(),
+                m_commandBuffers.size(),
+                m_bindGroups.size(),
+                m_bindGroupLayouts.size(),
+                m_samplers.size(),
+                m_fences.size(),
+                m_renderPasses.size(),
                 m_framebuffers.size()};
     }
 
@@ -231,14 +271,52 @@ public:
     }
     void deleteFramebuffer(const Handle<Framebuffer_t>& handle);
 
+    // Submission bookkeeping of the deletion queue. A submit on `queue` takes
+    // the next serial of its device; a fence that signalled, an idle queue or
+    // an idle device tell which serials the GPU has passed, and whatever was
+    // given up before them is released.
+    uint64_t beginSubmission(VulkanQueue& queue, VulkanFence* signalFence);
+    void fenceSignalled(VulkanFence& fence);
+    void queueIdle(VulkanQueue& queue);
+    void deviceIdle(VulkanDevice& device);
+    // The newest serial up to which every submission of `device` is complete.
+    uint64_t computeCompletedSerial(const VulkanDevice& device);
+    void releaseCompleted(VulkanDevice& device);
+
 private:
-    // The device a child is deleted on, or null (with a warning) when the
-    // device went first and the child's Vulkan object with it.
-    VulkanDevice* liveDeviceOf(const Handle<Device_t>& device, std::string_view kind);
-    void destroyTextureImage(VulkanTexture& texture);
-    // Destroys the Vulkan objects of everything still made on `device`, so
-    // that the device can go; their handles stay until they are deleted.
-    void releaseChildrenOf(const Handle<Device_t>& device, VulkanDevice& vulkanDevice);
+    // The one way each kind's Vulkan objects are released, used alike by its
+    // delete, by the deletion queue and by the teardown of its device.
+    void destroy(VulkanDevice& device, VulkanSwapchain& swapchain);
+    void destroy(VulkanDevice& device, VulkanTexture& texture);
+    void destroy(VulkanDevice& device, VulkanTextureView& view);
+    void destroy(VulkanDevice& device, VulkanBuffer& buffer);
+    void destroy(VulkanDevice& device, VulkanShaderModule& module);
+    void destroy(VulkanDevice& device, VulkanPipelineLayout& layout);
+    void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline);
+    void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
+    void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore);
+    void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer);
+    void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup);
+    void destroy(VulkanDevice& device, VulkanBindGroupLayout& layout);
+    void destroy(VulkanDevice& device, VulkanSampler& sampler);
+    void destroy(VulkanDevice& device, VulkanFence& fence);
+    void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder);
+    // Recorders hold no Vulkan object of their own.
+    void destroy(VulkanDevice&, VulkanCommandRecorder&) {}
+    void destroy(VulkanDevice&, VulkanRenderPassCommandRecorder&) {}
+    void destroy(VulkanDevice&, VulkanComputePassCommandRecorder&) {}
+
+    // Deletes a child of a device: at once when the GPU has passed every
+    // submission so far, else through the device's deletion queue. The handle
+    // stops resolving either way.
+    template <typename T, typename H>
+    void deleteChild(Pool<T, H>& pool, const Handle<H>& handle);
+    // Destroys every live object of `pool` made on `device` and frees its slot,
+    // so that every handle to it resolves to nothing. Returns how many there
+    // were.
+    template <typename T, typename H>
+    size_t releaseChildren(Pool<T, H>& pool, const Handle<Device_t>& handle, VulkanDevice& device);
+    void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
     Pool<VulkanInstance, Instance_t> m_instances;
     Pool<VulkanAdapter, Adapter_t> m_adapters;
@@ -266,5 +344,36 @@ private:
     Pool<VulkanRenderPass, RenderPass_t> m_renderPasses;
     Pool<VulkanFramebuffer, Framebuffer_t> m_framebuffers;
 };
+
+template <typename T, typename H>
+void VulkanResourceManager::deleteChild(Pool<T, H>& pool, const Handle<H>& handle) {
+    T* object = pool.get(handle);
+    if (!object)
+        return;
+    // A live child always has a live device: the device's teardown frees the
+    // slots of everything made on it.
+    if (VulkanDevice* device = m_devices.get(object->device)) {
+        if (device->completedSerial >= device->submissionSerial)
+            destroy(*device, *object);
+        else
+            device->pendingDeletions.push(device->submissionSerial, std::move(*object));
+    }
+    pool.remove(handle);
+}
+
+template <typename T, typename H>
+size_t VulkanResourceManager::releaseChildren(Pool<T, H>& pool, const Handle<Device_t>& handle,
+                                              VulkanDevice& device) {
+    size_t count = 0;
+    for (const auto& child : pool.liveHandles()) {
+        T* object = pool.get(child);
+        if (object->device != handle)
+            continue;
+        destroy(device, *object);
+        pool.remove(child);
+        ++count;
+    }
+    return count;
+}
 
 } // namespace TarnGpu

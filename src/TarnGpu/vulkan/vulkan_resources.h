@@ -6,9 +6,14 @@
 #include "TarnGpu/api/api_objects.h"
 #include "TarnGpu/handle.h"
 
+#include <array>
 #include <vulkan/vulkan.h>
 
 namespace TarnGpu {
+
+// The descriptor types a bind group layout can hold: Vulkan's types 0 to 10,
+// samplers to input attachments.
+inline constexpr uint32_t kDescriptorTypeCount = 11;
 
 struct VulkanSurface : public ApiSurface {
     VulkanSurface() = default;
@@ -25,7 +30,8 @@ struct VulkanTextureView : public ApiTextureView {
     VkImageView imageView = VK_NULL_HANDLE;
     Handle<Texture_t> texture;
     Handle<Device_t> device;
-    uint32_t layerCount = 1; // layers the view covers, "remaining" resolved
+    Handle<TextureView_t> self; // the framebuffers over it are found by it
+    uint32_t layerCount = 1;    // layers the view covers, "remaining" resolved
 };
 
 struct VulkanSampler : public ApiSampler {
@@ -47,6 +53,10 @@ struct VulkanBindGroupLayout : public ApiBindGroupLayout {
     VkDescriptorSetLayout descriptorSetLayout = VK_NULL_HANDLE;
     Handle<Device_t> device;
     bool updateAfterBind = false; // its sets need an update-after-bind pool
+    // Descriptors of each type one set takes, by Vulkan descriptor type; the
+    // variable-count binding (if any) is counted by the bind group.
+    std::array<uint32_t, kDescriptorTypeCount> descriptorCounts{};
+    int32_t variableCountType = -1;
 };
 
 struct VulkanGraphicsPipeline : public ApiGraphicsPipeline {

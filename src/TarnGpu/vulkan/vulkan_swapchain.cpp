@@ -48,7 +48,7 @@ PresentResult VulkanSwapchain::getNextImageIndex(uint32_t& imageIndex,
     const VulkanGpuSemaphore* acquired = resourceManager->getGpuSemaphore(semaphore);
     if (!acquired) {
         Logger::logger()->error("Cannot acquire a swapchain image without a valid semaphore to signal");
-        return PresentResult::DeviceLost;
+        return PresentResult::InvalidArgument;
     }
     const VkSemaphore vkSemaphore = acquired->semaphore;
     const VkResult result =

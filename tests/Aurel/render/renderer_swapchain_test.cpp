@@ -35,7 +35,7 @@ protected:
         engine.reset();
         if (device.isValid()) {
             device.waitUntilIdle();
-            EXPECT_EQ(api.vulkanResourceManager()->liveObjectCounts(),
+            EXPECT_EQ(api.vulkanResourceManager()->liveObjectCounts().madeOnDevices(),
                       TarnGpu::VulkanResourceManager::LiveObjectCounts{})
                 << "GPU objects left behind";
             EXPECT_EQ(api.vulkanResourceManager()->getDevice(device.handle())->allocator->allocationCount(),

@@ -109,9 +109,10 @@ TEST_F(RendererFrameTest, FollowsTheExtentWatcher) {
     EXPECT_EQ(at(algorithm->lastFramePixels(), 50, 25, 20), gpu_test::kRed);
 }
 
-// A mesh that leaves the scene keeps its GPU buffer while a frame in flight
-// may read it: both frame slots must have come round once more.
-TEST_F(RendererFrameTest, ARemovedMeshKeepsItsBufferUntilBothFrameSlotsHavePassed) {
+// A mesh that leaves the scene gives its GPU buffer up; the GPU layer keeps
+// the memory while a submitted frame may read it. These frames are waited
+// for, so once the next one is done nothing of the buffer is left.
+TEST_F(RendererFrameTest, ARemovedMeshReleasesItsBufferOnceNoFrameCanReadIt) {
     glm::vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
     Aurel::Entity* root = setRoot();
     aurel_test::Triangle triangle =
@@ -129,9 +130,6 @@ TEST_F(RendererFrameTest, ARemovedMeshKeepsItsBufferUntilBothFrameSlotsHavePasse
     frames(1);
     EXPECT_EQ(renderer().meshes().size(), 0u);
     EXPECT_EQ(renderer().buffers().find(vertices), nullptr);
-    EXPECT_TRUE(manager()->getBuffer(handle)) << "the previous frame may still read it";
-    EXPECT_EQ(liveAllocations(), allocations);
-
     frames(1);
     EXPECT_FALSE(manager()->getBuffer(handle));
     EXPECT_EQ(liveAllocations(), allocations - 1);

@@ -1,7 +1,6 @@
 #include "Aurel/gui/render/resource_deleter.h"
 #include "TarnGpu/device.h"
 #include "gpu_test_support.h"
-#include "named_log_capture.h"
 
 namespace {
 
@@ -13,60 +12,42 @@ protected:
 
     TarnGpu::Buffer makeBuffer() {
         return device.createBuffer({.size = 256,
-                                    .usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit,
-                                    .memoryUsage = TarnGpu::MemoryUsage::CpuToGpu});
+                                    .usage = TarnGpu::BufferUsageFlagBits::TransferDstBit,
+                                    .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
     }
-
-    aurel_test::NamedLogCapture log{"renderer"};
 };
 
-// The renderer's order: preparing slot s releases slot s, then the frame
-// records (and may give up objects), then the next slot is prepared.
-TEST_F(ResourceDeleterTest, ObjectLivesUntilBothSlotsHavePassed) {
+// The renderer's order: preparing slot s waits for its fence and releases the
+// slot, then the frame records (and may give up what it records with), then
+// it is submitted. What was given up stays usable until the frame is over,
+// and its memory stays until the GPU is done with the frame.
+TEST_F(ResourceDeleterTest, AnObjectOutlivesTheFrameThatGaveItUpAndTheGpuWork) {
     ResourceDeleter deleter;
     const size_t before = liveAllocations();
-    deleter.releaseFrameSlot(0); // slot 0 prepared
-    {
-        auto buffer = makeBuffer();
-        ASSERT_TRUE(buffer.isValid());
-        deleter.deleteLater(std::move(buffer));
-    }
-    EXPECT_EQ(liveAllocations(), before + 1);
-
-    deleter.releaseFrameSlot(1); // slot 1 prepared: slot 0's frame may still run
-    EXPECT_EQ(liveAllocations(), before + 1);
-    EXPECT_EQ(deleter.pendingCount(), 1u);
-
-    deleter.releaseFrameSlot(0); // slot 0's fence waited on: nothing uses it
-    EXPECT_EQ(liveAllocations(), before);
-    EXPECT_EQ(deleter.batchCount(), 0u);
-    EXPECT_EQ(log.count(spdlog::level::warn, "still potentially referenced"), 0u);
-}
-
-// Objects given up in different frames go in different batches, each after
-// its own two slots.
-TEST_F(ResourceDeleterTest, EachFrameHasItsOwnBatch) {
-    ResourceDeleter deleter;
-    const size_t before = liveAllocations();
+    TarnGpu::Fence frameFence = device.createFence();
     deleter.releaseFrameSlot(0);
-    deleter.deleteLater(makeBuffer());
-    deleter.deleteLater(makeBuffer()); // same frame, same batch
-    EXPECT_EQ(deleter.batchCount(), 1u);
+
+    TarnGpu::Buffer buffer = makeBuffer();
+    const TarnGpu::Handle<TarnGpu::Buffer_t> handle = buffer;
+    TarnGpu::CommandRecorder recorder = device.createCommandRecorder();
+    deleter.deleteLater(std::move(buffer));
+    EXPECT_NE(manager()->getBuffer(handle), nullptr) << "the frame still records with it";
+    recorder.clearBuffer({.dstBuffer = handle, .byteSize = 256, .clearValue = 0});
+    TarnGpu::CommandBuffer commands = recorder.finish();
+    ASSERT_EQ(queue.submit({.commandBuffers = {commands}, .signalFence = frameFence}),
+              TarnGpu::GpuResult::Success);
+    deleter.deleteLater(std::move(commands));
 
     deleter.releaseFrameSlot(1);
-    deleter.deleteLater(makeBuffer());
-    EXPECT_EQ(deleter.batchCount(), 2u);
-    EXPECT_EQ(liveAllocations(), before + 3);
+    EXPECT_EQ(deleter.pendingCount(), 0u);
+    EXPECT_EQ(manager()->getBuffer(handle), nullptr);
+    EXPECT_EQ(liveAllocations(), before + 1) << "the GPU may still be clearing it";
 
-    deleter.releaseFrameSlot(0);
-    EXPECT_EQ(liveAllocations(), before + 1)
-        << "the first frame's pair goes, the second frame's buffer stays";
-    deleter.releaseFrameSlot(1);
+    frameFence.wait();
     EXPECT_EQ(liveAllocations(), before);
-    EXPECT_EQ(deleter.batchCount(), 0u);
 }
 
-TEST_F(ResourceDeleterTest, MixedKindsAndInvalidObjects) {
+TEST_F(ResourceDeleterTest, InvalidObjectsAreIgnoredAndShutdownHandsEverythingOver) {
     ResourceDeleter deleter;
     const size_t before = liveAllocations();
     auto texture = device.createTexture({.format = TarnGpu::Format::R8G8B8A8_UNORM,
@@ -77,38 +58,13 @@ TEST_F(ResourceDeleterTest, MixedKindsAndInvalidObjects) {
     const auto viewHandle = view.handle();
     deleter.deleteLater(std::move(view));
     deleter.deleteLater(std::move(texture));
+    deleter.deleteLater(makeBuffer());
     deleter.deleteLater(TarnGpu::Buffer{}); // nothing to keep
-    EXPECT_EQ(deleter.pendingCount(), 2u);
+    EXPECT_EQ(deleter.pendingCount(), 3u);
 
-    deleter.releaseFrameSlot(0);
-    EXPECT_NE(manager()->getTextureView(viewHandle), nullptr);
-    deleter.releaseFrameSlot(1);
+    deleter.destroyEverything();
     EXPECT_EQ(manager()->getTextureView(viewHandle), nullptr);
-    EXPECT_EQ(liveAllocations(), before);
-}
-
-// Shutdown after the device went idle destroys everything without a warning;
-// dropping the deleter with batches still referenced is a mistake worth a line.
-TEST_F(ResourceDeleterTest, ShutdownAndEarlyDestruction) {
-    const size_t before = liveAllocations();
-    {
-        ResourceDeleter deleter;
-        deleter.deleteLater(makeBuffer());
-        device.waitUntilIdle();
-        deleter.destroyEverything();
-        EXPECT_EQ(liveAllocations(), before);
-    }
-    EXPECT_EQ(log.count(spdlog::level::warn, "still potentially referenced"), 0u);
-
-    {
-        ResourceDeleter deleter;
-        deleter.deleteLater(makeBuffer());
-        deleter.releaseFrameSlot(0);
-    }
-    EXPECT_EQ(liveAllocations(), before);
-    EXPECT_EQ(log.count(spdlog::level::warn,
-                        "Deleting resources scheduled in frame 0 which are still potentially referenced"),
-              1u);
+    EXPECT_EQ(liveAllocations(), before) << "nothing was in flight";
 }
 
 } // namespace

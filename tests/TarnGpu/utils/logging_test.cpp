@@ -1,7 +1,7 @@
 // The GPU layer obtains its logger by the process-wide rule, so a program that
 // routes its loggers through the factory hook gets the layer's messages too.
 // This program is on its own: the layer asks for its logger only once.
-#include "TarnFoundation/logging.h"
+#include "TarnLogging/logger_factory.h"
 #include "TarnGpu/utils/logging.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,12 @@ TEST(TarnGpuLogger, ComesFromTheLoggerFactoryHook) {
     auto made =
         std::make_shared<spdlog::logger>("TarnGpu", std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
     std::vector<std::string> asked;
-    TarnFoundation::setLoggerFactory([&](const std::string& name) {
+    TarnLogging::setLoggerFactory([&](const std::string& name) {
         asked.push_back(name);
         return made;
     });
     const auto logger = TarnGpu::Logger::logger();
-    TarnFoundation::setLoggerFactory({});
+    TarnLogging::setLoggerFactory({});
 
     EXPECT_EQ(logger, made);
     EXPECT_EQ(asked, std::vector<std::string>{"TarnGpu"});

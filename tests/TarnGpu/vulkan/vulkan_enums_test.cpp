@@ -64,6 +64,12 @@ TEST(VulkanEnums, PresentResultsAndResultTexts) {
         {VK_ERROR_DEVICE_LOST, PresentResult::DeviceLost},
         {VK_ERROR_OUT_OF_HOST_MEMORY, PresentResult::OutOfMemory},
         {VK_ERROR_OUT_OF_DEVICE_MEMORY, PresentResult::OutOfMemory},
+        // Anything the layer does not name is an error, never success.
+        {VK_ERROR_VALIDATION_FAILED_EXT, PresentResult::Error},
+        {VK_ERROR_UNKNOWN, PresentResult::Error},
+        {VK_NOT_READY, PresentResult::Error},
+        {VK_TIMEOUT, PresentResult::Error},
+        {VkResult(-123456), PresentResult::Error},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vkResultToPresentResult(c.result), c.expected) << c.result;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unordered_map>
 
@@ -39,9 +40,9 @@ protected:
             .viewCount = viewCount};
     }
 
-    // Copies every layer of `texture` into host memory, layer after layer.
-    std::vector<Rgba> readLayers(CommandRecorder& recorder, const Texture& texture, uint32_t layers,
-                                 Buffer& staging) {
+    // Records a copy of every layer of `texture` into `staging`, layer after
+    // layer; pixels() reads them once the commands have run.
+    void readLayers(CommandRecorder& recorder, const Texture& texture, uint32_t layers, Buffer& staging) {
         recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::ColorAttachmentOutputBit,
                                        .srcMask = AccessFlagBit::ColorAttachmentWriteBit,
                                        .dstStages = PipelineStageFlagBit::TransferBit,
@@ -54,7 +55,6 @@ protected:
                                       .dstBuffer = staging,
                                       .regions = {{.textureSubResource = {.layerCount = layers},
                                                    .textureExtent = {kWidth, kHeight, 1}}}});
-        return {};
     }
 
     static std::vector<Rgba> pixels(Buffer& staging, uint32_t layers) {
@@ -190,13 +190,19 @@ TEST_F(RenderPassTest, MultiviewDrawsBothEyesIntoTheirLayersInOnePass) {
 TEST_F(RenderPassTest, WithoutMultiviewTheFramebufferSpansTheTexturesLayers) {
     Texture target = createTarget(2);
     TextureView view = target.createView({.viewType = ViewType::ViewType2DArray});
+    Buffer staging = createStaging(2);
     submitAndWait([&](CommandRecorder& recorder) {
         auto pass = recorder.beginRenderPass(passOptions(view, kRed));
         const auto* backend = manager()->getRenderPassCommandRecorder(pass);
         EXPECT_EQ(manager()->getRenderPass(backend->renderPass)->viewMask, 0u);
         EXPECT_EQ(manager()->getFramebuffer(backend->framebuffer)->layers, 2u);
         pass.end();
+        readLayers(recorder, target, 2, staging);
     });
+    // The clear reaches every layer the framebuffer spans.
+    const auto image = pixels(staging, 2);
+    for (uint32_t layer : {0u, 1u})
+        EXPECT_EQ(at(image, layer, kWidth / 2, kHeight / 2), kRed) << "layer " << layer;
 }
 
 TEST_F(RenderPassTest, AOneLayerViewOfALayeredTextureGetsAOneLayerFramebuffer) {
@@ -246,6 +252,44 @@ TEST_F(RenderPassTest, TwoPassesOverOneDepthTargetAreOrderedAgainstEachOther) {
         readLayers(recorder, target, 1, staging);
     });
     EXPECT_EQ(at(pixels(staging, 1), 0, 3, 3), kGreen);
+}
+
+// A depth resolve needs samples and a resolve mode; without either a resolve
+// view is left out (the validation layer, whose messages fail the test, would
+// refuse the subpass) and the pass still clears.
+TEST_F(RenderPassTest, ADepthResolveIsLeftOutWhereItIsNotValid) {
+    Texture depth = device.createTexture({.format = Format::D32_SFLOAT,
+                                          .extent = {kWidth, kHeight, 1},
+                                          .usage = TextureUsageFlagBits::DepthStencilAttachmentBit});
+    Texture resolved = device.createTexture({.format = Format::D32_SFLOAT,
+                                             .extent = {kWidth, kHeight, 1},
+                                             .usage = TextureUsageFlagBits::DepthStencilAttachmentBit});
+    TextureView depthView = depth.createView();
+    TextureView resolvedView = resolved.createView();
+    Texture target = createTarget(1);
+    TextureView view = target.createView();
+    Buffer staging = createStaging(1);
+    for (const ResolveModeFlagBits mode : {ResolveModeFlagBits::None, ResolveModeFlagBits::SampleZero}) {
+        submitAndWait([&](CommandRecorder& recorder) {
+            auto options = passOptions(view, kGreen);
+            options.depthStencilAttachment = {.view = depthView,
+                                              .resolveView = resolvedView,
+                                              .initialLayout = TextureLayout::Undefined,
+                                              .finalLayout = TextureLayout::DepthStencilAttachmentOptimal,
+                                              .resolveFinalLayout =
+                                                  TextureLayout::DepthStencilAttachmentOptimal,
+                                              .depthResolveMode = mode};
+            auto pass = recorder.beginRenderPass(options);
+            ASSERT_TRUE(pass.isValid());
+            pass.end();
+            readLayers(recorder, target, 1, staging);
+        });
+        EXPECT_EQ(
+            LogCapture::instance().count(spdlog::level::warn, "The depth-stencil resolve view is not used"),
+            1u);
+        LogCapture::instance().take();
+        EXPECT_EQ(at(pixels(staging, 1), 0, 3, 3), kGreen);
+    }
 }
 
 TEST_F(RenderPassTest, AResolvedAttachmentKeepsItsSamplesOnlyWhenAsked) {
@@ -311,6 +355,159 @@ TEST_F(RenderPassTest, RecreatedTargetsLeaveNoFramebufferOverDeletedViews) {
         for (const auto& view : deletedViews)
             EXPECT_EQ(std::count(key.attachments.begin(), key.attachments.end(), view), 0);
     EXPECT_EQ(vulkanDevice()->renderPasses.size(), 1u) << "render passes do not depend on the views";
+}
+
+// Misuse of passes and recorders is refused with one error and records
+// nothing invalid: the recorder still finishes, the commands run clean under
+// validation and the pass's clear reaches the target.
+struct PassMisuse {
+    const char* name;
+    const char* error;
+    std::function<void(CommandRecorder&, RenderPassCommandRecorder&, const Handle<TextureView_t>&)> misuse;
+};
+
+void PrintTo(const PassMisuse& misuse, std::ostream* out) {
+    *out << misuse.name;
+}
+
+class PassMisuseTest : public RenderPassTest, public ::testing::WithParamInterface<PassMisuse> {};
+
+TEST_P(PassMisuseTest, IsRefusedWithOneErrorAndLeavesTheRecordingValid) {
+    Texture target = createTarget(1);
+    TextureView view = target.createView();
+    Buffer staging = createStaging(1);
+    CommandRecorder recorder = device.createCommandRecorder();
+    RenderPassCommandRecorder pass = recorder.beginRenderPass(passOptions(view, kGreen));
+    ASSERT_TRUE(pass.isValid());
+    LogCapture::instance().take();
+
+    GetParam().misuse(recorder, pass, view);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, GetParam().error), 1u);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, ""), 1u);
+    LogCapture::instance().take();
+
+    pass = {}; // ended by the case, or ended now with its own error
+    LogCapture::instance().take();
+    readLayers(recorder, target, 1, staging);
+    CommandBuffer commands = recorder.finish();
+    ASSERT_TRUE(commands.isValid());
+    Fence fence = device.createFence();
+    ASSERT_EQ(queue.submit({.commandBuffers = {commands}, .signalFence = fence}), GpuResult::Success);
+    fence.wait();
+    EXPECT_EQ(at(pixels(staging, 1), 0, kWidth / 2, kHeight / 2), kGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassMisuseTest,
+    ::testing::Values(
+        PassMisuse{"EndedTwice", "A render pass was ended twice",
+                   [](CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                       pass.end();
+                       pass.end();
+                   }},
+        PassMisuse{"DrawAfterEnd", "draw called on a render pass that has ended",
+                   [](CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                       pass.end();
+                       pass.draw(DrawCommand{.vertexCount = 3});
+                   }},
+        PassMisuse{"DroppedWithoutEnd", "A render pass was dropped without end(); it is ended now",
+                   [](CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                       pass = {};
+                   }},
+        PassMisuse{"RenderPassInsideAnother", "Cannot begin a pass while another pass is open",
+                   [](CommandRecorder& recorder, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>& view) {
+                       EXPECT_FALSE(
+                           recorder.beginRenderPass({.colorAttachments = {{.view = view}}}).isValid());
+                       pass.end();
+                   }},
+        PassMisuse{
+            "ComputePassInsideARenderPass", "Cannot begin a pass while another pass is open",
+            [](CommandRecorder& recorder, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                EXPECT_FALSE(recorder.beginComputePass().isValid());
+                pass.end();
+            }},
+        PassMisuse{
+            "FinishInsideAPass", "Cannot finish a command recorder while a pass is open",
+            [](CommandRecorder& recorder, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                EXPECT_FALSE(recorder.finish().isValid());
+                pass.end();
+            }},
+        PassMisuse{
+            "TimestampsBegunInsideAPass", "Cannot begin timestamp recording inside a render pass",
+            [](CommandRecorder& recorder, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                EXPECT_FALSE(recorder.beginTimestampRecording(2).isValid());
+                pass.end();
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderPassTest, FinishTwiceIsRefusedAndAPassOutlivingItsRecorderRecordsNothing) {
+    Texture target = createTarget(1);
+    TextureView view = target.createView();
+    {
+        CommandRecorder recorder = device.createCommandRecorder();
+        CommandBuffer commands = recorder.finish();
+        ASSERT_TRUE(commands.isValid());
+        LogCapture::instance().take();
+        // A second owner of the same command buffer would free it twice.
+        EXPECT_FALSE(recorder.finish().isValid());
+        EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "A command recorder was finished twice"),
+                  1u);
+        EXPECT_NE(manager()->getCommandBuffer(commands), nullptr);
+    }
+
+    RenderPassCommandRecorder orphan;
+    {
+        CommandRecorder recorder = device.createCommandRecorder();
+        orphan = recorder.beginRenderPass(passOptions(view, kRed));
+        ASSERT_TRUE(orphan.isValid());
+    } // the recorder and its command buffer are gone
+    LogCapture::instance().take();
+    orphan.draw(DrawCommand{.vertexCount = 3});
+    orphan.end();
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "whose command recorder is gone"), 2u);
+    orphan = {};
+    LogCapture::instance().take();
+}
+
+// Inside a multiview pass one write fills a query per view; the recorder
+// counts them so, and reads them back as that many values.
+TEST_F(RenderPassTest, ATimestampInsideAMultiviewPassFillsOneQueryPerView) {
+    constexpr uint32_t kViews = 2;
+    Texture target = createTarget(kViews);
+    TextureView view = target.createView({.viewType = ViewType::ViewType2DArray});
+    CommandRecorder recorder = device.createCommandRecorder();
+    TimestampQueryRecorder timestamps = recorder.beginTimestampRecording(3);
+    ASSERT_TRUE(timestamps.isValid());
+    timestamps.writeTimestamp(PipelineStageFlagBit::TopOfPipeBit);
+    auto pass = recorder.beginRenderPass(passOptions(view, kBlue, kViews));
+    ASSERT_TRUE(pass.isValid());
+    timestamps.writeTimestamp(PipelineStageFlagBit::BottomOfPipeBit);
+    EXPECT_EQ(manager()->getTimestampQueryRecorder(timestamps)->written, 1u + kViews);
+    LogCapture::instance().take();
+    // Full now: an overwrite needs a reset, which a render pass does not allow.
+    timestamps.writeTimestamp(PipelineStageFlagBit::BottomOfPipeBit);
+    timestamps.reset();
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err,
+                                           "Cannot overwrite a timestamp query inside a render pass"),
+              1u);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err,
+                                           "Cannot reset timestamp queries inside a render pass"),
+              1u);
+    LogCapture::instance().take();
+    pass.end();
+    CommandBuffer commands = recorder.finish();
+    Fence fence = device.createFence();
+    ASSERT_EQ(queue.submit({.commandBuffers = {commands}, .signalFence = fence}), GpuResult::Success);
+    fence.wait();
+
+    const auto results = timestamps.queryResults();
+    ASSERT_EQ(results.size(), 1u + kViews);
+    EXPECT_TRUE(results[0].has_value());
+    EXPECT_TRUE(results[1].has_value()) << "the first view's query holds the timestamp";
+    // The other views' queries hold zero; lavapipe leaves them unavailable,
+    // and an unavailable query must come back as not ready, never as a value.
+    EXPECT_TRUE(!results[2].has_value() || *results[2] == 0u);
 }
 
 TEST(RenderPassCacheKeys, KeysThatHashAlikeStillCompareByTheirContents) {

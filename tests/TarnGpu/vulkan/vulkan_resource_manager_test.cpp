@@ -194,6 +194,47 @@ TEST_F(ResourceManagerTest, BindGroupsKeepComingBeyondOnePoolsWorth) {
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "Error when allocating descriptor set"), 0u);
 }
 
+// Every descriptor type a layout can name fits the first pool: no pool after
+// pool for a set that fits none of them.
+class DescriptorTypeTest : public ResourceManagerTest,
+                           public ::testing::WithParamInterface<ResourceBindingType> {};
+
+TEST_P(DescriptorTypeTest, ALayoutOfTheTypeGetsItsSetFromTheFirstPool) {
+    BindGroupLayout layout = device.createBindGroupLayout(
+        {.bindings = {
+             {.binding = 0, .resourceType = GetParam(), .shaderStages = ShaderStageFlagBits::FragmentBit}}});
+    ASSERT_TRUE(layout.isValid());
+    BindGroup group = device.createBindGroup({.layout = layout});
+    EXPECT_TRUE(group.isValid());
+    EXPECT_EQ(vulkanDevice()->descriptorPools.size(), 1u);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, ""), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DescriptorTypeTest,
+                         ::testing::Values(ResourceBindingType::UniformTexelBuffer,
+                                           ResourceBindingType::StorageTexelBuffer,
+                                           ResourceBindingType::DynamicStorageBuffer,
+                                           ResourceBindingType::InputAttachment,
+                                           ResourceBindingType::StorageImage, ResourceBindingType::Sampler));
+
+TEST_F(ResourceManagerTest, ASetThatFitsNoPoolIsRefusedOnceWithoutANewPool) {
+    // A pool holds eight storage images.
+    BindGroupLayout layout =
+        device.createBindGroupLayout({.bindings = {{.binding = 0,
+                                                    .count = 9,
+                                                    .resourceType = ResourceBindingType::StorageImage,
+                                                    .shaderStages = ShaderStageFlagBits::ComputeBit}}});
+    ASSERT_TRUE(layout.isValid());
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_FALSE(device.createBindGroup({.layout = layout}).isValid());
+    EXPECT_EQ(
+        LogCapture::instance().count(spdlog::level::err,
+                                     "A bind group needs 9 descriptors of type 3; a descriptor pool holds 8"),
+        3u);
+    EXPECT_LE(vulkanDevice()->descriptorPools.size(), 1u);
+    LogCapture::instance().take();
+}
+
 TEST_F(ResourceManagerTest, ArrayBindingsTakeSamplersAtTheirElement) {
     // lavapipe has no variable-count or partially-bound descriptors, so the
     // binding flags stay empty here; the variable length is then ignored.

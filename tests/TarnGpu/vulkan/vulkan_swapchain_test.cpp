@@ -173,6 +173,54 @@ TEST_F(SwapchainTest, SwapchainTexturesBelongToTheSwapchain) {
     EXPECT_EQ(manager->getTexture(second), nullptr);
 }
 
+// The instance takes its device, the device's swapchain and its surface along:
+// their handles resolve to nothing and a call through them logs one error.
+TEST_F(SwapchainTest, ASwapchainAndSurfaceOfADeletedInstanceAreDead) {
+    createSwapchain();
+    VulkanResourceManager* manager = api.vulkanResourceManager();
+    const Handle<Surface_t> surfaceHandle = surface;
+    const Handle<Texture_t> image = textures.front();
+    views.clear();
+    LogCapture::instance().take();
+    instance = {};
+    EXPECT_EQ(manager->getSurface(surfaceHandle), nullptr);
+    EXPECT_EQ(manager->getSwapchain(swapchain), nullptr);
+    EXPECT_EQ(manager->getTexture(image), nullptr);
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::warn,
+                                           "Deleting an instance that still has a live surface"),
+              1u);
+    LogCapture::instance().take();
+
+    uint32_t index = 0;
+    EXPECT_EQ(swapchain.getNextImageIndex(index, {}), PresentResult::DeviceLost);
+    EXPECT_TRUE(swapchain.getTextures().empty());
+    EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, "called on an object that was deleted"), 2u);
+    LogCapture::instance().take();
+}
+
+// The window's size may change between asking the surface and making the
+// swapchain: an extent outside the surface's limits is clamped, and the
+// validation layer (whose messages fail the test) has nothing to say.
+TEST_F(SwapchainTest, AnExtentOutsideTheSurfaceIsClampedToIt) {
+    const SurfaceCapabilities caps = adapter.surfaceCapabilities(surface);
+    const auto formats = adapter.surfaceFormats(surface);
+    ASSERT_FALSE(formats.empty());
+    for (const Extent2D asked : {Extent2D{4096, 4096}, Extent2D{caps.maxImageExtent.width + 1, 1}}) {
+        Swapchain clamped =
+            device.createSwapchain({.surface = surface,
+                                    .format = formats.front().format,
+                                    .minImageCount = std::max(caps.minImageCount, 2u),
+                                    .imageExtent = asked,
+                                    .imageUsageFlags = TextureUsageFlagBits::ColorAttachmentBit});
+        ASSERT_TRUE(clamped.isValid());
+        const Extent2D made = api.vulkanResourceManager()->getSwapchain(clamped)->extent;
+        EXPECT_GE(made.width, caps.minImageExtent.width);
+        EXPECT_LE(made.width, caps.maxImageExtent.width);
+        EXPECT_GE(made.height, caps.minImageExtent.height);
+        EXPECT_LE(made.height, caps.maxImageExtent.height);
+    }
+}
+
 TEST_F(SwapchainTest, AcquiringWithNothingToSignalIsRefused) {
     createSwapchain();
     GpuSemaphore deleted = device.createGpuSemaphore();
@@ -180,7 +228,7 @@ TEST_F(SwapchainTest, AcquiringWithNothingToSignalIsRefused) {
     deleted = {};
     for (const Handle<GpuSemaphore_t>& semaphore : {Handle<GpuSemaphore_t>{}, stale}) {
         uint32_t index = 1234;
-        EXPECT_NE(swapchain.getNextImageIndex(index, semaphore), PresentResult::Success);
+        EXPECT_EQ(swapchain.getNextImageIndex(index, semaphore), PresentResult::InvalidArgument);
         EXPECT_EQ(index, 1234u) << "no image was acquired";
     }
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err,

@@ -17,76 +17,52 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <variant>
 #include <vector>
 
-namespace spdlog {
-class logger;
-}
-
 namespace Aurel::Render {
 
-// Keeps GPU objects alive until no frame in flight can still use them. With two
-// frames in flight, an object given up while frame slot i is current may still
-// be read by commands of both slots; it goes only once each slot has been
-// released again, that is after each slot's fence was waited on.
+// Hands GPU objects given up during a frame to the GPU layer once that frame
+// is over. The layer keeps each object's Vulkan resources until the GPU has
+// passed every submission made before it was deleted; this only bridges the
+// time between giving an object up and submitting the frame that was being
+// recorded with it.
 class ResourceDeleter {
 public:
     static constexpr uint32_t kFrameSlots = 2;
 
-    // The owning GPU objects a frame may still be using when they are given up.
-    // Held by value, so scheduling costs no allocation once the batches have
-    // grown to their working size.
+    // The owning GPU objects a frame may still be recording with. Held by
+    // value, so scheduling costs no allocation once the list has grown to its
+    // working size.
     using Resource =
         std::variant<TarnGpu::Buffer, TarnGpu::Texture, TarnGpu::TextureView, TarnGpu::Sampler,
                      TarnGpu::BindGroup, TarnGpu::BindGroupLayout, TarnGpu::PipelineLayout,
                      TarnGpu::GraphicsPipeline, TarnGpu::ComputePipeline, TarnGpu::ShaderModule,
                      TarnGpu::GpuSemaphore, TarnGpu::Fence, TarnGpu::CommandBuffer, TarnGpu::Swapchain>;
 
-    ResourceDeleter();
-    // Destroys whatever is left. A batch that a frame may still use is
-    // destroyed too, with a warning: the caller should have waited for the
-    // device and called destroyEverything().
-    ~ResourceDeleter();
+    ResourceDeleter() = default;
     ResourceDeleter(const ResourceDeleter&) = delete;
     ResourceDeleter& operator=(const ResourceDeleter&) = delete;
 
-    // Takes ownership of `resource` (an invalid one is ignored) and adds it to
-    // the batch of the current frame.
+    // Takes ownership of `resource` (an invalid one is ignored) until the
+    // current frame is over.
     template <typename T>
     void deleteLater(T&& resource) {
         if (resource.isValid())
-            schedule(Resource(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(resource)));
+            m_resources.emplace_back(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(resource));
     }
 
-    // Frame slot `slot` finished its earlier frame (its fence was waited on):
-    // no batch is referenced by it any more. Batches referenced by no slot
-    // are destroyed. Also starts a new current batch.
+    // Frame slot `slot` is being prepared: the frame that gave the held objects
+    // up has been submitted, so they go to the layer's deletion queue.
     void releaseFrameSlot(uint32_t slot);
 
-    // Shutdown, after the device went idle: destroys every batch at once.
+    // Shutdown: hands everything over at once.
     void destroyEverything();
 
-    size_t batchCount() const noexcept { return m_batches.size(); }
-    size_t pendingCount() const noexcept;
+    size_t pendingCount() const noexcept { return m_resources.size(); }
 
 private:
-    struct Batch {
-        uint8_t slotMask = 0; // bit i: frame slot i may still use the batch
-        uint64_t frame = 0;   // the frame in which the batch was opened
-        std::vector<Resource> resources;
-    };
-
-    void schedule(Resource&& resource);
-    void destroyResources(Batch& batch);
-
-    std::shared_ptr<spdlog::logger> m_logger;
-    std::vector<Batch> m_batches;
-    // Emptied batches keep their capacity for the next ones.
-    std::vector<Batch> m_spare;
-    uint64_t m_frame = 0;
-    bool m_destroyEverythingNow = false;
+    std::vector<Resource> m_resources;
 };
 
 } // namespace Aurel::Render

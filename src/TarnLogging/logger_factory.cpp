@@ -1,11 +1,11 @@
-#include "TarnFoundation/logging.h"
+#include "TarnLogging/logger_factory.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <mutex>
 
-namespace TarnFoundation {
+namespace TarnLogging {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::shared_ptr<spdlog::logger> createLogger(const std::string& name,
     return logger;
 }
 
-} // namespace TarnFoundation
+} // namespace TarnLogging

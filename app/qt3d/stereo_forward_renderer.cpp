@@ -136,11 +136,12 @@ void QStereoForwardRenderer::setEyesSwapped(bool swapped) {
     updatePicking();
 }
 
-void QStereoForwardRenderer::setWindowRows(int screenRowOfTop, int windowHeight) {
+void QStereoForwardRenderer::setWindowRows(int screenRowOfTop, int windowHeight, int screenColumnOfLeft) {
     m_screenRowOfTop = screenRowOfTop;
     m_windowHeight = windowHeight;
+    m_screenColumnOfLeft = screenColumnOfLeft;
     if (m_outputEntity)
-        m_outputEntity->material->setWindowRows(screenRowOfTop, windowHeight);
+        m_outputEntity->material->setWindowRows(screenRowOfTop, windowHeight, screenColumnOfLeft);
 }
 
 StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity* sceneRoot) {
@@ -148,7 +149,7 @@ StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity
     m_outputEntity->material =
         new StereoOutputMaterial(m_eyes[kLeft].color, m_eyes[kRight].color, m_outputEntity);
     m_outputEntity->material->setOutput(m_output);
-    m_outputEntity->material->setWindowRows(m_screenRowOfTop, m_windowHeight);
+    m_outputEntity->material->setWindowRows(m_screenRowOfTop, m_windowHeight, m_screenColumnOfLeft);
     m_outputEntity->addComponent(m_outputEntity->material);
     m_outputEntity->addComponent(m_outputLayer);
     // The scene passes discard this layer, and no image pass accepts the

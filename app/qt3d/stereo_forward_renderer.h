@@ -62,7 +62,7 @@ public:
 
     // Where the window's rows lie on the screen (device pixels), for the
     // row-interleaved output.
-    void setWindowRows(int screenRowOfTop, int windowHeight);
+    void setWindowRows(int screenRowOfTop, int windowHeight, int screenColumnOfLeft);
 
     // The size of each eye's target in device pixels: the window's.
     void setEyeTargetSize(QSize size);
@@ -116,6 +116,7 @@ private:
     bool m_eyesSwapped = false;
     int m_screenRowOfTop = 0;
     int m_windowHeight = 1;
+    int m_screenColumnOfLeft = 0;
     QSize m_eyeTargetSize{16, 16};
     Qt3DRender::QLayer* m_outputLayer = nullptr;
     StereoOutputBranch* m_outputBranch = nullptr;

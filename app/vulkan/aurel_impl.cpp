@@ -112,6 +112,18 @@ Aurel::StereoOutputMode engineOutputMode(StereoOutput output) {
         return Aurel::StereoOutputMode::RowInterleaved;
     case StereoOutput::AnaglyphDubois:
         return Aurel::StereoOutputMode::AnaglyphDubois;
+    case StereoOutput::ColumnInterleaved:
+        return Aurel::StereoOutputMode::ColumnInterleaved;
+    case StereoOutput::Checkerboard:
+        return Aurel::StereoOutputMode::Checkerboard;
+    case StereoOutput::AnaglyphGreenMagenta:
+        return Aurel::StereoOutputMode::AnaglyphGreenMagenta;
+    case StereoOutput::AnaglyphAmberBlue:
+        return Aurel::StereoOutputMode::AnaglyphAmberBlue;
+    case StereoOutput::SideBySideFull:
+        return Aurel::StereoOutputMode::SideBySideFull;
+    case StereoOutput::TopBottomFull:
+        return Aurel::StereoOutputMode::TopBottomFull;
     case StereoOutput::QuadBuffer:
         return Aurel::StereoOutputMode::Layered;
     case StereoOutput::SideBySide:
@@ -126,6 +138,10 @@ StereoViewLayout viewLayoutOf(StereoOutput output) {
         return StereoViewLayout::SideBySide;
     case StereoOutput::TopBottom:
         return StereoViewLayout::TopBottom;
+    case StereoOutput::SideBySideFull:
+        return StereoViewLayout::SideBySideFull;
+    case StereoOutput::TopBottomFull:
+        return StereoViewLayout::TopBottomFull;
     case StereoOutput::LeftEye:
         return StereoViewLayout::LeftEye;
     case StereoOutput::RightEye:
@@ -134,6 +150,10 @@ StereoViewLayout viewLayoutOf(StereoOutput output) {
     case StereoOutput::QuadBuffer:
     case StereoOutput::RowInterleaved:
     case StereoOutput::AnaglyphDubois:
+    case StereoOutput::ColumnInterleaved:
+    case StereoOutput::Checkerboard:
+    case StereoOutput::AnaglyphGreenMagenta:
+    case StereoOutput::AnaglyphAmberBlue:
         break;
     }
     return StereoViewLayout::Centre;
@@ -245,11 +265,13 @@ void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
     m_engine->registerAspect(std::make_unique<Aurel::LogicAspect>());
 
     // 10. The window size the targets follow, and where the window's rows
-    // lie on the screen, which row-interleaved output counts from.
+    // and columns lie on the screen, which interleaved output counts from.
     m_extentWatcher = std::make_shared<QWindowExtentWatcher>(m_window);
-    new WindowScreenRows(m_window, [this](int screenRowOfTop, int) {
-        if (m_algorithm)
+    new WindowScreenRows(m_window, [this](int screenRowOfTop, int, int screenColumnOfLeft) {
+        if (m_algorithm) {
             m_algorithm->screenRowOfTop.set(screenRowOfTop);
+            m_algorithm->screenColumnOfLeft.set(screenColumnOfLeft);
+        }
     });
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 

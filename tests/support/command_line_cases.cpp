@@ -1,6 +1,7 @@
 #include "support/command_line_cases.h"
 
 #include "common/stereo_output.h"
+#include "support/stereo_output_cases.h"
 #include "support/window_capture.h"
 
 #include <QFile>
@@ -66,7 +67,8 @@ bool writeSharedCommandLineFixtures(const QString& folder) {
     if (!png.open(QIODevice::ReadOnly))
         return false;
     const QByteArray whole = png.readAll();
-    return writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
+    return writeQuadrantFixture(folder) &&
+           writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
            writeFixtureFile(folder, QStringLiteral("notes.txt"), "not a model");
 }
 
@@ -132,6 +134,8 @@ std::vector<CommandLineCase> sharedCommandLineCases() {
     };
     const std::vector<CommandLineCase> later = laterStereoOutputCases(snapshot);
     cases.insert(cases.end(), later.begin(), later.end());
+    const std::vector<CommandLineCase> added = newStereoOutputCases(snapshot);
+    cases.insert(cases.end(), added.begin(), added.end());
     return cases;
 }
 

@@ -43,8 +43,9 @@ TEST(BuiltinShadersTest, AMissingFileIsNoSuchFileNamingThePath) {
 }
 
 // What the composition pass binds: the stereo image at set 0, binding 0, and
-// the composition constants as push constants within the pass's 8 bytes (the
-// programs that read only the layer declare its 4); no vertex input.
+// the composition constants as push constants within the pass's 16 bytes (the
+// programs that read only the layer declare its 4, those that read the
+// screen row 8, those that read the variant all 16); no vertex input.
 TEST(BuiltinShadersTest, TheCompositionShadersHaveTheExpectedInterface) {
     const struct {
         const char* program;
@@ -52,8 +53,8 @@ TEST(BuiltinShadersTest, TheCompositionShadersHaveTheExpectedInterface) {
     } programs[] = {{"stereo-fsq", 4},
                     {"anaglyph-fsq", 4},
                     {"top-bottom-fsq", 8},
-                    {"row-interleaved-fsq", 8},
-                    {"anaglyph-dubois-fsq", 8}};
+                    {"row-interleaved-fsq", 16},
+                    {"anaglyph-dubois-fsq", 16}};
     for (const auto& [program, pushConstantBytes] : programs) {
         SCOPED_TRACE(program);
         const std::string base = std::string("shaders/stereo/") + program;

@@ -36,7 +36,7 @@ bool near(const Rgba& a, const Rgba& b, int tolerance = 1) {
 class CompositionShadersTest : public gpu_test::GpuTest {
 protected:
     static constexpr uint32_t kSize = 8;
-    // As the stereo algorithm declares it: CompositionConstants, 8 bytes.
+    // As the stereo algorithm declares it: CompositionConstants, 16 bytes.
     static constexpr PushConstantRange kLayerConstant{
         .offset = 0, .size = sizeof(CompositionConstants), .shaderStages = ShaderStageFlagBits::FragmentBit};
 
@@ -200,26 +200,42 @@ TEST_F(CompositionShadersTest, TheStereoPassShowsTheLayerItIsGiven) {
 // Every pixel of the passes that show one colour all over: the anaglyphs mix
 // the eyes, the left eye coming from the layer they are given.
 TEST_F(CompositionShadersTest, TheAnaglyphPassesMixBothEyes) {
+    using Aurel::Render::CompositionGlasses;
+    using namespace Aurel::Render;
+    constexpr auto kGreenMagenta = int32_t(CompositionGlasses::GreenMagenta);
+    constexpr auto kAmberBlue = int32_t(CompositionGlasses::AmberBlue);
     const struct {
         const char* program;
         int32_t leftLayer;
+        int32_t glasses;
         Rgba expected;
     } cases[] = {
-        {"anaglyph-fsq", 0, plainAnaglyph(kLeftEye, kRightEye)},
-        {"anaglyph-fsq", 1, plainAnaglyph(kRightEye, kLeftEye)},
-        {"anaglyph-dubois-fsq", 0, duboisAnaglyph(kLeftEye, kRightEye)},
-        {"anaglyph-dubois-fsq", 1, duboisAnaglyph(kRightEye, kLeftEye)},
+        {"anaglyph-fsq", 0, 0, plainAnaglyph(kLeftEye, kRightEye)},
+        {"anaglyph-fsq", 1, 0, plainAnaglyph(kRightEye, kLeftEye)},
+        {"anaglyph-dubois-fsq", 0, 0, duboisAnaglyph(kLeftEye, kRightEye)},
+        {"anaglyph-dubois-fsq", 1, 0, duboisAnaglyph(kRightEye, kLeftEye)},
+        {"anaglyph-dubois-fsq", 0, kGreenMagenta,
+         duboisAnaglyph(kLeftEye, kRightEye, kDuboisGreenMagentaLeft, kDuboisGreenMagentaRight)},
+        {"anaglyph-dubois-fsq", 1, kGreenMagenta,
+         duboisAnaglyph(kRightEye, kLeftEye, kDuboisGreenMagentaLeft, kDuboisGreenMagentaRight)},
+        {"anaglyph-dubois-fsq", 0, kAmberBlue,
+         duboisAnaglyph(kLeftEye, kRightEye, kDuboisAmberBlueLeft, kDuboisAmberBlueRight)},
+        {"anaglyph-dubois-fsq", 1, kAmberBlue,
+         duboisAnaglyph(kRightEye, kLeftEye, kDuboisAmberBlueLeft, kDuboisAmberBlueRight)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + (c.leftLayer ? ", swapped" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.program << ", glasses " << c.glasses << (c.leftLayer ? ", swapped" : ""));
         GraphicsPipeline anaglyph = pipeline(c.program);
         ASSERT_TRUE(anaglyph.isValid());
-        const auto pixels = drawWhole(anaglyph, {.arrayLayer = c.leftLayer});
+        const auto pixels = drawWhole(anaglyph, {.arrayLayer = c.leftLayer, .variant = c.glasses});
         for (uint32_t i : {0u, kSize * kSize / 2 + 3, kSize * kSize - 1})
             EXPECT_TRUE(near(pixels[i], c.expected)) << pixels[i] << ", expected " << c.expected;
     }
-    // Dubois is not the plain mix under another name.
+    // Dubois is not the plain mix under another name, nor one pair of glasses another's.
     EXPECT_FALSE(near(duboisAnaglyph(kLeftEye, kRightEye), plainAnaglyph(kLeftEye, kRightEye), 8));
+    EXPECT_FALSE(near(cases[4].expected, cases[2].expected, 8));
+    EXPECT_FALSE(near(cases[6].expected, cases[4].expected, 8));
 }
 
 TEST_F(CompositionShadersTest, TopAndBottomShowsTheLeftEyeInTheTopHalf) {
@@ -238,22 +254,43 @@ TEST_F(CompositionShadersTest, TopAndBottomShowsTheLeftEyeInTheTopHalf) {
     }
 }
 
-// Even screen rows show the left eye: which rows of the target those are
-// depends on the screen row of its top row, negative above the screen.
-TEST_F(CompositionShadersTest, RowInterleavingFollowsTheScreenRowsOfTheTarget) {
-    GraphicsPipeline rows = pipeline("row-interleaved-fsq");
-    ASSERT_TRUE(rows.isValid());
+// Even screen rows (columns, squares) show the left eye: which pixels of the
+// target those are depends on the screen row of its top row and the screen
+// column of its left column, negative above or left of the screen.
+TEST_F(CompositionShadersTest, InterleavingFollowsTheScreenRowsAndColumnsOfTheTarget) {
+    using Aurel::Render::CompositionInterleave;
+    GraphicsPipeline interleaved = pipeline("row-interleaved-fsq");
+    ASSERT_TRUE(interleaved.isValid());
+    const struct {
+        CompositionInterleave pattern;
+        int32_t top, left;
+    } cases[] = {
+        {CompositionInterleave::Rows, 0, 0},         {CompositionInterleave::Rows, 1, 0},
+        {CompositionInterleave::Rows, 7, 1},         {CompositionInterleave::Rows, -3, 0},
+        {CompositionInterleave::Rows, -4, 5},        {CompositionInterleave::Columns, 0, 0},
+        {CompositionInterleave::Columns, 1, 1},      {CompositionInterleave::Columns, 0, -3},
+        {CompositionInterleave::Columns, 3, 8},      {CompositionInterleave::Checkerboard, 0, 0},
+        {CompositionInterleave::Checkerboard, 1, 0}, {CompositionInterleave::Checkerboard, 0, 1},
+        {CompositionInterleave::Checkerboard, 1, 1}, {CompositionInterleave::Checkerboard, -3, 4},
+    };
     for (int32_t leftLayer : {0, 1})
-        for (int32_t screenRowOfTop : {0, 1, 2, 7, -3, -4}) {
+        for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message()
-                         << "top at screen row " << screenRowOfTop << (leftLayer ? ", swapped" : ""));
-            const auto pixels = drawWhole(rows, {.arrayLayer = leftLayer, .screenRowOfTop = screenRowOfTop});
-            for (uint32_t y = 0; y < kSize; ++y) {
-                const bool evenScreenRow = ((screenRowOfTop + int32_t(y)) & 1) == 0;
-                const Rgba expected = evenScreenRow == (leftLayer == 0) ? kLeftEye : kRightEye;
-                for (uint32_t x : {0u, 3u, kSize - 1})
-                    EXPECT_EQ(pixels[y * kSize + x], expected) << "row " << y << ", column " << x;
-            }
+                         << "pattern " << int32_t(c.pattern) << ", top at screen row " << c.top
+                         << ", left at column " << c.left << (leftLayer ? ", swapped" : ""));
+            const auto pixels = drawWhole(interleaved, {.arrayLayer = leftLayer,
+                                                        .screenRowOfTop = c.top,
+                                                        .screenColumnOfLeft = c.left,
+                                                        .variant = int32_t(c.pattern)});
+            for (uint32_t y = 0; y < kSize; ++y)
+                for (uint32_t x = 0; x < kSize; ++x) {
+                    const int32_t row = c.top + int32_t(y), column = c.left + int32_t(x);
+                    const int32_t parity = c.pattern == CompositionInterleave::Rows      ? row
+                                           : c.pattern == CompositionInterleave::Columns ? column
+                                                                                         : row + column;
+                    const Rgba expected = ((parity & 1) == 0) == (leftLayer == 0) ? kLeftEye : kRightEye;
+                    ASSERT_EQ(pixels[y * kSize + x], expected) << "row " << y << ", column " << x;
+                }
         }
 }
 

@@ -9,6 +9,7 @@
 #include "program_under_test.h"
 #include "stereo_forward_renderer.h"
 #include "support/qt_input.h"
+#include "support/stereo_output_cases.h"
 #include "support/window_capture.h"
 
 #include <QFile>
@@ -106,7 +107,12 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
     EXPECT_TRUE(showsSoon(halves(kLeft, kRight, false))) << shownHalves(false);
     saveForInspection(shown, QStringLiteral("qt3d_app_photo_side_by_side.png"));
 
-    // O: the next output, top and bottom, named in the window.
+    // O: the next outputs, side by side at full width, then top and bottom,
+    // named in the window.
+    sendKeyClick(&app.window, Qt::Key_O);
+    EXPECT_EQ(app.qt3d->stereoOutput(), StereoOutput::SideBySideFull);
+    EXPECT_EQ(app.viewMessage->text(), stereoOutputTitle(StereoOutput::SideBySideFull));
+    EXPECT_TRUE(showsSoon(halves(kLeft, kRight, false))) << shownHalves(false);
     sendKeyClick(&app.window, Qt::Key_O);
     EXPECT_EQ(app.qt3d->stereoOutput(), StereoOutput::TopBottom);
     EXPECT_TRUE(app.viewMessage->isVisible());
@@ -132,14 +138,30 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
     EXPECT_FALSE(app.openStereoPhoto(dir.filePath(QStringLiteral("missing.mpo")), &error));
     EXPECT_FALSE(error.isEmpty());
 
-    // Round the cycle: back at side by side after every composed output once.
+    // Round the cycle, eyes still swapped: back at side by side after every
+    // composed output once, each showing the eyes where it puts them. The
+    // short message in the top left corner is left out.
     QStringList seen;
-    for (int i = 0; i < 6; ++i) {
+    const EyeQuadrants left{kLeft, kLeft, kLeft, kLeft}, right{kRight, kRight, kRight, kRight};
+    for (int i = 0; i < 11; ++i) {
         sendKeyClick(&app.window, Qt::Key_O);
-        seen.append(stereoOutputName(app.qt3d->stereoOutput()));
+        const StereoOutput output = app.qt3d->stereoOutput();
+        seen.append(stereoOutputName(output));
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0)) * view->devicePixelRatio();
+        std::vector<ColorProbe> probes;
+        const QSize size = view->size() * view->devicePixelRatio();
+        for (const ColorProbe& probe :
+             quadrantProbes(output, true, size, origin.x(), origin.y(), left, right))
+            if (probe.x > 0.5 || probe.y > 0.25)
+                probes.push_back(probe);
+        EXPECT_TRUE(showsSoon([&](const QImage& image) { return probesMissed(image, probes).empty(); }))
+            << stereoOutputName(output).toStdString() << ": " << probesMissed(shown, probes);
+        saveForInspection(shown,
+                          QStringLiteral("qt3d_app_photo_%1_swapped.png").arg(stereoOutputName(output)));
     }
-    EXPECT_EQ(seen, QStringList({"row-interleaved", "anaglyph", "anaglyph-dubois", "left-eye", "right-eye",
-                                 "side-by-side"}))
+    EXPECT_EQ(seen, QStringList({"top-bottom-full", "row-interleaved", "column-interleaved", "checkerboard",
+                                 "anaglyph", "anaglyph-dubois", "anaglyph-green-magenta",
+                                 "anaglyph-amber-blue", "left-eye", "right-eye", "side-by-side"}))
         << "no stereo buffers here, so quad-buffered stereo is left out";
     sendKeyClick(&app.window, Qt::Key_E);
     EXPECT_FALSE(app.qt3d->eyesSwapped());

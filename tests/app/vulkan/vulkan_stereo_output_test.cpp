@@ -115,9 +115,9 @@ void showEyeColours(all::AurelGuiApplication& app, const QTemporaryDir& dir) {
     clickButton(app, "imageButton");
 }
 
-QColor dubois(QColor left, QColor right) {
-    const auto [r, g, b] =
-        duboisAnaglyph({left.red(), left.green(), left.blue()}, {right.red(), right.green(), right.blue()});
+QColor dubois(QColor left, QColor right, DuboisGlasses glasses = DuboisGlasses::RedCyan) {
+    const auto [r, g, b] = duboisAnaglyph(glasses, {left.red(), left.green(), left.blue()},
+                                          {right.red(), right.green(), right.blue()});
     return QColor(r, g, b);
 }
 
@@ -127,21 +127,32 @@ QColor plainAnaglyph(QColor left, QColor right) {
 }
 
 // The colour `image` should show at (x, y) in `output`, with the window's top
-// row on screen row `screenTop`.
-QColor expectedAt(StereoOutput output, bool swapped, const QImage& image, int x, int y, int screenTop) {
+// left pixel on screen column `screenLeft` and row `screenTop`.
+QColor expectedAt(StereoOutput output, bool swapped, const QImage& image, int x, int y, int screenLeft,
+                  int screenTop) {
     const QColor first = swapped ? kRightEye : kLeftEye;
     const QColor second = swapped ? kLeftEye : kRightEye;
     switch (output) {
     case StereoOutput::SideBySide:
+    case StereoOutput::SideBySideFull:
         return x < image.width() / 2 ? first : second;
     case StereoOutput::TopBottom:
+    case StereoOutput::TopBottomFull:
         return y < image.height() / 2 ? first : second;
     case StereoOutput::RowInterleaved:
         return rowInterleavedShowsLeftEye(screenTop + y) ? first : second;
+    case StereoOutput::ColumnInterleaved:
+        return columnInterleavedShowsLeftEye(screenLeft + x) ? first : second;
+    case StereoOutput::Checkerboard:
+        return checkerboardShowsLeftEye(screenLeft + x, screenTop + y) ? first : second;
     case StereoOutput::Anaglyph:
         return plainAnaglyph(first, second);
     case StereoOutput::AnaglyphDubois:
         return dubois(first, second);
+    case StereoOutput::AnaglyphGreenMagenta:
+        return dubois(first, second, DuboisGlasses::GreenMagenta);
+    case StereoOutput::AnaglyphAmberBlue:
+        return dubois(first, second, DuboisGlasses::AmberBlue);
     case StereoOutput::LeftEye:
         return first;
     case StereoOutput::RightEye:
@@ -156,6 +167,11 @@ int screenTopOf(all::AurelGuiApplication& app) {
     return int(std::lround(view->mapToGlobal(QPoint(0, 0)).y() * view->devicePixelRatio()));
 }
 
+int screenLeftOf(all::AurelGuiApplication& app) {
+    const QWindow* view = app.window.renderWindow;
+    return int(std::lround(view->mapToGlobal(QPoint(0, 0)).x() * view->devicePixelRatio()));
+}
+
 // Pixels of a fresh grab that differ from what `output` should show: every
 // row at four columns, and two rows across; a few described, empty when all
 // are right. The photograph is filtered, so its halves blend over a few
@@ -167,10 +183,11 @@ std::string wrongPixels(all::AurelGuiApplication& app, StereoOutput output, bool
     if (grabbed)
         *grabbed = image;
     const int screenTop = screenTopOf(app);
+    const int screenLeft = screenLeftOf(app);
     const int w = image.width(), h = image.height();
     QStringList wrong;
     const auto check = [&](int x, int y) {
-        const QColor expected = expectedAt(output, swapped, image, x, y, screenTop);
+        const QColor expected = expectedAt(output, swapped, image, x, y, screenLeft, screenTop);
         if (!colorNear(image.pixelColor(x, y), expected, 3))
             wrong.append(QStringLiteral("(%1, %2) is %3, not %4")
                              .arg(x)
@@ -181,7 +198,7 @@ std::string wrongPixels(all::AurelGuiApplication& app, StereoOutput output, bool
     // top-bottom output: either eye may show there.
     const int sharedRow = (h % 2 == 1) ? h / 2 : -1;
     for (int y = 1; y < h - 1; ++y)
-        for (int x : {10, w / 2 - 8, w / 2 + 8, w - 11})
+        for (int x : {10, 11, w / 2 - 8, w / 2 - 7, w / 2 + 8, w - 11})
             if (y != sharedRow)
                 check(x, y);
     for (int y : {h / 2 - 2, h / 2 + 1})
@@ -239,9 +256,18 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
     EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, false), "") << "top-bottom";
 
     // O steps through every output the window can show; the window names it.
-    const StereoOutput cycle[] = {StereoOutput::RowInterleaved, StereoOutput::Anaglyph,
-                                  StereoOutput::AnaglyphDubois, StereoOutput::LeftEye,
-                                  StereoOutput::RightEye,       StereoOutput::SideBySide,
+    const StereoOutput cycle[] = {StereoOutput::TopBottomFull,
+                                  StereoOutput::RowInterleaved,
+                                  StereoOutput::ColumnInterleaved,
+                                  StereoOutput::Checkerboard,
+                                  StereoOutput::Anaglyph,
+                                  StereoOutput::AnaglyphDubois,
+                                  StereoOutput::AnaglyphGreenMagenta,
+                                  StereoOutput::AnaglyphAmberBlue,
+                                  StereoOutput::LeftEye,
+                                  StereoOutput::RightEye,
+                                  StereoOutput::SideBySide,
+                                  StereoOutput::SideBySideFull,
                                   StereoOutput::TopBottom};
     for (StereoOutput output : cycle) {
         SCOPED_TRACE(stereoOutputName(output).toStdString());
@@ -261,8 +287,10 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
     EXPECT_TRUE(app.aurel->pickingLayer()->eyesSwapped());
     EXPECT_EQ(app.viewMessage->text(), eyesSwappedTitle(true));
     EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, true), "") << "top-bottom, swapped";
-    for (StereoOutput output : {StereoOutput::RowInterleaved, StereoOutput::Anaglyph,
-                                StereoOutput::AnaglyphDubois, StereoOutput::LeftEye}) {
+    for (StereoOutput output :
+         {StereoOutput::TopBottomFull, StereoOutput::RowInterleaved, StereoOutput::ColumnInterleaved,
+          StereoOutput::Checkerboard, StereoOutput::Anaglyph, StereoOutput::AnaglyphDubois,
+          StereoOutput::AnaglyphGreenMagenta, StereoOutput::AnaglyphAmberBlue, StereoOutput::LeftEye}) {
         SCOPED_TRACE(stereoOutputName(output).toStdString());
         sendKeyClick(&app.window, Qt::Key_O);
         QImage image;
@@ -274,17 +302,27 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
     EXPECT_FALSE(app.aurel->eyesSwapped());
     EXPECT_EQ(app.viewMessage->text(), eyesSwappedTitle(false));
 
-    // Row interleaved: moving the window by one row keeps the left eye on the
-    // even rows of the screen, as the X server shows them.
-    while (app.aurel->composedOutput() != StereoOutput::RowInterleaved)
-        sendKeyClick(&app.window, Qt::Key_O);
-    EXPECT_EQ(wrongPixels(app, StereoOutput::RowInterleaved, false), "");
-    for (int step : {1, 1, -1}) {
-        const int top = screenTopOf(app);
-        app.window.move(app.window.x(), app.window.y() + step);
-        ASSERT_TRUE(waitUntil([&] { return screenTopOf(app) == top + step; })) << "the window did not move";
-        EXPECT_EQ(wrongPixels(app, StereoOutput::RowInterleaved, false), "")
-            << "window top at screen row " << screenTopOf(app);
+    // Interleaved: moving the window by one row or column keeps the left eye
+    // on the even rows (columns, squares) of the screen, as the X server shows them.
+    const struct {
+        StereoOutput output;
+        QPoint step;
+    } moves[] = {{StereoOutput::RowInterleaved, {0, 1}},     {StereoOutput::RowInterleaved, {0, 1}},
+                 {StereoOutput::RowInterleaved, {0, -1}},    {StereoOutput::ColumnInterleaved, {1, 0}},
+                 {StereoOutput::ColumnInterleaved, {-1, 0}}, {StereoOutput::Checkerboard, {1, 0}},
+                 {StereoOutput::Checkerboard, {0, 1}}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(stereoOutputName(move.output).toStdString());
+        while (app.aurel->composedOutput() != move.output)
+            sendKeyClick(&app.window, Qt::Key_O);
+        EXPECT_EQ(wrongPixels(app, move.output, false), "");
+        const QPoint before(screenLeftOf(app), screenTopOf(app));
+        app.window.move(app.window.pos() + move.step);
+        ASSERT_TRUE(waitUntil([&] {
+            return QPoint(screenLeftOf(app), screenTopOf(app)) == before + move.step;
+        })) << "the window did not move";
+        EXPECT_EQ(wrongPixels(app, move.output, false), "")
+            << "window at screen column " << screenLeftOf(app) << ", row " << screenTopOf(app);
     }
 }
 

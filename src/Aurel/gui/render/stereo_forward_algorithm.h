@@ -104,6 +104,9 @@ public:
     // the top of the screen; the owner keeps it up to date as the window
     // moves. Row-interleaved output counts its rows from it.
     TarnBindings::Property<int32_t> screenRowOfTop{0};
+    // The same for the screen column of its left column, which
+    // column-interleaved and checkerboard output count from.
+    TarnBindings::Property<int32_t> screenColumnOfLeft{0};
 
 private:
     TarnBindings::Property<Render::FrameStatistics> m_frameStatistics;

@@ -1,5 +1,7 @@
 #include "common/command_line.h"
 
+#include "common/stereo_snapshot_file.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -69,14 +71,17 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
         QStringLiteral("MODE"));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        QStringLiteral("Render one frame of the stereo output to the PNG file <FILE> and exit, "
-                       "without showing a window."),
+        QStringLiteral("Render one frame to <FILE> and exit, without showing a window: a .png file "
+                       "holds the stereo output, a .mpo file both eyes (Multi-Picture Object), a .jps "
+                       "file both eyes side by side, the right eye on the left."),
         QStringLiteral("FILE"));
-    const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Size of the --output picture (default %1x%2).")
-                                      .arg(CommandLine::kDefaultSnapshotSize.width())
-                                      .arg(CommandLine::kDefaultSnapshotSize.height()),
-                                  QStringLiteral("WxH"));
+    const QCommandLineOption size(
+        QStringLiteral("size"),
+        QStringLiteral("Size of the --output picture, of each eye's for .mpo and .jps "
+                       "(default %1x%2).")
+            .arg(CommandLine::kDefaultSnapshotSize.width())
+            .arg(CommandLine::kDefaultSnapshotSize.height()),
+        QStringLiteral("WxH"));
     const QCommandLineOption frames(
         QStringLiteral("frames"),
         QStringLiteral("Render <N> frames of the scene as fast as possible, then exit."),
@@ -130,9 +135,10 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
     if (parser.isSet(output)) {
         result.action = CommandLine::Action::Snapshot;
         result.outputFile = QFileInfo(parser.value(output)).absoluteFilePath();
-        if (QFileInfo(result.outputFile).suffix().toLower() != QLatin1String("png"))
+        if (!snapshotFormatOf(result.outputFile))
             return exitWith(programName,
-                            QStringLiteral("--output writes PNG files; \"%1\" does not end in .png")
+                            QStringLiteral("--output writes PNG, MPO or JPS files; \"%1\" does not end in "
+                                           ".png, .mpo or .jps")
                                 .arg(parser.value(output)));
     }
     if (parser.isSet(size)) {

@@ -6,6 +6,7 @@
 #include "common/model_framing.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "common/stereo_snapshot_file.h"
 #include "qt3d_logging.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_snapshot.h"
@@ -112,21 +113,24 @@ void Qt3DGuiApplication::frameLoadedModel() {
 }
 
 void Qt3DGuiApplication::startSnapshot() {
+    // The suffix was checked with the command line.
+    const SnapshotFormat format = snapshotFormatOf(commandLine.outputFile).value_or(SnapshotFormat::Png);
     snapshot = std::make_unique<StereoSnapshot>(*qt3d, commandLine.outputSize);
-    QObject::connect(snapshot.get(), &StereoSnapshot::finished,
-                     [this](const QImage& image, const QString& error) {
-                         if (image.isNull()) {
-                             endProgram(1, QStringLiteral("no picture: %1").arg(error));
-                             return;
-                         }
-                         QImageWriter writer(commandLine.outputFile, "png");
-                         if (!writer.write(image)) {
-                             endProgram(1, QStringLiteral("cannot write \"%1\": %2")
-                                               .arg(commandLine.outputFile, writer.errorString()));
-                             return;
-                         }
-                         endProgram(0, {});
-                     });
+    QObject::connect(
+        snapshot.get(), &StereoSnapshot::finished,
+        [this, format](const QList<QImage>& images, const QString& error) {
+            if (images.isEmpty()) {
+                endProgram(1, QStringLiteral("no picture: %1").arg(error));
+                return;
+            }
+            const QString problem =
+                writeSnapshotFile(commandLine.outputFile, format, images.value(0), images.value(1));
+            if (!problem.isEmpty()) {
+                endProgram(1, QStringLiteral("cannot write \"%1\": %2").arg(commandLine.outputFile, problem));
+                return;
+            }
+            endProgram(0, {});
+        });
     // It would stand where no mouse pointed.
     qt3d->setCursorVisible(false);
     if (!snapshot->start()) {
@@ -134,7 +138,11 @@ void Qt3DGuiApplication::startSnapshot() {
         return;
     }
     // The picture waits for what is on show.
-    whenOpenedFileShown(snapshot.get(), [this] { snapshot->capture(); });
+    // A stereo file holds each eye as the one-eye outputs show it.
+    const std::vector<StereoOutput> outputs = holdsBothEyes(format)
+                                                  ? std::vector{StereoOutput::LeftEye, StereoOutput::RightEye}
+                                                  : std::vector<StereoOutput>{};
+    whenOpenedFileShown(snapshot.get(), [this, outputs] { snapshot->capture(outputs); });
     openFile(commandLine.file, commandLine.fileKind);
 }
 

@@ -7,6 +7,7 @@
 #include "common/model_framing.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "common/stereo_snapshot_file.h"
 #include "common/view_message.h"
 #include "model_file.h"
 #include "vulkan_logging.h"
@@ -222,14 +223,23 @@ int AurelGuiApplication::writeSnapshot() {
         return failSnapshot(
             QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(commandLine.file));
 
-    QString error;
-    const QImage picture = aurel->renderSnapshot(&error);
-    if (picture.isNull())
-        return failSnapshot(QStringLiteral("no picture: %1").arg(error));
-    QImageWriter writer(commandLine.outputFile, "png");
-    if (!writer.write(picture))
-        return failSnapshot(
-            QStringLiteral("cannot write \"%1\": %2").arg(commandLine.outputFile, writer.errorString()));
+    // A stereo file holds each eye as the one-eye outputs show it.
+    const SnapshotFormat format = snapshotFormatOf(commandLine.outputFile).value_or(SnapshotFormat::Png);
+    QList<QImage> pictures;
+    for (const StereoOutput eye : {StereoOutput::LeftEye, StereoOutput::RightEye}) {
+        if (holdsBothEyes(format))
+            aurel->setStereoOutput(eye);
+        QString error;
+        pictures.append(aurel->renderSnapshot(&error));
+        if (pictures.back().isNull())
+            return failSnapshot(QStringLiteral("no picture: %1").arg(error));
+        if (!holdsBothEyes(format))
+            break;
+    }
+    const QString problem =
+        writeSnapshotFile(commandLine.outputFile, format, pictures.value(0), pictures.value(1));
+    if (!problem.isEmpty())
+        return failSnapshot(QStringLiteral("cannot write \"%1\": %2").arg(commandLine.outputFile, problem));
     return 0;
 }
 

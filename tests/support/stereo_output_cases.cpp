@@ -1,9 +1,12 @@
 #include "support/stereo_output_cases.h"
 
+#include "common/mpo_reader.h"
 #include "common/stereo_output.h"
 #include "support/window_capture.h"
 
+#include <QFile>
 #include <QPainter>
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
@@ -165,6 +168,77 @@ std::vector<CommandLineCase> newStereoOutputCases(const QStringList& snapshot) {
              QStringList{"@quadrants.png", "--stereo-output", stereoOutputName(outputs[i])} + snapshot, 0, "",
              quadrantProbes(outputs[i], false, size)});
     return cases;
+}
+
+namespace {
+
+// The mean difference per channel of two pictures of one size, 0..255.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0.0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void expectStereoFilesHoldTheComposedEyes(const std::function<ProgramRun(const QStringList&)>& run,
+                                          const QString& folder, const QString& programName) {
+    const QString photo = folder + QStringLiteral("/quadrants.png");
+    const QString mpoPath = folder + QStringLiteral("/eyes.mpo");
+    const QString jpsPath = folder + QStringLiteral("/eyes.jps");
+    const QString composedPath = folder + QStringLiteral("/eyes_side_by_side.png");
+    const QStringList size{QStringLiteral("--size"), QStringLiteral("320x180")};
+    for (const QStringList& arguments :
+         {QStringList{photo, "--output", mpoPath} + size, QStringList{photo, "--output", jpsPath} + size,
+          QStringList{photo, "--stereo-output", "side-by-side", "--output", composedPath} + size}) {
+        const ProgramRun result = run(arguments);
+        ASSERT_TRUE(result.finished) << arguments.join(' ').toStdString();
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(ownErrorLines(result.err, programName).isEmpty()) << result.err.toStdString();
+    }
+    const QByteArray mpo = readAll(mpoPath);
+    const MpoImages images = splitMpo(mpo);
+    ASSERT_TRUE(images.ok()) << images.error.toStdString();
+    const QImage eyes[2] = {QImage::fromData(images.first, "JPEG"), QImage::fromData(images.second, "JPEG")};
+    const QImage composed(composedPath);
+    ASSERT_EQ(composed.size(), QSize(320, 180));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "left eye" : "right eye");
+        ASSERT_EQ(eyes[i].size(), QSize(320, 180)) << "each eye at the picture's size";
+        const QImage half = composed.copy(i * 160, 0, 160, 180);
+        const QImage squeezed = eyes[i].scaled(160, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // JPEG and the scaling blur the quadrants' borders a little; the other
+        // eye differs by far more (its every quadrant has another colour).
+        EXPECT_LT(meanDifference(squeezed, half), 6.0);
+        EXPECT_GT(meanDifference(squeezed, composed.copy((1 - i) * 160, 0, 160, 180)), 40.0);
+        // And every quadrant of the eye's frame where it belongs.
+        const EyeQuadrants& quadrants = i == 0 ? kQuadrantsLeft : kQuadrantsRight;
+        for (int q = 0; q < 4; ++q) {
+            const QPoint at((q % 2) * 160 + 80, (q / 2) * 90 + 45);
+            EXPECT_TRUE(colorNear(eyes[i].pixelColor(at), quadrants[q], 12))
+                << "quadrant " << q << ": " << eyes[i].pixelColor(at).name().toStdString();
+        }
+    }
+    const QImage jps = QImage::fromData(readAll(jpsPath), "JPEG");
+    ASSERT_EQ(jps.size(), QSize(640, 180));
+    EXPECT_LT(meanDifference(jps.copy(0, 0, 320, 180), eyes[1]), 3.0) << "the right eye on the left";
+    EXPECT_LT(meanDifference(jps.copy(320, 0, 320, 180), eyes[0]), 3.0);
+    if (testing::Test::HasFailure()) {
+        saveForInspection(eyes[0], programName + QStringLiteral("_mpo_left.png"));
+        saveForInspection(eyes[1], programName + QStringLiteral("_mpo_right.png"));
+        saveForInspection(composed, programName + QStringLiteral("_mpo_side_by_side.png"));
+    }
 }
 
 } // namespace testing_support

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 enum class StereoOutput;
@@ -55,5 +56,13 @@ bool writeQuadrantFixture(const QString& folder);
 // and amber/blue anaglyphs and the full-size side-by-side and top-bottom,
 // for pictures of 320 x 180 written with the arguments `snapshot`.
 std::vector<CommandLineCase> newStereoOutputCases(const QStringList& snapshot);
+
+// --output to .mpo and .jps over "quadrants.png" in `folder` (run by `run`,
+// which starts the program with the arguments given): our MPO reader splits
+// the MPO into two eyes that are the halves of the side-by-side picture of
+// the same size, within JPEG's error, the left eye first; the JPS holds the
+// same eyes, the right one in its left half.
+void expectStereoFilesHoldTheComposedEyes(const std::function<ProgramRun(const QStringList&)>& run,
+                                          const QString& folder, const QString& programName);
 
 } // namespace testing_support

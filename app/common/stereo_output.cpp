@@ -65,6 +65,10 @@ QString eyesSwappedTitle(bool swapped) {
     return swapped ? QStringLiteral("Eyes swapped") : QStringLiteral("Eyes as rendered");
 }
 
+QString floatingWindowTitle(bool enabled) {
+    return enabled ? QStringLiteral("Floating window on") : QStringLiteral("Floating window off");
+}
+
 std::optional<StereoOutput> stereoOutputFromName(QStringView name) {
     for (const OutputNames& names : kNames)
         if (name == QLatin1String(names.name))

@@ -80,6 +80,8 @@ QStringList composedStereoOutputNames();
 QString stereoOutputTitle(StereoOutput output);
 // What the window shows briefly after the eyes were swapped or put back.
 QString eyesSwappedTitle(bool swapped);
+// What the window shows briefly after the floating window was switched.
+QString floatingWindowTitle(bool enabled);
 
 // The output after `current` in kStereoOutputCycle, skipping quad-buffered
 // stereo unless the view has stereo buffers.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 std::optional<SnapshotFormat> snapshotFormatOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -45,6 +46,21 @@ QString writeSnapshotFile(const QString& path, SnapshotFormat format, const QIma
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();
     return {};
+}
+
+QString stereoPhotoFailedMessage(const QString& reason) {
+    return QStringLiteral("Could not save the stereo photo: %1").arg(reason);
+}
+
+QString saveStereoPhotoToPictures(const QImage& left, const QImage& right, const QDateTime& time) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return stereoPhotoFailedMessage(QStringLiteral("there is no pictures folder"));
+    const QString path = uniqueSnapshotPath(folder, time);
+    const QString problem = writeSnapshotFile(path, SnapshotFormat::Mpo, left, right);
+    if (!problem.isEmpty())
+        return stereoPhotoFailedMessage(QStringLiteral("\"%1\": %2").arg(path, problem));
+    return QStringLiteral("Stereo photo saved to %1").arg(QDir::toNativeSeparators(path));
 }
 
 QString uniqueSnapshotPath(const QString& folder, const QDateTime& time) {

@@ -30,3 +30,10 @@ QString writeSnapshotFile(const QString& path, SnapshotFormat format, const QIma
 // has yet: "Duoscope 2027-01-04 09.30.15.mpo", then " 2", " 3" ... before
 // the suffix.
 QString uniqueSnapshotPath(const QString& folder, const QDateTime& time);
+
+// Saves both eyes as an MPO under a new name (uniqueSnapshotPath) in the
+// user's pictures folder, made when missing, and returns what the window
+// says about it: where the photo went, or why it did not.
+QString saveStereoPhotoToPictures(const QImage& left, const QImage& right, const QDateTime& time);
+// What the window says when the eyes could not be had, for `reason`.
+QString stereoPhotoFailedMessage(const QString& reason);

@@ -66,4 +66,8 @@ void WindowDestructionWatcher::handleKeyPress(const QKeyEvent& event) {
         emit OnCycleStereoOutput();
     if (event.key() == Qt::Key_E)
         emit OnSwapEyes();
+    if (event.key() == Qt::Key_W)
+        emit OnToggleFloatingWindow();
+    if (event.key() == Qt::Key_S)
+        emit OnSaveStereoPhoto();
 }

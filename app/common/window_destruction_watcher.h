@@ -36,6 +36,10 @@ signals:
     void OnCycleStereoOutput();
     // The E key: swap the left and right eye.
     void OnSwapEyes();
+    // The W key: switch the floating window on or off.
+    void OnToggleFloatingWindow();
+    // The S key: save both eyes as a stereo photo.
+    void OnSaveStereoPhoto();
 
 private:
     void handleKeyPress(const QKeyEvent& event);

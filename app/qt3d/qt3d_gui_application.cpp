@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QUrl>
 #include <QWindow>
 #include <Qt3DCore/QEntity>

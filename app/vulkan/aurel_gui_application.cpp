@@ -14,10 +14,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QWindow>
 #include <cstdio>
 
@@ -294,6 +294,23 @@ void AurelGuiApplication::connectParts() {
             return;
         aurel->setEyesSwapped(!aurel->eyesSwapped());
         viewMessage->showMessage(eyesSwappedTitle(aurel->eyesSwapped()));
+    });
+    // W: the floating window.
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnToggleFloatingWindow, this, [this] {
+        if (!aurel)
+            return;
+        aurel->setFloatingWindow(!aurel->floatingWindow());
+        viewMessage->showMessage(floatingWindowTitle(aurel->floatingWindow()));
+    });
+    // S: both eyes as a stereo photo in the user's pictures folder.
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnSaveStereoPhoto, this, [this] {
+        if (!aurel)
+            return;
+        QImage left, right;
+        QString error;
+        viewMessage->showMessage(aurel->grabEyes(&left, &right, &error)
+                                     ? saveStereoPhotoToPictures(left, right, QDateTime::currentDateTime())
+                                     : stereoPhotoFailedMessage(error));
     });
 
     QObject::connect(panel, &CameraControl::OnClose, this,

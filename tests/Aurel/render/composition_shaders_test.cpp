@@ -36,7 +36,7 @@ bool near(const Rgba& a, const Rgba& b, int tolerance = 1) {
 class CompositionShadersTest : public gpu_test::GpuTest {
 protected:
     static constexpr uint32_t kSize = 8;
-    // As the stereo algorithm declares it: CompositionConstants, 16 bytes.
+    // As the stereo algorithm declares it: CompositionConstants, 24 bytes.
     static constexpr PushConstantRange kLayerConstant{
         .offset = 0, .size = sizeof(CompositionConstants), .shaderStages = ShaderStageFlagBits::FragmentBit};
 
@@ -251,6 +251,39 @@ TEST_F(CompositionShadersTest, TopAndBottomShowsTheLeftEyeInTheTopHalf) {
                 const Rgba& p = pixels[y * kSize + x];
                 EXPECT_EQ(p, y < kSize / 2 ? top : bottom) << "row " << y << ", column " << x;
             }
+    }
+}
+
+// The floating window: black at the left eye's left edge and the right eye's
+// right edge, by layer, wherever the layer is shown and in every program.
+TEST_F(CompositionShadersTest, FloatingWindowBandsBlackenTheirEyesEdgeOnly) {
+    constexpr Rgba kBlack{0, 0, 0, 255};
+    const struct {
+        const char* program;
+        int32_t layer;
+        float leftEyeBand, rightEyeBand;
+        uint32_t firstBlack, endBlack; // columns [first, end) of the 8 are black
+    } cases[] = {
+        {"stereo-fsq", 0, 0.25f, 0.5f, 0, 2},     // the left eye's left quarter
+        {"stereo-fsq", 1, 0.25f, 0.5f, 4, 8},     // the right eye's right half
+        {"stereo-fsq", 0, 0.0f, 0.5f, 0, 0},      // the right eye's band is not the left's
+        {"stereo-fsq", 1, 0.5f, 0.0f, 0, 0},      // nor the other way round
+        {"top-bottom-fsq", 0, 0.25f, 0.0f, 0, 2}, // the top half is the left eye
+        {"row-interleaved-fsq", 0, 0.25f, 0.0f, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << ", layer " << c.layer << ", bands " << c.leftEyeBand
+                                        << " " << c.rightEyeBand);
+        GraphicsPipeline pipe = pipeline(c.program);
+        ASSERT_TRUE(pipe.isValid());
+        const auto pixels = drawWhole(
+            pipe, {.arrayLayer = c.layer, .leftEyeBand = c.leftEyeBand, .rightEyeBand = c.rightEyeBand});
+        const Rgba eye = c.layer == 0 ? kLeftEye : kRightEye;
+        // Row 0 (in the top half, and an even row) shows the layer given as the left eye.
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool black = x >= c.firstBlack && x < c.endBlack;
+            EXPECT_EQ(pixels[x], black ? kBlack : eye) << "column " << x;
+        }
     }
 }
 

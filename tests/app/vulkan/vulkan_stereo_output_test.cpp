@@ -13,14 +13,18 @@
 #include "Aurel/srt_transform.h"
 #include "Aurel/stereo_proxy_camera.h"
 #include "common/camera_control.h"
+#include "common/mpo_reader.h"
 #include "common/stereo_output.h"
 #include "picking_application_layer.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
 #include "vulkan_program.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -327,3 +331,147 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
 }
 
 } // namespace
+
+namespace {
+
+// The band the floating window should give an edge of the view at window
+// column `x`, worked out from what the rays through both eyes meet there:
+// the widest crossed parallax, as a share of the eye image's width.
+float expectedBand(all::AurelGuiApplication& app, float x) {
+    const glm::vec2 size = viewSize(app);
+    float band = 0.0f;
+    for (int row = 0; row < 9; ++row) {
+        const glm::vec2 point(x, (float(row) + 0.5f) / 9.0f * size.y);
+        for (bool rightEye : {false, true})
+            if (const auto surface = surfaceThrough(app, point, glm::vec4(0.0f, 0.0f, size), rightEye))
+                band = std::max(band,
+                                eyeImageX(app, *surface, false, 1.0f) - eyeImageX(app, *surface, true, 1.0f));
+    }
+    return band;
+}
+
+// The widest run of black pixels from column `from` towards `step` (+1 or
+// -1), over a few rows of the picture.
+int blackRun(const QImage& image, int from, int step) {
+    int widest = 0;
+    for (double fy : {0.2, 0.4, 0.6, 0.8}) {
+        const int y = int(fy * image.height());
+        int run = 0;
+        for (int x = from; x >= 0 && x < image.width(); x += step, ++run) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > 12)
+                break;
+        }
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+} // namespace
+
+// W: where the scene stands in front of the screen plane at an edge of the
+// view, that edge of one eye (the left eye's left edge, the right eye's right
+// edge) turns black, as wide as the parallax of what touches the edge; the
+// other eye's edge stays as it was. W again takes the bands away.
+TEST(VulkanStereoOutput, WMasksTheEdgeOfTheEyeThatSeesTheSceneInFrontOfTheScreen) {
+    qputenv("DUOSCOPE_STEREO_OUTPUT", "side-by-side");
+    VulkanProgramUnderTest t;
+    qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    clickButton(app, "cursorButton");
+    // The terrain's triangles are known to picking once its first frames ran.
+    const glm::vec2 size = viewSize(app);
+    ASSERT_TRUE(waitUntil([&] { return surfaceUnder(app, size / 2.0f).has_value(); }, 30000));
+    // The plane of zero parallax far behind the terrain: all of it stands in front.
+    auto* focus = app.window.cameraControl->findChild<QPushButton*>("focusButton");
+    ASSERT_NE(focus, nullptr);
+    const float focusBefore = app.camera.focusPlane;
+    sendMouseDrag(focus, {40, 10}, {40, 190}, 10);
+    if (app.camera.focusPlane < focusBefore)
+        sendMouseDrag(focus, {40, 190}, {40, 10}, 20);
+    ASSERT_GT(app.camera.focusPlane, focusBefore);
+    // And the eyes far apart, for bands of many pixels.
+    auto* disparity = app.window.cameraControl->findChild<QPushButton*>("disparityButton");
+    ASSERT_NE(disparity, nullptr);
+    sendMouseDrag(disparity, {10, 40}, {150, 40}, 10);
+    ASSERT_GT(app.camera.eyeDisparity, 0.5f);
+    ASSERT_TRUE(waitForFrames(app));
+
+    const float left = expectedBand(app, 0.5f), right = expectedBand(app, size.x - 0.5f);
+    ASSERT_GT(std::min(left, right), 0.01f)
+        << "nothing in front of the screen at an edge: the test shows nothing";
+    const QImage before = grabFresh(app);
+    const int half = before.width() / 2;
+
+    sendKeyClick(&app.window, Qt::Key_W);
+    EXPECT_TRUE(app.aurel->floatingWindow());
+    EXPECT_EQ(app.viewMessage->text(), floatingWindowTitle(true));
+    const QImage masked = grabFresh(app);
+    saveForInspection(masked, QStringLiteral("vulkan_floating_window.png"));
+    // Each eye squeezed into its half: the band's pixels are the half's.
+    EXPECT_NEAR(blackRun(masked, 0, 1), left * half, 2.0) << "the left eye's left edge";
+    EXPECT_NEAR(blackRun(masked, masked.width() - 1, -1), right * half, 2.0) << "the right eye's right edge";
+    // The other edges are untouched.
+    EXPECT_EQ(blackRun(masked, half, 1), blackRun(before, half, 1)) << "the right eye's left edge";
+    EXPECT_EQ(blackRun(masked, half - 1, -1), blackRun(before, half - 1, -1)) << "the left eye's right edge";
+
+    sendKeyClick(&app.window, Qt::Key_W);
+    EXPECT_FALSE(app.aurel->floatingWindow());
+    EXPECT_EQ(app.viewMessage->text(), floatingWindowTitle(false));
+    const QImage unmasked = grabFresh(app);
+    EXPECT_EQ(blackRun(unmasked, 0, 1), blackRun(before, 0, 1));
+    EXPECT_EQ(blackRun(unmasked, unmasked.width() - 1, -1), blackRun(before, before.width() - 1, -1));
+}
+
+// S, typed at the window: both eyes of the frame on show as an MPO in the
+// user's pictures folder, under a new name each time, and the window says
+// where. The photo holds the eyes as rendered, even when E shows them swapped.
+TEST(VulkanStereoOutput, SSavesBothEyesAsAnMpoInThePicturesFolder) {
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(pictures.startsWith(home.path())) << pictures.toStdString();
+    {
+        qputenv("DUOSCOPE_STEREO_OUTPUT", "side-by-side");
+        VulkanProgramUnderTest t;
+        qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+        all::AurelGuiApplication& app = t.app;
+        ASSERT_TRUE(waitForView(app));
+        clickButton(app, "cursorButton");
+        QTemporaryDir dir;
+        showEyeColours(app, dir);
+        sendKeyClick(&app.window, Qt::Key_E);
+        ASSERT_EQ(wrongPixels(app, StereoOutput::SideBySide, true), "");
+
+        for (int photo = 1; photo <= 2; ++photo) {
+            SCOPED_TRACE(photo);
+            sendKeyClick(&app.window, Qt::Key_S);
+            const QStringList saved =
+                QDir(pictures).entryList({QStringLiteral("*.mpo")}, QDir::Files, QDir::Name);
+            ASSERT_EQ(saved.size(), photo) << "a new file each time";
+            const QString path = QDir(pictures).filePath(saved.last());
+            EXPECT_TRUE(app.viewMessage->isVisible());
+            EXPECT_TRUE(app.viewMessage->text().startsWith(QStringLiteral("Stereo photo saved to ")));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const MpoImages images = splitMpo(bytes);
+            ASSERT_TRUE(images.ok()) << images.error.toStdString();
+            const QImage left = QImage::fromData(images.first, "JPEG"),
+                         right = QImage::fromData(images.second, "JPEG");
+            const QSize view = app.window.renderWindow->size() * app.window.renderWindow->devicePixelRatio();
+            EXPECT_EQ(left.size(), view);
+            const QRectF middle(left.width() * 0.3, left.height() * 0.3, left.width() * 0.4,
+                                left.height() * 0.4);
+            EXPECT_TRUE(colorNear(meanColor(left, middle), kLeftEye, 6))
+                << meanColor(left, middle).name().toStdString();
+            EXPECT_TRUE(colorNear(meanColor(right, middle), kRightEye, 6))
+                << meanColor(right, middle).name().toStdString();
+        }
+    }
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("HOME", realHome);
+}

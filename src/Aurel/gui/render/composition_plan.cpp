@@ -81,6 +81,10 @@ CompositionPlan::CompositionPlan(StereoOutputMode mode, uint32_t width, uint32_t
     case StereoOutputMode::Layered:
         break;
     }
+    for (uint32_t i = 0; i < m_count; ++i) {
+        m_steps[i].constants.leftEyeBand = settings.leftEyeBand;
+        m_steps[i].constants.rightEyeBand = settings.rightEyeBand;
+    }
 }
 
 } // namespace Aurel::Render

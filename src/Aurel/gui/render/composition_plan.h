@@ -20,7 +20,8 @@ enum class CompositionPipeline : uint32_t {
 };
 inline constexpr uint32_t kCompositionPipelineCount = 5;
 
-// The push constants every composition program reads (16 bytes at offset 0).
+// The push constants every composition program reads (24 bytes at offset 0;
+// shaders/stereo/composition_eyes.glsl declares them).
 struct CompositionConstants {
     // Stereo: the layer shown. The programs that show both eyes: the layer
     // shown as the left eye, 1 when the eyes are swapped.
@@ -32,8 +33,12 @@ struct CompositionConstants {
     // Interleaved: which eye a pixel shows, CompositionInterleave. Dubois
     // anaglyph: the glasses, CompositionGlasses.
     int32_t variant = 0;
+    // The floating window: the shares of the eye image's width masked black
+    // at the left eye's left edge and at the right eye's right edge.
+    float leftEyeBand = 0.0f;
+    float rightEyeBand = 0.0f;
 };
-static_assert(sizeof(CompositionConstants) == 16);
+static_assert(sizeof(CompositionConstants) == 24);
 
 enum class CompositionInterleave : int32_t { Rows = 0, Columns = 1, Checkerboard = 2 };
 enum class CompositionGlasses : int32_t { RedCyan = 0, GreenMagenta = 1, AmberBlue = 2 };
@@ -45,6 +50,9 @@ struct CompositionSettings {
     bool eyesSwapped = false;
     int32_t screenRowOfTop = 0;
     int32_t screenColumnOfLeft = 0;
+    // The floating window's bands, as in CompositionConstants.
+    float leftEyeBand = 0.0f;
+    float rightEyeBand = 0.0f;
 };
 
 // One full-screen draw of the composition pass.

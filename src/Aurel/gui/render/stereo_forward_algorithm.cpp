@@ -889,7 +889,9 @@ void StereoForwardAlgorithm::recordComposition(TarnGpu::CommandRecorder& recorde
     const Render::CompositionPlan plan(outputMode.get(), width, height,
                                        {.eyesSwapped = eyesSwapped.get(),
                                         .screenRowOfTop = screenRowOfTop.get(),
-                                        .screenColumnOfLeft = screenColumnOfLeft.get()});
+                                        .screenColumnOfLeft = screenColumnOfLeft.get(),
+                                        .leftEyeBand = floatingWindowBands.get().x,
+                                        .rightEyeBand = floatingWindowBands.get().y});
     const TarnGpu::GraphicsPipeline* bound = nullptr;
     for (const Render::CompositionStep& step : plan.steps()) {
         pass.setViewport(step.viewport);

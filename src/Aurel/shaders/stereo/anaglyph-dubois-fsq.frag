@@ -8,13 +8,7 @@
 // left eye (1 when the eyes are swapped).
 #include "../../gui/render/dubois_matrices.h"
 
-layout(set = 0, binding = 0) uniform sampler2DArray stereoImage;
-layout(push_constant) uniform PushConstants {
-    int arrayLayer;
-    int screenRowOfTop;
-    int screenColumnOfLeft;
-    int variant;
-} pushConstants;
+#include "composition_eyes.glsl"
 
 layout(location = 1) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
@@ -43,9 +37,8 @@ vec3 encodeSrgb(vec3 l)
 
 void main()
 {
-    const float leftLayer = float(pushConstants.arrayLayer);
-    const vec3 left = decodeSrgb(texture(stereoImage, vec3(texCoord, leftLayer)).rgb);
-    const vec3 right = decodeSrgb(texture(stereoImage, vec3(texCoord, 1.0 - leftLayer)).rgb);
+    const vec3 left = decodeSrgb(eyeColor(pushConstants.arrayLayer, texCoord));
+    const vec3 right = decodeSrgb(eyeColor(1 - pushConstants.arrayLayer, texCoord));
     const int glasses = clamp(pushConstants.variant, 0, 2);
     fragColor = vec4(encodeSrgb(left * kDuboisLeft[glasses] + right * kDuboisRight[glasses]), 1.0);
 }

@@ -1,4 +1,5 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 
 // Interleaved outputs: rows for line-polarised monitors (even screen rows show
 // the left eye, odd rows the right eye), columns for lenticular and barrier
@@ -7,13 +8,7 @@
 // column of its left column, so that a window moved by one pixel keeps each
 // eye on its pixels. arrayLayer names the layer shown as the left eye (1 when
 // the eyes are swapped); variant is the pattern (CompositionInterleave).
-layout(set = 0, binding = 0) uniform sampler2DArray stereoImage;
-layout(push_constant) uniform PushConstants {
-    int arrayLayer;
-    int screenRowOfTop;
-    int screenColumnOfLeft;
-    int variant;
-} pushConstants;
+#include "composition_eyes.glsl"
 
 layout(location = 1) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
@@ -32,5 +27,5 @@ void main()
                        : pushConstants.variant == kColumns ? screenColumn
                                                            : screenRow + screenColumn;
     const int layer = (parity & 1) == 0 ? pushConstants.arrayLayer : 1 - pushConstants.arrayLayer;
-    fragColor = vec4(texture(stereoImage, vec3(texCoord, float(layer))).rgb, 1.0);
+    fragColor = vec4(eyeColor(layer, texCoord), 1.0);
 }

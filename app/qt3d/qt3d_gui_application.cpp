@@ -8,11 +8,13 @@
 #include "common/stereo_photo.h"
 #include "common/stereo_snapshot_file.h"
 #include "qt3d_logging.h"
+#include "stereo_eye_capture.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_snapshot.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
@@ -287,6 +289,20 @@ void Qt3DGuiApplication::connectParts() {
             return;
         qt3d->setEyesSwapped(!qt3d->eyesSwapped());
         viewMessage->showMessage(eyesSwappedTitle(qt3d->eyesSwapped()));
+    });
+    // S: both eyes as a stereo photo in the user's pictures folder.
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnSaveStereoPhoto, [this] {
+        if (!qt3d || !qt3d->renderer())
+            return;
+        if (!eyeCapture) {
+            eyeCapture = new StereoEyeCapture(qt3d->renderer());
+            QObject::connect(eyeCapture, &StereoEyeCapture::captured,
+                             [this](const QImage& left, const QImage& right) {
+                                 viewMessage->showMessage(
+                                     saveStereoPhotoToPictures(left, right, QDateTime::currentDateTime()));
+                             });
+        }
+        eyeCapture->capture();
     });
 
     QObject::connect(panel, &CameraControl::OnClose,

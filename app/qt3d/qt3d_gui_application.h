@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWindow>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <optional>
 
 class QAction;
+class StereoEyeCapture;
 class StereoSnapshot;
 
 namespace all {
@@ -64,6 +66,8 @@ public:
     // Short messages over the 3D view: the stereo output after a change, a
     // photo that did not open.
     ViewMessage* viewMessage = nullptr;
+    // Made on the first stereo photo (S); part of the 3D part's frame graph.
+    QPointer<StereoEyeCapture> eyeCapture;
 
     // Opens a stereo photo (side-by-side JPEG or PNG, or MPO) and shows it; a
     // file that cannot be read keeps the current view and shows why in the

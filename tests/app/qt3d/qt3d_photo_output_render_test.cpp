@@ -4,6 +4,7 @@
 // program: Qt 3D draws only in the first QApplication of a process.
 #include "common/camera_control.h"
 #include "common/stereo_output.h"
+#include "common/stereo_photo.h"
 #include "frame_counter.h"
 #include "mpo_builder.h"
 #include "program_under_test.h"
@@ -12,10 +13,13 @@
 #include "support/stereo_output_cases.h"
 #include "support/window_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,6 +54,18 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
                                                  mpo_testing::solidJpeg(kRight, {64, 48}));
     const QString photo = writeFile(dir, QStringLiteral("pair.mpo"), mpo);
     const QString broken = writeFile(dir, QStringLiteral("broken.mpo"), mpo.first(mpo.size() * 3 / 4));
+
+    // The pictures folder of the stereo photo (S): a folder of the test's own.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(pictures.startsWith(home.path()));
+    const auto restoreHome = qScopeGuard([&] {
+        QStandardPaths::setTestModeEnabled(false);
+        qputenv("HOME", realHome);
+    });
 
     ProgramUnderTest t;
     all::Qt3DGuiApplication& app = t.app;
@@ -159,6 +175,28 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
         saveForInspection(shown,
                           QStringLiteral("qt3d_app_photo_%1_swapped.png").arg(stereoOutputName(output)));
     }
+    // S: both eyes as an MPO in the pictures folder, as rendered though
+    // they are shown swapped; the window says where.
+    sendKeyClick(&app.window, Qt::Key_S);
+    QStringList photos;
+    EXPECT_TRUE(waitUntil([&] {
+        photos = QDir(pictures).entryList({QStringLiteral("*.mpo")}, QDir::Files);
+        return !photos.isEmpty() &&
+               app.viewMessage->text().startsWith(QStringLiteral("Stereo photo saved to "));
+    }));
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_TRUE(app.viewMessage->text().contains(QDir(pictures).filePath(photos.first())));
+    QFile saved(QDir(pictures).filePath(photos.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const StereoPhoto pair = decodeMpoPhoto(saved.readAll());
+    ASSERT_TRUE(pair.ok()) << pair.error.toStdString();
+    const QSize eye = view->size() * view->devicePixelRatio();
+    EXPECT_EQ(pair.sideBySide.size(), QSize(2 * eye.width(), eye.height()));
+    EXPECT_TRUE(colorNear(at(pair.sideBySide, 0.25, 0.5), kLeft, 10))
+        << describe(at(pair.sideBySide, 0.25, 0.5));
+    EXPECT_TRUE(colorNear(at(pair.sideBySide, 0.75, 0.5), kRight, 10))
+        << describe(at(pair.sideBySide, 0.75, 0.5));
+
     EXPECT_EQ(seen, QStringList({"top-bottom-full", "row-interleaved", "column-interleaved", "checkerboard",
                                  "anaglyph", "anaglyph-dubois", "anaglyph-green-magenta",
                                  "anaglyph-amber-blue", "left-eye", "right-eye", "side-by-side"}))

@@ -290,6 +290,13 @@ void Qt3DGuiApplication::connectParts() {
         qt3d->setEyesSwapped(!qt3d->eyesSwapped());
         viewMessage->showMessage(eyesSwappedTitle(qt3d->eyesSwapped()));
     });
+    // W: the floating window.
+    QObject::connect(&watcher, &WindowDestructionWatcher::OnToggleFloatingWindow, [this] {
+        if (!qt3d)
+            return;
+        qt3d->setFloatingWindow(!qt3d->floatingWindow());
+        viewMessage->showMessage(floatingWindowTitle(qt3d->floatingWindow()));
+    });
     // S: both eyes as a stereo photo in the user's pictures folder.
     QObject::connect(&watcher, &WindowDestructionWatcher::OnSaveStereoPhoto, [this] {
         if (!qt3d || !qt3d->renderer())

@@ -133,7 +133,22 @@ void QStereoForwardRenderer::setEyesSwapped(bool swapped) {
         return;
     m_eyesSwapped = swapped;
     connectEyeSources();
+    applyFloatingWindowBands();
     updatePicking();
+}
+
+void QStereoForwardRenderer::setFloatingWindowBands(float leftEyeLeftEdge, float rightEyeRightEdge) {
+    m_leftEyeBand = leftEyeLeftEdge;
+    m_rightEyeBand = rightEyeRightEdge;
+    applyFloatingWindowBands();
+}
+
+void QStereoForwardRenderer::applyFloatingWindowBands() {
+    if (!m_outputEntity)
+        return;
+    // The bands belong to the eyes: swapped, each target holds the other eye.
+    const QVector2D left(m_leftEyeBand, 0.0f), right(0.0f, m_rightEyeBand);
+    m_outputEntity->material->setTargetBands(m_eyesSwapped ? right : left, m_eyesSwapped ? left : right);
 }
 
 void QStereoForwardRenderer::setWindowRows(int screenRowOfTop, int windowHeight, int screenColumnOfLeft) {

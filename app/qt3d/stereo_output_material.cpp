@@ -2,6 +2,7 @@
 
 #include "opengl_effect.h"
 
+#include <QVector2D>
 #include <Qt3DRender/QAbstractTexture>
 #include <Qt3DRender/QParameter>
 
@@ -36,6 +37,10 @@ uniform int outputMode;
 uniform int screenRowOfTop;
 uniform int windowHeight;
 uniform int screenColumnOfLeft;
+// The floating window: the shares of each target's width masked black at
+// its left (x) and right (y) edge.
+uniform vec2 leftEyeBands;
+uniform vec2 rightEyeBands;
 in vec2 texCoord;
 out vec4 fragColor;
 
@@ -57,25 +62,42 @@ vec3 encodeSrgb(vec3 l)
     return mix(l * 12.92, 1.055 * pow(l, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), l));
 }
 
+vec3 masked(sampler2D eye, vec2 bands, vec2 uv)
+{
+    if (uv.x < bands.x || uv.x > 1.0 - bands.y)
+        return vec3(0.0);
+    return texture(eye, uv).rgb;
+}
+
+vec3 leftAt(vec2 uv)
+{
+    return masked(leftEye, leftEyeBands, uv);
+}
+
+vec3 rightAt(vec2 uv)
+{
+    return masked(rightEye, rightEyeBands, uv);
+}
+
 vec4 dubois(mat3 leftMatrix, mat3 rightMatrix)
 {
-    vec3 left = decodeSrgb(texture(leftEye, texCoord).rgb);
-    vec3 right = decodeSrgb(texture(rightEye, texCoord).rgb);
+    vec3 left = decodeSrgb(leftAt(texCoord));
+    vec3 right = decodeSrgb(rightAt(texCoord));
     return vec4(encodeSrgb(left * leftMatrix + right * rightMatrix), 1.0);
 }
 
 vec4 eyeByParity(int parity)
 {
     if ((parity & 1) == 0)
-        return vec4(texture(leftEye, texCoord).rgb, 1.0);
-    return vec4(texture(rightEye, texCoord).rgb, 1.0);
+        return vec4(leftAt(texCoord), 1.0);
+    return vec4(rightAt(texCoord), 1.0);
 }
 
 void main()
 {
     if (outputMode == 1) {
-        vec3 left = texture(leftEye, texCoord).rgb;
-        vec3 right = texture(rightEye, texCoord).rgb;
+        vec3 left = leftAt(texCoord);
+        vec3 right = rightAt(texCoord);
         fragColor = vec4(left.r, left.g, dot(right, vec3(0.15, 0.15, 0.7)), 1.0);
     } else if (outputMode == 6) {
         fragColor = dubois(duboisRedCyanLeft, duboisRedCyanRight);
@@ -93,28 +115,28 @@ void main()
     } else if (outputMode == 11) {
         // Each half shows the middle half of its eye's frame, unscaled.
         if (texCoord.x < 0.5)
-            fragColor = vec4(texture(leftEye, vec2(texCoord.x + 0.25, texCoord.y)).rgb, 1.0);
+            fragColor = vec4(leftAt(vec2(texCoord.x + 0.25, texCoord.y)), 1.0);
         else
-            fragColor = vec4(texture(rightEye, vec2(texCoord.x - 0.25, texCoord.y)).rgb, 1.0);
+            fragColor = vec4(rightAt(vec2(texCoord.x - 0.25, texCoord.y)), 1.0);
     } else if (outputMode == 12) {
         if (texCoord.y >= 0.5)
-            fragColor = vec4(texture(leftEye, vec2(texCoord.x, texCoord.y - 0.25)).rgb, 1.0);
+            fragColor = vec4(leftAt(vec2(texCoord.x, texCoord.y - 0.25)), 1.0);
         else
-            fragColor = vec4(texture(rightEye, vec2(texCoord.x, texCoord.y + 0.25)).rgb, 1.0);
+            fragColor = vec4(rightAt(vec2(texCoord.x, texCoord.y + 0.25)), 1.0);
     } else if (outputMode == 2) {
-        fragColor = vec4(texture(leftEye, texCoord).rgb, 1.0);
+        fragColor = vec4(leftAt(texCoord), 1.0);
     } else if (outputMode == 3) {
-        fragColor = vec4(texture(rightEye, texCoord).rgb, 1.0);
+        fragColor = vec4(rightAt(texCoord), 1.0);
     } else if (outputMode == 4) {
         // Texture rows run bottom up: the top half is texCoord.y 0.5..1.
         if (texCoord.y >= 0.5)
-            fragColor = vec4(texture(leftEye, vec2(texCoord.x, texCoord.y * 2.0 - 1.0)).rgb, 1.0);
+            fragColor = vec4(leftAt(vec2(texCoord.x, texCoord.y * 2.0 - 1.0)), 1.0);
         else
-            fragColor = vec4(texture(rightEye, vec2(texCoord.x, texCoord.y * 2.0)).rgb, 1.0);
+            fragColor = vec4(rightAt(vec2(texCoord.x, texCoord.y * 2.0)), 1.0);
     } else if (texCoord.x < 0.5) {
-        fragColor = vec4(texture(leftEye, vec2(texCoord.x * 2.0, texCoord.y)).rgb, 1.0);
+        fragColor = vec4(leftAt(vec2(texCoord.x * 2.0, texCoord.y)), 1.0);
     } else {
-        fragColor = vec4(texture(rightEye, vec2(texCoord.x * 2.0 - 1.0, texCoord.y)).rgb, 1.0);
+        fragColor = vec4(rightAt(vec2(texCoord.x * 2.0 - 1.0, texCoord.y)), 1.0);
     }
 }
 )";
@@ -178,7 +200,9 @@ StereoOutputMaterial::StereoOutputMaterial(Qt3DRender::QAbstractTexture* leftEye
     , m_outputMode(new Qt3DRender::QParameter(QStringLiteral("outputMode"), 0, this))
     , m_screenRowOfTop(new Qt3DRender::QParameter(QStringLiteral("screenRowOfTop"), 0, this))
     , m_windowHeight(new Qt3DRender::QParameter(QStringLiteral("windowHeight"), 1, this))
-    , m_screenColumnOfLeft(new Qt3DRender::QParameter(QStringLiteral("screenColumnOfLeft"), 0, this)) {
+    , m_screenColumnOfLeft(new Qt3DRender::QParameter(QStringLiteral("screenColumnOfLeft"), 0, this))
+    , m_leftEyeBands(new Qt3DRender::QParameter(QStringLiteral("leftEyeBands"), QVector2D(), this))
+    , m_rightEyeBands(new Qt3DRender::QParameter(QStringLiteral("rightEyeBands"), QVector2D(), this)) {
     setEffect(createOpenGLEffect(kVertexShader, fragmentShader(), this));
     addParameter(new Qt3DRender::QParameter(QStringLiteral("leftEye"), leftEye, this));
     addParameter(new Qt3DRender::QParameter(QStringLiteral("rightEye"), rightEye, this));
@@ -186,6 +210,13 @@ StereoOutputMaterial::StereoOutputMaterial(Qt3DRender::QAbstractTexture* leftEye
     addParameter(m_screenRowOfTop);
     addParameter(m_windowHeight);
     addParameter(m_screenColumnOfLeft);
+    addParameter(m_leftEyeBands);
+    addParameter(m_rightEyeBands);
+}
+
+void StereoOutputMaterial::setTargetBands(QVector2D leftTarget, QVector2D rightTarget) {
+    m_leftEyeBands->setValue(leftTarget);
+    m_rightEyeBands->setValue(rightTarget);
 }
 
 StereoOutputMaterial::~StereoOutputMaterial() = default;

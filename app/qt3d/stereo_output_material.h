@@ -2,6 +2,7 @@
 
 #include "common/stereo_output.h"
 
+#include <QVector2D>
 #include <Qt3DRender/QMaterial>
 
 namespace Qt3DRender {
@@ -26,9 +27,15 @@ public:
     // Interleaved outputs alternate eyes by screen row or column.
     void setWindowRows(int screenRowOfTop, int windowHeight, int screenColumnOfLeft);
 
+    // The floating window: for each eye target, the shares of its width
+    // shown black at its left (x) and right (y) edge.
+    void setTargetBands(QVector2D leftTarget, QVector2D rightTarget);
+
 private:
     Qt3DRender::QParameter* m_outputMode;
     Qt3DRender::QParameter* m_screenRowOfTop;
     Qt3DRender::QParameter* m_windowHeight;
     Qt3DRender::QParameter* m_screenColumnOfLeft;
+    Qt3DRender::QParameter* m_leftEyeBands;
+    Qt3DRender::QParameter* m_rightEyeBands;
 };

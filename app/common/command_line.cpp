@@ -1,6 +1,7 @@
 #include "common/command_line.h"
 
 #include "common/application_look.h"
+#include "common/stereo_snapshot_file.h"
 #include "common/user_file_reason.h"
 
 #include <QCommandLineParser>
@@ -87,13 +88,16 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
         QStringLiteral("MODE"));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        QStringLiteral("Render one frame of the stereo output to the PNG file <FILE> and exit, "
-                       "without showing a window."),
+        QStringLiteral("Render one frame to <FILE> and exit, without showing a window: a .png file "
+                       "holds the stereo output, a .mpo file both eyes (Multi-Picture Object), a .jps "
+                       "file both eyes side by side, the right eye on the left."),
         QStringLiteral("FILE"));
     const QCommandLineOption size(
         QStringLiteral("size"),
-        QStringLiteral("Size of the --output picture (default %1x%2). Each side from 1 to %3, and width x "
-                       "height x samples x %4 eyes at most %5 (8192x8192 at 1 sample, 3840x2160 at 8).")
+        QStringLiteral(
+            "Size of the --output picture, of each eye's for .mpo and .jps (default %1x%2). Each side "
+            "from 1 to %3, and width x height x samples x %4 eyes at most %5 (8192x8192 at 1 "
+            "sample, 3840x2160 at 8).")
             .arg(CommandLine::kDefaultSnapshotSize.width())
             .arg(CommandLine::kDefaultSnapshotSize.height())
             .arg(kLargestSide)
@@ -153,9 +157,10 @@ CommandLine parseCommandLine(const QStringList& arguments, const ViewerCapabilit
     if (parser.isSet(output)) {
         result.action = CommandLine::Action::Snapshot;
         result.outputFile = QFileInfo(parser.value(output)).absoluteFilePath();
-        if (QFileInfo(result.outputFile).suffix().toLower() != QLatin1String("png"))
+        if (!snapshotFormatOf(result.outputFile))
             return exitWith(programName,
-                            QStringLiteral("--output writes PNG files; \"%1\" does not end in .png")
+                            QStringLiteral("--output writes PNG, MPO or JPS files; \"%1\" does not end in "
+                                           ".png, .mpo or .jps")
                                 .arg(parser.value(output)));
     }
     if (parser.isSet(size)) {

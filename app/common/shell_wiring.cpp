@@ -178,6 +178,15 @@ void ShellWiring::onViewerKey(int key) {
     case Qt::Key_Escape:
         setMeasuring(false);
         break;
+    case Qt::Key_W:
+        if (m_controls.toggleFloatingWindow)
+            if (const std::optional<bool> on = m_controls.toggleFloatingWindow())
+                m_messages->showMessage(floatingWindowTitle(*on));
+        break;
+    case Qt::Key_S:
+        if (m_controls.saveStereoPhoto)
+            m_controls.saveStereoPhoto();
+        break;
     case Qt::Key_C:
         setComfortBudgetEnabled(!m_budgetEnabled);
         m_messages->showMessage(m_budgetEnabled ? QStringLiteral("Comfort budget on")

@@ -36,6 +36,12 @@ struct ViewControls {
     std::function<std::optional<SceneBox>()> sceneBox;
     // Draws the measured line at its depth in both eyes, or (nothing) removes it.
     std::function<void(const std::optional<MeasuredSegment>&)> showMeasurement;
+    // The W key: switches the floating window and returns whether it is on now.
+    std::function<std::optional<bool>()> toggleFloatingWindow;
+    // The S key: saves both eyes as a stereo photo in the user's pictures
+    // folder. The program says where once the picture is written, which may
+    // be a frame later.
+    std::function<void()> saveStereoPhoto;
 };
 
 // The connections both programs share between the main window, its panel,

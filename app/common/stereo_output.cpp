@@ -18,10 +18,16 @@ struct OutputNames {
 
 constexpr OutputNames kNames[] = {
     {StereoOutput::SideBySide, "side-by-side", "Side by side"},
+    {StereoOutput::SideBySideFull, "side-by-side-full", "Side by side, full width"},
     {StereoOutput::TopBottom, "top-bottom", "Top and bottom"},
+    {StereoOutput::TopBottomFull, "top-bottom-full", "Top and bottom, full height"},
     {StereoOutput::RowInterleaved, "row-interleaved", "Row interleaved"},
+    {StereoOutput::ColumnInterleaved, "column-interleaved", "Column interleaved"},
+    {StereoOutput::Checkerboard, "checkerboard", "Checkerboard"},
     {StereoOutput::Anaglyph, "anaglyph", "Anaglyph (red/cyan)"},
     {StereoOutput::AnaglyphDubois, "anaglyph-dubois", "Anaglyph, Dubois (red/cyan)"},
+    {StereoOutput::AnaglyphGreenMagenta, "anaglyph-green-magenta", "Anaglyph, Dubois (green/magenta)"},
+    {StereoOutput::AnaglyphAmberBlue, "anaglyph-amber-blue", "Anaglyph, Dubois (amber/blue)"},
     {StereoOutput::LeftEye, "left-eye", "Left eye"},
     {StereoOutput::RightEye, "right-eye", "Right eye"},
     {StereoOutput::QuadBuffer, "quad-buffer", "Quad-buffered stereo"},
@@ -59,6 +65,10 @@ QString eyesSwappedTitle(bool swapped) {
     return swapped ? QStringLiteral("Eyes swapped") : QStringLiteral("Eyes as rendered");
 }
 
+QString floatingWindowTitle(bool enabled) {
+    return enabled ? QStringLiteral("Floating window on") : QStringLiteral("Floating window off");
+}
+
 std::optional<StereoOutput> stereoOutputFromName(QStringView name) {
     for (const OutputNames& names : kNames)
         if (name == QLatin1String(names.name))
@@ -85,13 +95,26 @@ StereoOutput nextStereoOutput(StereoOutput current, bool quadBufferAvailable) {
     return current;
 }
 
-std::array<int, 3> duboisAnaglyph(std::array<int, 3> left, std::array<int, 3> right) {
+DuboisPair duboisMatrices(DuboisGlasses glasses) {
+    switch (glasses) {
+    case DuboisGlasses::GreenMagenta:
+        return {kDuboisGreenMagentaLeft, kDuboisGreenMagentaRight};
+    case DuboisGlasses::AmberBlue:
+        return {kDuboisAmberBlueLeft, kDuboisAmberBlueRight};
+    case DuboisGlasses::RedCyan:
+        break;
+    }
+    return {kDuboisLeft, kDuboisRight};
+}
+
+std::array<int, 3> duboisAnaglyph(DuboisGlasses glasses, std::array<int, 3> left, std::array<int, 3> right) {
+    const DuboisPair m = duboisMatrices(glasses);
     std::array<int, 3> out{};
     for (int row = 0; row < 3; ++row) {
         float sum = 0.0f;
         for (int column = 0; column < 3; ++column)
-            sum += kDuboisLeft[row * 3 + column] * decodeSrgb(left[column]) +
-                   kDuboisRight[row * 3 + column] * decodeSrgb(right[column]);
+            sum += m.left[row * 3 + column] * decodeSrgb(left[column]) +
+                   m.right[row * 3 + column] * decodeSrgb(right[column]);
         out[row] = encodeSrgb(sum);
     }
     return out;

@@ -34,14 +34,16 @@ void WindowScreenRows::update() {
         return;
     const qreal ratio = m_window->devicePixelRatio();
     // Only a window with a native handle can be asked where it is on the screen.
-    const int top = m_window->handle() ? int(std::lround(m_window->mapToGlobal(QPoint(0, 0)).y() * ratio))
-                                       : int(std::lround(m_window->y() * ratio));
+    const QPoint origin = m_window->handle() ? m_window->mapToGlobal(QPoint(0, 0)) : m_window->position();
+    const int top = int(std::lround(origin.y() * ratio));
+    const int left = int(std::lround(origin.x() * ratio));
     const int height = std::max(1, int(std::lround(m_window->height() * ratio)));
-    if (top == m_screenRowOfTop && height == m_height)
+    if (top == m_screenRowOfTop && height == m_height && left == m_screenColumnOfLeft)
         return;
     m_screenRowOfTop = top;
     m_height = height;
-    m_changed(top, height);
+    m_screenColumnOfLeft = left;
+    m_changed(top, height, left);
 }
 
 bool WindowScreenRows::eventFilter(QObject* watched, QEvent* event) {

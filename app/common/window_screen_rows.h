@@ -8,15 +8,16 @@
 
 class QWindow;
 
-// Follows where a window's rows lie on the screen: the screen row of its top
-// row and its height, in device pixels. Row-interleaved output needs them to
-// alternate the eyes by screen row: a window moved by one row must keep the
-// left eye on the even rows of the screen. It notices the window moving inside
+// Follows where a window's rows and columns lie on the screen: the screen row
+// of its top row, its height and the screen column of its left column, in
+// device pixels. Interleaved and checkerboard outputs need them to alternate
+// the eyes by screen row or column: a window moved by one pixel must keep the
+// left eye on the even rows (columns) of the screen. It notices the window moving inside
 // its parent (a window embedded in a main window) and every ancestor window
 // moving on the screen. A child of the window it follows.
 class WindowScreenRows : public QObject {
 public:
-    using Callback = std::function<void(int screenRowOfTop, int height)>;
+    using Callback = std::function<void(int screenRowOfTop, int height, int screenColumnOfLeft)>;
 
     WindowScreenRows(QWindow* window, Callback changed);
     ~WindowScreenRows() override;
@@ -33,4 +34,5 @@ private:
     QList<QMetaObject::Connection> m_ancestorConnections;
     int m_screenRowOfTop = 0;
     int m_height = -1;
+    int m_screenColumnOfLeft = 0;
 };

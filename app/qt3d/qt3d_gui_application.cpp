@@ -6,16 +6,18 @@
 #include "common/model_framing.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "common/stereo_snapshot_file.h"
 #include "picker.h"
 #include "qt3d_logging.h"
+#include "stereo_eye_capture.h"
 #include "stereo_forward_renderer.h"
 #include "stereo_snapshot.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QUrl>
 #include <QWindow>
 #include <Qt3DCore/QEntity>
@@ -116,21 +118,24 @@ void Qt3DGuiApplication::frameLoadedModel() {
 }
 
 void Qt3DGuiApplication::startSnapshot() {
+    // The suffix was checked with the command line.
+    const SnapshotFormat format = snapshotFormatOf(commandLine.outputFile).value_or(SnapshotFormat::Png);
     snapshot = std::make_unique<StereoSnapshot>(*qt3d, commandLine.outputSize);
-    QObject::connect(snapshot.get(), &StereoSnapshot::finished,
-                     [this](const QImage& image, const QString& error) {
-                         if (image.isNull()) {
-                             endProgram(1, QStringLiteral("no picture: %1").arg(error));
-                             return;
-                         }
-                         QImageWriter writer(commandLine.outputFile, "png");
-                         if (!writer.write(image)) {
-                             endProgram(1, QStringLiteral("cannot write \"%1\": %2")
-                                               .arg(commandLine.outputFile, writer.errorString()));
-                             return;
-                         }
-                         endProgram(0, {});
-                     });
+    QObject::connect(
+        snapshot.get(), &StereoSnapshot::finished,
+        [this, format](const QList<QImage>& images, const QString& error) {
+            if (images.isEmpty()) {
+                endProgram(1, QStringLiteral("no picture: %1").arg(error));
+                return;
+            }
+            const QString problem =
+                writeSnapshotFile(commandLine.outputFile, format, images.value(0), images.value(1));
+            if (!problem.isEmpty()) {
+                endProgram(1, QStringLiteral("cannot write \"%1\": %2").arg(commandLine.outputFile, problem));
+                return;
+            }
+            endProgram(0, {});
+        });
     // It would stand where no mouse pointed.
     qt3d->setCursorVisible(false);
     if (!snapshot->start()) {
@@ -138,7 +143,11 @@ void Qt3DGuiApplication::startSnapshot() {
         return;
     }
     // The picture waits for what is on show.
-    whenOpenedFileShown(snapshot.get(), [this] { snapshot->capture(); });
+    // A stereo file holds each eye as the one-eye outputs show it.
+    const std::vector<StereoOutput> outputs = holdsBothEyes(format)
+                                                  ? std::vector{StereoOutput::LeftEye, StereoOutput::RightEye}
+                                                  : std::vector<StereoOutput>{};
+    whenOpenedFileShown(snapshot.get(), [this, outputs] { snapshot->capture(outputs); });
     openFile(commandLine.file, commandLine.fileKind);
 }
 
@@ -312,6 +321,13 @@ void Qt3DGuiApplication::connectParts() {
                                    if (qt3d)
                                        qt3d->showMeasurement(segment);
                                },
+                           .toggleFloatingWindow = [this]() -> std::optional<bool> {
+                               if (!qt3d)
+                                   return std::nullopt;
+                               qt3d->setFloatingWindow(!qt3d->floatingWindow());
+                               return qt3d->floatingWindow();
+                           },
+                           .saveStereoPhoto = [this] { saveStereoPhoto(); },
                        },
                        viewMessage);
 
@@ -355,6 +371,20 @@ void Qt3DGuiApplication::connectParts() {
     qt3d->root()->addComponent(frames);
     QObject::connect(frames, &Qt3DLogic::QFrameAction::triggered, &shell,
                      [this](float seconds) { shell.advanceFrame(seconds); });
+}
+
+void Qt3DGuiApplication::saveStereoPhoto() {
+    if (!qt3d || !qt3d->renderer())
+        return;
+    if (!eyeCapture) {
+        eyeCapture = new StereoEyeCapture(qt3d->renderer());
+        QObject::connect(eyeCapture, &StereoEyeCapture::captured,
+                         [this](const QImage& left, const QImage& right) {
+                             viewMessage->showMessage(
+                                 saveStereoPhotoToPictures(left, right, QDateTime::currentDateTime()));
+                         });
+    }
+    eyeCapture->capture();
 }
 
 } // namespace all

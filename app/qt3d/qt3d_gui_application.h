@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWindow>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <optional>
 
 class QAction;
+class StereoEyeCapture;
 class StereoSnapshot;
 
 namespace all {
@@ -67,6 +69,8 @@ public:
     // Short messages over the 3D view: the stereo output after a change, a
     // photo that did not open.
     ViewMessage* viewMessage = nullptr;
+    // Made on the first stereo photo (S); part of the 3D part's frame graph.
+    QPointer<StereoEyeCapture> eyeCapture;
 
     // Opens a stereo photo (side-by-side JPEG or PNG, or MPO) and shows it; a
     // file that cannot be read keeps the current view and shows why in the
@@ -87,6 +91,8 @@ public:
 private:
     // Every connection of the program, made once, in one place.
     void connectParts();
+    // S: both eyes as a stereo photo in the user's pictures folder, once Qt 3D has drawn them.
+    void saveStereoPhoto();
     // A model of the user's is framed (orbit centre, distance, focus plane,
     // eye disparity, clip planes) and lit when its materials need it; the
     // bundled showroom keeps its start view and its own look.

@@ -6,6 +6,7 @@
 #include "common/stereo_photo.h"
 #include "common/user_file_reason.h"
 #include "cursor_entity.h"
+#include "floating_window_rays.h"
 #include "gltf_node_graph_check.h"
 #include "gltf_uri_check.h"
 #include "measure_line_entity.h"
@@ -479,6 +480,19 @@ void Qt3DImpl::setEyesSwapped(bool swapped) {
 
 bool Qt3DImpl::eyesSwapped() const {
     return m_renderer && m_renderer->eyesSwapped();
+}
+
+void Qt3DImpl::setFloatingWindow(bool enabled) {
+    if (!m_renderer || !m_root || !m_proxyCamera || !m_camera)
+        return;
+    if (!m_floatingWindow && enabled)
+        m_floatingWindow = new FloatingWindowRays(m_root, m_renderer, m_proxyCamera, m_camera);
+    if (m_floatingWindow)
+        m_floatingWindow->setEnabled(enabled);
+}
+
+bool Qt3DImpl::floatingWindow() const {
+    return m_floatingWindow && m_floatingWindow->enabled();
 }
 
 void Qt3DImpl::setCursorVisible(bool visible) {

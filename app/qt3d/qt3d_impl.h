@@ -34,6 +34,7 @@ class CursorEntity;
 class MeasureLineEntity;
 class Picker;
 class QStereoForwardRenderer;
+class FloatingWindowRays;
 class QStereoProxyCamera;
 class QWindow;
 class StereoImageMaterial;
@@ -84,6 +85,10 @@ public:
     StereoOutput cycleStereoOutput();
     void setEyesSwapped(bool swapped);
     bool eyesSwapped() const;
+    // The floating window (common/floating_window.h) in every composed
+    // output of the model scene; off until it is switched on.
+    void setFloatingWindow(bool enabled);
+    bool floatingWindow() const;
     // Whether the model on show is the bundled default one, which keeps its
     // start view and its own lighting.
     bool showsDefaultModel() const;
@@ -182,6 +187,8 @@ private:
     QHash<QString, Qt3DRender::QMaterial*> m_materials;
     QStereoForwardRenderer* m_renderer = nullptr;
     QStereoProxyCamera* m_proxyCamera = nullptr;
+    // Made when the floating window is first switched on; the renderer's child.
+    QPointer<FloatingWindowRays> m_floatingWindow;
     CursorEntity* m_cursor = nullptr;
     MeasureLineEntity* m_measureLine = nullptr;
     // Casts along the view's axis against the model alone (its layer).

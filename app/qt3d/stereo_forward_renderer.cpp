@@ -133,14 +133,30 @@ void QStereoForwardRenderer::setEyesSwapped(bool swapped) {
         return;
     m_eyesSwapped = swapped;
     connectEyeSources();
+    applyFloatingWindowBands();
     updatePicking();
 }
 
-void QStereoForwardRenderer::setWindowRows(int screenRowOfTop, int windowHeight) {
+void QStereoForwardRenderer::setFloatingWindowBands(float leftEyeLeftEdge, float rightEyeRightEdge) {
+    m_leftEyeBand = leftEyeLeftEdge;
+    m_rightEyeBand = rightEyeRightEdge;
+    applyFloatingWindowBands();
+}
+
+void QStereoForwardRenderer::applyFloatingWindowBands() {
+    if (!m_outputEntity)
+        return;
+    // The bands belong to the eyes: swapped, each target holds the other eye.
+    const QVector2D left(m_leftEyeBand, 0.0f), right(0.0f, m_rightEyeBand);
+    m_outputEntity->material->setTargetBands(m_eyesSwapped ? right : left, m_eyesSwapped ? left : right);
+}
+
+void QStereoForwardRenderer::setWindowRows(int screenRowOfTop, int windowHeight, int screenColumnOfLeft) {
     m_screenRowOfTop = screenRowOfTop;
     m_windowHeight = windowHeight;
+    m_screenColumnOfLeft = screenColumnOfLeft;
     if (m_outputEntity)
-        m_outputEntity->material->setWindowRows(screenRowOfTop, windowHeight);
+        m_outputEntity->material->setWindowRows(screenRowOfTop, windowHeight, screenColumnOfLeft);
 }
 
 StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity* sceneRoot) {
@@ -148,7 +164,7 @@ StereoOutputEntity* QStereoForwardRenderer::createOutputEntity(Qt3DCore::QEntity
     m_outputEntity->material =
         new StereoOutputMaterial(m_eyes[kLeft].color, m_eyes[kRight].color, m_outputEntity);
     m_outputEntity->material->setOutput(m_output);
-    m_outputEntity->material->setWindowRows(m_screenRowOfTop, m_windowHeight);
+    m_outputEntity->material->setWindowRows(m_screenRowOfTop, m_windowHeight, m_screenColumnOfLeft);
     m_outputEntity->addComponent(m_outputEntity->material);
     m_outputEntity->addComponent(m_outputLayer);
     // The scene passes discard this layer, and no image pass accepts the

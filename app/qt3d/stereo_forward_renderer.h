@@ -3,6 +3,7 @@
 #include "common/stereo_output.h"
 
 #include <QSize>
+#include <QVector2D>
 #include <Qt3DRender/QRenderSurfaceSelector>
 #include <array>
 
@@ -62,7 +63,12 @@ public:
 
     // Where the window's rows lie on the screen (device pixels), for the
     // row-interleaved output.
-    void setWindowRows(int screenRowOfTop, int windowHeight);
+    void setWindowRows(int screenRowOfTop, int windowHeight, int screenColumnOfLeft);
+    // The floating window: the shares of an eye image's width shown black at
+    // the left eye's left edge and at the right eye's right edge, in every
+    // composed output (quad-buffered stereo shows none).
+    void setFloatingWindowBands(float leftEyeLeftEdge, float rightEyeRightEdge);
+    QVector2D floatingWindowBands() const { return {m_leftEyeBand, m_rightEyeBand}; }
 
     // The size of each eye's target in device pixels: the window's.
     void setEyeTargetSize(QSize size);
@@ -116,6 +122,10 @@ private:
     bool m_eyesSwapped = false;
     int m_screenRowOfTop = 0;
     int m_windowHeight = 1;
+    int m_screenColumnOfLeft = 0;
+    float m_leftEyeBand = 0.0f;
+    float m_rightEyeBand = 0.0f;
+    void applyFloatingWindowBands();
     QSize m_eyeTargetSize{16, 16};
     Qt3DRender::QLayer* m_outputLayer = nullptr;
     StereoOutputBranch* m_outputBranch = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/stereo_output.h"
 
+#include <QVector2D>
 #include <Qt3DRender/QMaterial>
 
 namespace Qt3DRender {
@@ -21,13 +22,20 @@ public:
     // QuadBuffer is not composed here; it shows as side by side.
     void setOutput(StereoOutput output);
 
-    // Where the window's rows lie on the screen, in device pixels: the screen
-    // row of its top row and its height. Row-interleaved output alternates eyes
-    // by screen row.
-    void setWindowRows(int screenRowOfTop, int windowHeight);
+    // Where the window lies on the screen, in device pixels: the screen row of
+    // its top row, its height and the screen column of its left column.
+    // Interleaved outputs alternate eyes by screen row or column.
+    void setWindowRows(int screenRowOfTop, int windowHeight, int screenColumnOfLeft);
+
+    // The floating window: for each eye target, the shares of its width
+    // shown black at its left (x) and right (y) edge.
+    void setTargetBands(QVector2D leftTarget, QVector2D rightTarget);
 
 private:
     Qt3DRender::QParameter* m_outputMode;
     Qt3DRender::QParameter* m_screenRowOfTop;
     Qt3DRender::QParameter* m_windowHeight;
+    Qt3DRender::QParameter* m_screenColumnOfLeft;
+    Qt3DRender::QParameter* m_leftEyeBands;
+    Qt3DRender::QParameter* m_rightEyeBands;
 };

@@ -24,8 +24,10 @@ StereoPickingBranch::~StereoPickingBranch() = default;
 
 void StereoPickingBranch::update(StereoOutput output, QStereoProxyCamera* camera, bool eyesSwapped) {
     // Side by side or top and bottom: each half of the window shows one eye's whole frame.
-    const bool sideBySide = output == StereoOutput::SideBySide;
-    const bool topBottom = output == StereoOutput::TopBottom;
+    // The full-size layouts pick through the same halves: each half then
+    // stands for its eye's whole frame, squeezed.
+    const bool sideBySide = output == StereoOutput::SideBySide || output == StereoOutput::SideBySideFull;
+    const bool topBottom = output == StereoOutput::TopBottom || output == StereoOutput::TopBottomFull;
     View& first = m_views[0];
     View& second = m_views[1];
     first.viewport->setNormalizedRect(sideBySide  ? QRectF(0, 0, 0.5, 1)

@@ -111,9 +111,12 @@ bool StereoSnapshot::start() {
     return true;
 }
 
-void StereoSnapshot::capture() {
+void StereoSnapshot::capture(const std::vector<StereoOutput>& outputs) {
     if (m_done || m_framesUntilCapture >= 0)
         return;
+    m_outputs = outputs;
+    if (!m_outputs.empty())
+        m_qt3d.setStereoOutput(m_outputs.front());
     m_framesUntilCapture = kSettleFrames;
 }
 
@@ -134,9 +137,15 @@ void StereoSnapshot::onFrame() {
             fail(QStringLiteral("Qt 3D returned an empty picture"));
             return;
         }
+        m_images.append(image);
+        if (m_images.size() < qsizetype(m_outputs.size())) {
+            m_qt3d.setStereoOutput(m_outputs[std::size_t(m_images.size())]);
+            m_framesUntilCapture = kSettleFrames;
+            return;
+        }
         m_done = true;
         m_timeout.stop();
-        emit finished(image, {});
+        emit finished(m_images, {});
     });
 }
 

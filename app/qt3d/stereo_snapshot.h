@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/stereo_output.h"
+
 #include <QImage>
 #include <QObject>
 #include <QOffscreenSurface>
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
+#include <vector>
 
 namespace Qt3DLogic {
 class QFrameAction;
@@ -38,12 +41,15 @@ public:
     bool start();
     QString error() const { return m_error; }
 
-    // Takes the picture a few frames from now; `finished` follows.
-    void capture();
+    // Takes the picture a few frames from now; `finished` follows. With
+    // `outputs`, one picture in each of them in turn (the two eyes of a
+    // stereo file: LeftEye, RightEye), each a few frames after the switch.
+    void capture(const std::vector<StereoOutput>& outputs = {});
 
 signals:
-    // A null image, with the reason, when no picture came.
-    void finished(const QImage& image, const QString& error);
+    // One picture, or one per output asked for; none, with the reason, when
+    // a picture did not come.
+    void finished(const QList<QImage>& images, const QString& error);
 
 private:
     void onFrame();
@@ -56,6 +62,8 @@ private:
     Qt3DRender::QRenderCapture* m_capture = nullptr;
     QPointer<Qt3DRender::QRenderCaptureReply> m_reply;
     int m_framesUntilCapture = -1;
+    std::vector<StereoOutput> m_outputs;
+    QList<QImage> m_images;
     bool m_done = false;
     QTimer m_timeout;
     QString m_error;

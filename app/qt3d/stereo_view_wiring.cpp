@@ -25,12 +25,12 @@ StereoViewWiring wireStereoView(Qt3DExtras::Qt3DWindow& window, Qt3DCore::QEntit
     QObject::connect(&window, &QWindow::widthChanged, renderer, followWindowSize);
     QObject::connect(&window, &QWindow::heightChanged, renderer, followWindowSize);
     followWindowSize();
-    // Row-interleaved output alternates the eyes by screen row.
-    new WindowScreenRows(&window,
-                         [renderer = QPointer<QStereoForwardRenderer>(renderer)](int top, int height) {
-                             if (renderer)
-                                 renderer->setWindowRows(top, height);
-                         });
+    // Interleaved outputs alternate the eyes by screen row or column.
+    new WindowScreenRows(
+        &window, [renderer = QPointer<QStereoForwardRenderer>(renderer)](int top, int height, int left) {
+            if (renderer)
+                renderer->setWindowRows(top, height, left);
+        });
 
     auto* proxyCamera = new QStereoProxyCamera(root);
     renderer->setCamera(proxyCamera);

@@ -7,6 +7,7 @@
 #include "common/model_framing.h"
 #include "common/stereo_output.h"
 #include "common/stereo_photo.h"
+#include "common/stereo_snapshot_file.h"
 #include "common/view_message.h"
 #include "model_file.h"
 #include "picking_application_layer.h"
@@ -14,10 +15,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QWindow>
 #include <cstdio>
 
@@ -243,14 +244,23 @@ int AurelGuiApplication::writeSnapshot() {
         return failSnapshot(
             QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(commandLine.file));
 
-    QString error;
-    const QImage picture = aurel->renderSnapshot(&error);
-    if (picture.isNull())
-        return failSnapshot(QStringLiteral("no picture: %1").arg(error));
-    QImageWriter writer(commandLine.outputFile, "png");
-    if (!writer.write(picture))
-        return failSnapshot(
-            QStringLiteral("cannot write \"%1\": %2").arg(commandLine.outputFile, writer.errorString()));
+    // A stereo file holds each eye as the one-eye outputs show it.
+    const SnapshotFormat format = snapshotFormatOf(commandLine.outputFile).value_or(SnapshotFormat::Png);
+    QList<QImage> pictures;
+    for (const StereoOutput eye : {StereoOutput::LeftEye, StereoOutput::RightEye}) {
+        if (holdsBothEyes(format))
+            aurel->setStereoOutput(eye);
+        QString error;
+        pictures.append(aurel->renderSnapshot(&error));
+        if (pictures.back().isNull())
+            return failSnapshot(QStringLiteral("no picture: %1").arg(error));
+        if (!holdsBothEyes(format))
+            break;
+    }
+    const QString problem =
+        writeSnapshotFile(commandLine.outputFile, format, pictures.value(0), pictures.value(1));
+    if (!problem.isEmpty())
+        return failSnapshot(QStringLiteral("cannot write \"%1\": %2").arg(commandLine.outputFile, problem));
     return 0;
 }
 
@@ -292,43 +302,60 @@ void AurelGuiApplication::connectParts() {
     });
     viewMessage = new ViewMessage(window.centralWidget());
 
-    shell.connectParts(watcher,
-                       {
-                           .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
-                               if (!aurel)
-                                   return std::nullopt;
-                               return aurel->cycleStereoOutput();
-                           },
-                           .swapEyes = [this]() -> std::optional<bool> {
-                               if (!aurel)
-                                   return std::nullopt;
-                               aurel->setEyesSwapped(!aurel->eyesSwapped());
-                               return aurel->eyesSwapped();
-                           },
-                           .surfaceUnderPointer = [this]() -> std::optional<glm::vec3> {
-                               if (!aurel || !aurel->pickingLayer())
-                                   return std::nullopt;
-                               return aurel->pickingLayer()->surfaceUnderCursor();
-                           },
-                           .surfaceAtViewCentre = [this]() -> std::optional<glm::vec3> {
-                               if (!aurel || !aurel->pickingLayer())
-                                   return std::nullopt;
-                               const glm::vec2 size(window.renderWindow->width(),
-                                                    window.renderWindow->height());
-                               return aurel->pickingLayer()->surfaceSeenAt(size * 0.5f, size);
-                           },
-                           .sceneBox = [this]() -> std::optional<SceneBox> {
-                               if (aurel && aurel->showsBundledModel())
-                                   return aurel->bundledModelBox();
-                               return m_modelBox;
-                           },
-                           .showMeasurement =
-                               [this](const std::optional<MeasuredSegment>& segment) {
-                                   if (aurel)
-                                       aurel->showMeasurement(segment);
-                               },
-                       },
-                       viewMessage);
+    shell.connectParts(
+        watcher,
+        {
+            .cycleStereoOutput = [this]() -> std::optional<StereoOutput> {
+                if (!aurel)
+                    return std::nullopt;
+                return aurel->cycleStereoOutput();
+            },
+            .swapEyes = [this]() -> std::optional<bool> {
+                if (!aurel)
+                    return std::nullopt;
+                aurel->setEyesSwapped(!aurel->eyesSwapped());
+                return aurel->eyesSwapped();
+            },
+            .surfaceUnderPointer = [this]() -> std::optional<glm::vec3> {
+                if (!aurel || !aurel->pickingLayer())
+                    return std::nullopt;
+                return aurel->pickingLayer()->surfaceUnderCursor();
+            },
+            .surfaceAtViewCentre = [this]() -> std::optional<glm::vec3> {
+                if (!aurel || !aurel->pickingLayer())
+                    return std::nullopt;
+                const glm::vec2 size(window.renderWindow->width(), window.renderWindow->height());
+                return aurel->pickingLayer()->surfaceSeenAt(size * 0.5f, size);
+            },
+            .sceneBox = [this]() -> std::optional<SceneBox> {
+                if (aurel && aurel->showsBundledModel())
+                    return aurel->bundledModelBox();
+                return m_modelBox;
+            },
+            .showMeasurement =
+                [this](const std::optional<MeasuredSegment>& segment) {
+                    if (aurel)
+                        aurel->showMeasurement(segment);
+                },
+            .toggleFloatingWindow = [this]() -> std::optional<bool> {
+                if (!aurel)
+                    return std::nullopt;
+                aurel->setFloatingWindow(!aurel->floatingWindow());
+                return aurel->floatingWindow();
+            },
+            .saveStereoPhoto =
+                [this] {
+                    if (!aurel)
+                        return;
+                    QImage left, right;
+                    QString error;
+                    viewMessage->showMessage(
+                        aurel->grabEyes(&left, &right, &error)
+                            ? saveStereoPhotoToPictures(left, right, QDateTime::currentDateTime())
+                            : stereoPhotoFailedMessage(error));
+                },
+        },
+        viewMessage);
 
     QObject::connect(panel, &CameraControl::OnClose, this,
                      [this] { QCoreApplication::postEvent(&window, new QCloseEvent); });

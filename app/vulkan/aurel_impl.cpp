@@ -25,6 +25,7 @@
 #include "common/stereo_camera.h"
 #include "common/stereo_photo.h"
 #include "common/window_screen_rows.h"
+#include "floating_window_layer.h"
 #include "model_file.h"
 #include "picking_application_layer.h"
 #include "qwindow_extent_watcher.h"
@@ -115,6 +116,18 @@ Aurel::StereoOutputMode engineOutputMode(StereoOutput output) {
         return Aurel::StereoOutputMode::RowInterleaved;
     case StereoOutput::AnaglyphDubois:
         return Aurel::StereoOutputMode::AnaglyphDubois;
+    case StereoOutput::ColumnInterleaved:
+        return Aurel::StereoOutputMode::ColumnInterleaved;
+    case StereoOutput::Checkerboard:
+        return Aurel::StereoOutputMode::Checkerboard;
+    case StereoOutput::AnaglyphGreenMagenta:
+        return Aurel::StereoOutputMode::AnaglyphGreenMagenta;
+    case StereoOutput::AnaglyphAmberBlue:
+        return Aurel::StereoOutputMode::AnaglyphAmberBlue;
+    case StereoOutput::SideBySideFull:
+        return Aurel::StereoOutputMode::SideBySideFull;
+    case StereoOutput::TopBottomFull:
+        return Aurel::StereoOutputMode::TopBottomFull;
     case StereoOutput::QuadBuffer:
         return Aurel::StereoOutputMode::Layered;
     case StereoOutput::SideBySide:
@@ -129,6 +142,10 @@ StereoViewLayout viewLayoutOf(StereoOutput output) {
         return StereoViewLayout::SideBySide;
     case StereoOutput::TopBottom:
         return StereoViewLayout::TopBottom;
+    case StereoOutput::SideBySideFull:
+        return StereoViewLayout::SideBySideFull;
+    case StereoOutput::TopBottomFull:
+        return StereoViewLayout::TopBottomFull;
     case StereoOutput::LeftEye:
         return StereoViewLayout::LeftEye;
     case StereoOutput::RightEye:
@@ -137,6 +154,10 @@ StereoViewLayout viewLayoutOf(StereoOutput output) {
     case StereoOutput::QuadBuffer:
     case StereoOutput::RowInterleaved:
     case StereoOutput::AnaglyphDubois:
+    case StereoOutput::ColumnInterleaved:
+    case StereoOutput::Checkerboard:
+    case StereoOutput::AnaglyphGreenMagenta:
+    case StereoOutput::AnaglyphAmberBlue:
         break;
     }
     return StereoViewLayout::Centre;
@@ -160,6 +181,7 @@ AurelImpl::~AurelImpl() {
     // The scene (model mesh and texture, cursor parts) belongs to the root
     // entity and goes with the engine, together with aspects and renderer.
     m_pickingLayer = nullptr;
+    m_floatingWindowLayer = nullptr;
     m_algorithm = nullptr;
     m_engine.reset();
     m_extentWatcher.reset();
@@ -243,16 +265,20 @@ void AurelImpl::initialize(CameraControl* panel, StereoCamera* camera) {
     m_spatialAspect = m_engine->registerAspect(std::make_unique<Aurel::SpatialAspect>());
     m_pickingLayer = m_engine->addApplicationLayer(std::make_unique<PickingApplicationLayer>(
         m_cursor.transform, m_spatialAspect, m_window, m_proxyCamera));
+    m_floatingWindowLayer = m_engine->addApplicationLayer(
+        std::make_unique<FloatingWindowLayer>(m_spatialAspect, m_window, m_proxyCamera, m_algorithm));
     m_renderAspect = m_engine->registerAspect(
         std::make_unique<Aurel::RenderAspect>(Aurel::RenderDeviceDescription{m_adapter, &m_device}));
     m_engine->registerAspect(std::make_unique<Aurel::LogicAspect>());
 
     // 10. The window size the targets follow, and where the window's rows
-    // lie on the screen, which row-interleaved output counts from.
+    // and columns lie on the screen, which interleaved output counts from.
     m_extentWatcher = std::make_shared<QWindowExtentWatcher>(m_window);
-    new WindowScreenRows(m_window, [this](int screenRowOfTop, int) {
-        if (m_algorithm)
+    new WindowScreenRows(m_window, [this](int screenRowOfTop, int, int screenColumnOfLeft) {
+        if (m_algorithm) {
             m_algorithm->screenRowOfTop.set(screenRowOfTop);
+            m_algorithm->screenColumnOfLeft.set(screenColumnOfLeft);
+        }
     });
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
@@ -358,6 +384,30 @@ QImage AurelImpl::renderSnapshot(QString* error) {
     return picture;
 }
 
+bool AurelImpl::grabEyes(QImage* left, QImage* right, QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!m_renderAspect || !m_algorithm || m_outputPath != OutputPath::Composed)
+        return fail(QStringLiteral("this display shows each eye in its own buffer, which cannot be read"));
+    m_device.waitUntilIdle();
+    const Aurel::RenderTarget* scene =
+        m_renderAspect->renderer().renderTarget(m_algorithm->sceneRenderTargetIndex.get());
+    if (!scene || !m_algorithm->composedLastFrame())
+        return fail(QStringLiteral("no frame has been shown yet"));
+    // The composition sampled both layers: they wait in that layout.
+    for (uint32_t layer = 0; layer < 2; ++layer) {
+        QImage eye = readRenderTarget(m_device, *scene, m_extentWatcher->width(), m_extentWatcher->height(),
+                                      TarnGpu::TextureLayout::ShaderReadOnlyOptimal, error, layer);
+        if (eye.isNull())
+            return false;
+        *(layer == 0 ? left : right) = std::move(eye);
+    }
+    return true;
+}
+
 void AurelImpl::configureOutput() {
     using Aurel::RenderTargetRef;
     m_algorithm->camera.set(m_proxyCamera);
@@ -415,6 +465,15 @@ StereoOutput AurelImpl::cycleStereoOutput() {
 void AurelImpl::setEyesSwapped(bool swapped) {
     m_eyesSwapped = swapped;
     applyStereoOutput();
+}
+
+void AurelImpl::setFloatingWindow(bool enabled) {
+    if (m_floatingWindowLayer)
+        m_floatingWindowLayer->setEnabled(enabled);
+}
+
+bool AurelImpl::floatingWindow() const noexcept {
+    return m_floatingWindowLayer && m_floatingWindowLayer->enabled();
 }
 
 void AurelImpl::applyStereoOutput() {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class FloatingWindowLayer;
 class PickingApplicationLayer;
 class QImage;
 
@@ -83,6 +84,11 @@ public:
     // drawn and reads the composed picture back. A null image, with the
     // reason in `error`, when none came.
     QImage renderSnapshot(QString* error);
+    // Both eyes of the last frame shown in the window, as rendered (the
+    // left eye first, whatever the eye swap shows where). Only the composed
+    // path keeps them in an image of its own; false, with the reason in
+    // `error`, on the layered path and when they cannot be read.
+    bool grabEyes(QImage* left, QImage* right, QString* error);
 
     // The field of view of the engine's lens, in degrees; the Qt-side
     // camera's own is for the Qt 3D program.
@@ -148,6 +154,10 @@ public:
     // the cursor follows the eye that is shown.
     void setEyesSwapped(bool swapped);
     bool eyesSwapped() const noexcept { return m_eyesSwapped; }
+    // The floating window (common/floating_window.h) in every composed
+    // output; off until it is switched on.
+    void setFloatingWindow(bool enabled);
+    bool floatingWindow() const noexcept;
     const TarnGpu::Device& device() const noexcept { return m_device; }
     // Frames presented to the 3D view so far.
     uint64_t presentedFrames() const noexcept;
@@ -210,6 +220,7 @@ private:
     mutable std::optional<SceneBox> m_bundledBox;
     Aurel::StereoProxyCamera* m_proxyCamera = nullptr;
     PickingApplicationLayer* m_pickingLayer = nullptr;
+    FloatingWindowLayer* m_floatingWindowLayer = nullptr;
     Cursor m_cursor;
     MeasureLine m_measureLine;
     ViewMode m_viewMode = ViewMode::Model;

@@ -16,6 +16,14 @@ EyeView shownEye(StereoViewLayout layout, glm::vec2 point, glm::vec2 windowSize)
         if (point.y < h / 2.0f)
             return {{0.0f, 0.0f, w, h / 2.0f}, PickEye::Left};
         return {{0.0f, h / 2.0f, w, h / 2.0f}, PickEye::Right};
+    case StereoViewLayout::SideBySideFull:
+        if (point.x < w / 2.0f)
+            return {{-w / 4.0f, 0.0f, w, h}, PickEye::Left};
+        return {{w / 4.0f, 0.0f, w, h}, PickEye::Right};
+    case StereoViewLayout::TopBottomFull:
+        if (point.y < h / 2.0f)
+            return {{0.0f, -h / 4.0f, w, h}, PickEye::Left};
+        return {{0.0f, h / 4.0f, w, h}, PickEye::Right};
     case StereoViewLayout::LeftEye:
         return {{0.0f, 0.0f, w, h}, PickEye::Left};
     case StereoViewLayout::RightEye:

@@ -14,8 +14,12 @@ enum class StereoViewLayout {
     Centre,
     SideBySide, // left eye in the left half, right eye in the right half
     TopBottom,  // left eye in the top half, right eye in the bottom half
-    LeftEye,    // the left eye over the whole window
-    RightEye,   // the right eye over the whole window
+    // The same, each half showing the middle of its eye's frame unscaled: the
+    // eye's whole frame would be as large as the window, centred on the half.
+    SideBySideFull,
+    TopBottomFull,
+    LeftEye,  // the left eye over the whole window
+    RightEye, // the right eye over the whole window
 };
 
 enum class PickEye { Centre, Left, Right };

@@ -12,7 +12,7 @@
 namespace all {
 
 QImage readRenderTarget(TarnGpu::Device& device, const Aurel::RenderTarget& target, uint32_t width,
-                        uint32_t height, TarnGpu::TextureLayout layout, QString* error) {
+                        uint32_t height, TarnGpu::TextureLayout layout, QString* error, uint32_t layer) {
     using namespace TarnGpu;
     const auto fail = [error](const QString& reason) {
         if (error)
@@ -29,7 +29,8 @@ QImage readRenderTarget(TarnGpu::Device& device, const Aurel::RenderTarget& targ
     if (!buffer.isValid())
         return fail(QStringLiteral("no memory to read the picture into"));
 
-    const TextureSubresourceRange range{.aspectMask = TextureAspectFlagBits::ColorBit};
+    const TextureSubresourceRange range{
+        .aspectMask = TextureAspectFlagBits::ColorBit, .baseArrayLayer = layer, .layerCount = 1};
     CommandRecorder recorder = device.createCommandRecorder();
     recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::AllCommandsBit,
                                    .srcMask = AccessFlagBit::MemoryWriteBit,
@@ -42,8 +43,19 @@ QImage readRenderTarget(TarnGpu::Device& device, const Aurel::RenderTarget& targ
     recorder.copyTextureToBuffer(
         {.srcTexture = target.texture(0),
          .dstBuffer = buffer.handle(),
-         .regions = {{.textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit, .layerCount = 1},
+         .regions = {{.textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit,
+                                             .baseArrayLayer = layer,
+                                             .layerCount = 1},
                       .textureExtent = {width, height, 1}}}});
+    // The next frame finds the image as the last one left it.
+    recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
+                                   .srcMask = AccessFlagBit::TransferReadBit,
+                                   .dstStages = PipelineStageFlagBit::AllCommandsBit,
+                                   .dstMask = AccessFlagBit::MemoryReadBit | AccessFlagBit::MemoryWriteBit,
+                                   .oldLayout = TextureLayout::TransferSrcOptimal,
+                                   .newLayout = layout,
+                                   .texture = target.texture(0),
+                                   .range = range});
     // The copy's writes become visible to the host before the buffer is mapped.
     recorder.bufferMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
                                   .srcMask = AccessFlagBit::TransferWriteBit,

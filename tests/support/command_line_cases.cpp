@@ -2,6 +2,7 @@
 
 #include "common/stereo_output.h"
 #include "common/user_file.h"
+#include "support/stereo_output_cases.h"
 #include "support/window_capture.h"
 
 #include <QDir>
@@ -78,7 +79,8 @@ bool writeSharedCommandLineFixtures(const QString& folder) {
     if (!png.open(QIODevice::ReadOnly))
         return false;
     const QByteArray whole = png.readAll();
-    return writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
+    return writeQuadrantFixture(folder) &&
+           writeFixtureFile(folder, QStringLiteral("truncated.png"), whole.left(whole.size() / 3)) &&
            writeFixtureFile(folder, QStringLiteral("notes.txt"), "not a model");
 }
 
@@ -265,6 +267,8 @@ std::vector<CommandLineCase> sharedCommandLineCases() {
     };
     const std::vector<CommandLineCase> later = laterStereoOutputCases(snapshot);
     cases.insert(cases.end(), later.begin(), later.end());
+    const std::vector<CommandLineCase> added = newStereoOutputCases(snapshot);
+    cases.insert(cases.end(), added.begin(), added.end());
     return cases;
 }
 

@@ -43,17 +43,17 @@ TEST(BuiltinShadersTest, AMissingFileIsNoSuchFileNamingThePath) {
 }
 
 // What the composition pass binds: the stereo image at set 0, binding 0, and
-// the composition constants as push constants within the pass's 8 bytes (the
-// programs that read only the layer declare its 4); no vertex input.
+// the composition constants as push constants, all 24 bytes of them (the
+// floating window's bands among them); no vertex input.
 TEST(BuiltinShadersTest, TheCompositionShadersHaveTheExpectedInterface) {
     const struct {
         const char* program;
         uint32_t pushConstantBytes;
-    } programs[] = {{"stereo-fsq", 4},
-                    {"anaglyph-fsq", 4},
-                    {"top-bottom-fsq", 8},
-                    {"row-interleaved-fsq", 8},
-                    {"anaglyph-dubois-fsq", 8}};
+    } programs[] = {{"stereo-fsq", 24},
+                    {"anaglyph-fsq", 24},
+                    {"top-bottom-fsq", 24},
+                    {"row-interleaved-fsq", 24},
+                    {"anaglyph-dubois-fsq", 24}};
     for (const auto& [program, pushConstantBytes] : programs) {
         SCOPED_TRACE(program);
         const std::string base = std::string("shaders/stereo/") + program;

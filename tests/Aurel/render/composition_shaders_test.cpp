@@ -36,7 +36,7 @@ bool near(const Rgba& a, const Rgba& b, int tolerance = 1) {
 class CompositionShadersTest : public gpu_test::GpuTest {
 protected:
     static constexpr uint32_t kSize = 8;
-    // As the stereo algorithm declares it: CompositionConstants, 8 bytes.
+    // As the stereo algorithm declares it: CompositionConstants, 24 bytes.
     static constexpr PushConstantRange kLayerConstant{
         .offset = 0, .size = sizeof(CompositionConstants), .shaderStages = ShaderStageFlagBits::FragmentBit};
 
@@ -200,35 +200,51 @@ TEST_F(CompositionShadersTest, TheStereoPassShowsTheLayerItIsGiven) {
 // Every pixel of the passes that show one colour all over: the anaglyphs mix
 // the eyes, the left eye coming from the layer they are given.
 TEST_F(CompositionShadersTest, TheAnaglyphPassesMixBothEyes) {
+    using Aurel::Render::CompositionGlasses;
+    using namespace Aurel::Render;
+    constexpr auto kGreenMagenta = int32_t(CompositionGlasses::GreenMagenta);
+    constexpr auto kAmberBlue = int32_t(CompositionGlasses::AmberBlue);
     const struct {
         const char* program;
         int32_t leftLayer;
+        int32_t glasses;
         Rgba expected;
     } cases[] = {
-        {"anaglyph-fsq", 0, plainAnaglyph(kLeftEye, kRightEye)},
-        {"anaglyph-fsq", 1, plainAnaglyph(kRightEye, kLeftEye)},
-        {"anaglyph-dubois-fsq", 0, duboisAnaglyph(kLeftEye, kRightEye)},
-        {"anaglyph-dubois-fsq", 1, duboisAnaglyph(kRightEye, kLeftEye)},
+        {"anaglyph-fsq", 0, 0, plainAnaglyph(kLeftEye, kRightEye)},
+        {"anaglyph-fsq", 1, 0, plainAnaglyph(kRightEye, kLeftEye)},
+        {"anaglyph-dubois-fsq", 0, 0, duboisAnaglyph(kLeftEye, kRightEye)},
+        {"anaglyph-dubois-fsq", 1, 0, duboisAnaglyph(kRightEye, kLeftEye)},
+        {"anaglyph-dubois-fsq", 0, kGreenMagenta,
+         duboisAnaglyph(kLeftEye, kRightEye, kDuboisGreenMagentaLeft, kDuboisGreenMagentaRight)},
+        {"anaglyph-dubois-fsq", 1, kGreenMagenta,
+         duboisAnaglyph(kRightEye, kLeftEye, kDuboisGreenMagentaLeft, kDuboisGreenMagentaRight)},
+        {"anaglyph-dubois-fsq", 0, kAmberBlue,
+         duboisAnaglyph(kLeftEye, kRightEye, kDuboisAmberBlueLeft, kDuboisAmberBlueRight)},
+        {"anaglyph-dubois-fsq", 1, kAmberBlue,
+         duboisAnaglyph(kRightEye, kLeftEye, kDuboisAmberBlueLeft, kDuboisAmberBlueRight)},
         // The same pixel worked out by hand, so that a changed matrix cannot
         // move the shader and its expectation together: the eyes decode to
         // linear (0.5776, 0.1274, 0.0319) and (0.0212, 0.0802, 0.8714); red is
         // 0.4561*0.5776 + 0.500484*0.1274 + 0.176381*0.0319
         // - 0.0434706*0.0212 - 0.0879388*0.0802 - 0.00155529*0.8714 = 0.3235,
         // green 0.0223, blue 1.0465 (clamped to 1); encoded 154, 41, 255.
-        {"anaglyph-dubois-fsq", 0, {154, 41, 255, 255}},
+        {"anaglyph-dubois-fsq", 0, 0, {154, 41, 255, 255}},
         // Swapped, red 0.1672, green 0.2939, blue -0.0237: 114, 147, 0.
-        {"anaglyph-dubois-fsq", 1, {114, 147, 0, 255}},
+        {"anaglyph-dubois-fsq", 1, 0, {114, 147, 0, 255}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + (c.leftLayer ? ", swapped" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.program << ", glasses " << c.glasses << (c.leftLayer ? ", swapped" : ""));
         GraphicsPipeline anaglyph = pipeline(c.program);
         ASSERT_TRUE(anaglyph.isValid());
-        const auto pixels = drawWhole(anaglyph, {.arrayLayer = c.leftLayer});
+        const auto pixels = drawWhole(anaglyph, {.arrayLayer = c.leftLayer, .variant = c.glasses});
         for (uint32_t i : {0u, kSize * kSize / 2 + 3, kSize * kSize - 1})
             EXPECT_TRUE(near(pixels[i], c.expected)) << pixels[i] << ", expected " << c.expected;
     }
-    // Dubois is not the plain mix under another name.
+    // Dubois is not the plain mix under another name, nor one pair of glasses another's.
     EXPECT_FALSE(near(duboisAnaglyph(kLeftEye, kRightEye), plainAnaglyph(kLeftEye, kRightEye), 8));
+    EXPECT_FALSE(near(cases[4].expected, cases[2].expected, 8));
+    EXPECT_FALSE(near(cases[6].expected, cases[4].expected, 8));
 }
 
 TEST_F(CompositionShadersTest, TopAndBottomShowsTheLeftEyeInTheTopHalf) {
@@ -247,22 +263,76 @@ TEST_F(CompositionShadersTest, TopAndBottomShowsTheLeftEyeInTheTopHalf) {
     }
 }
 
-// Even screen rows show the left eye: which rows of the target those are
-// depends on the screen row of its top row, negative above the screen.
-TEST_F(CompositionShadersTest, RowInterleavingFollowsTheScreenRowsOfTheTarget) {
-    GraphicsPipeline rows = pipeline("row-interleaved-fsq");
-    ASSERT_TRUE(rows.isValid());
+// The floating window: black at the left eye's left edge and the right eye's
+// right edge, by layer, wherever the layer is shown and in every program.
+TEST_F(CompositionShadersTest, FloatingWindowBandsBlackenTheirEyesEdgeOnly) {
+    constexpr Rgba kBlack{0, 0, 0, 255};
+    const struct {
+        const char* program;
+        int32_t layer;
+        float leftEyeBand, rightEyeBand;
+        uint32_t firstBlack, endBlack; // columns [first, end) of the 8 are black
+    } cases[] = {
+        {"stereo-fsq", 0, 0.25f, 0.5f, 0, 2},     // the left eye's left quarter
+        {"stereo-fsq", 1, 0.25f, 0.5f, 4, 8},     // the right eye's right half
+        {"stereo-fsq", 0, 0.0f, 0.5f, 0, 0},      // the right eye's band is not the left's
+        {"stereo-fsq", 1, 0.5f, 0.0f, 0, 0},      // nor the other way round
+        {"top-bottom-fsq", 0, 0.25f, 0.0f, 0, 2}, // the top half is the left eye
+        {"row-interleaved-fsq", 0, 0.25f, 0.0f, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << ", layer " << c.layer << ", bands " << c.leftEyeBand
+                                        << " " << c.rightEyeBand);
+        GraphicsPipeline pipe = pipeline(c.program);
+        ASSERT_TRUE(pipe.isValid());
+        const auto pixels = drawWhole(
+            pipe, {.arrayLayer = c.layer, .leftEyeBand = c.leftEyeBand, .rightEyeBand = c.rightEyeBand});
+        const Rgba eye = c.layer == 0 ? kLeftEye : kRightEye;
+        // Row 0 (in the top half, and an even row) shows the layer given as the left eye.
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool black = x >= c.firstBlack && x < c.endBlack;
+            EXPECT_EQ(pixels[x], black ? kBlack : eye) << "column " << x;
+        }
+    }
+}
+
+// Even screen rows (columns, squares) show the left eye: which pixels of the
+// target those are depends on the screen row of its top row and the screen
+// column of its left column, negative above or left of the screen.
+TEST_F(CompositionShadersTest, InterleavingFollowsTheScreenRowsAndColumnsOfTheTarget) {
+    using Aurel::Render::CompositionInterleave;
+    GraphicsPipeline interleaved = pipeline("row-interleaved-fsq");
+    ASSERT_TRUE(interleaved.isValid());
+    const struct {
+        CompositionInterleave pattern;
+        int32_t top, left;
+    } cases[] = {
+        {CompositionInterleave::Rows, 0, 0},         {CompositionInterleave::Rows, 1, 0},
+        {CompositionInterleave::Rows, 7, 1},         {CompositionInterleave::Rows, -3, 0},
+        {CompositionInterleave::Rows, -4, 5},        {CompositionInterleave::Columns, 0, 0},
+        {CompositionInterleave::Columns, 1, 1},      {CompositionInterleave::Columns, 0, -3},
+        {CompositionInterleave::Columns, 3, 8},      {CompositionInterleave::Checkerboard, 0, 0},
+        {CompositionInterleave::Checkerboard, 1, 0}, {CompositionInterleave::Checkerboard, 0, 1},
+        {CompositionInterleave::Checkerboard, 1, 1}, {CompositionInterleave::Checkerboard, -3, 4},
+    };
     for (int32_t leftLayer : {0, 1})
-        for (int32_t screenRowOfTop : {0, 1, 2, 7, -3, -4}) {
+        for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message()
-                         << "top at screen row " << screenRowOfTop << (leftLayer ? ", swapped" : ""));
-            const auto pixels = drawWhole(rows, {.arrayLayer = leftLayer, .screenRowOfTop = screenRowOfTop});
-            for (uint32_t y = 0; y < kSize; ++y) {
-                const bool evenScreenRow = ((screenRowOfTop + int32_t(y)) & 1) == 0;
-                const Rgba expected = evenScreenRow == (leftLayer == 0) ? kLeftEye : kRightEye;
-                for (uint32_t x : {0u, 3u, kSize - 1})
-                    EXPECT_EQ(pixels[y * kSize + x], expected) << "row " << y << ", column " << x;
-            }
+                         << "pattern " << int32_t(c.pattern) << ", top at screen row " << c.top
+                         << ", left at column " << c.left << (leftLayer ? ", swapped" : ""));
+            const auto pixels = drawWhole(interleaved, {.arrayLayer = leftLayer,
+                                                        .screenRowOfTop = c.top,
+                                                        .screenColumnOfLeft = c.left,
+                                                        .variant = int32_t(c.pattern)});
+            for (uint32_t y = 0; y < kSize; ++y)
+                for (uint32_t x = 0; x < kSize; ++x) {
+                    const int32_t row = c.top + int32_t(y), column = c.left + int32_t(x);
+                    const int32_t parity = c.pattern == CompositionInterleave::Rows      ? row
+                                           : c.pattern == CompositionInterleave::Columns ? column
+                                                                                         : row + column;
+                    const Rgba expected = ((parity & 1) == 0) == (leftLayer == 0) ? kLeftEye : kRightEye;
+                    ASSERT_EQ(pixels[y * kSize + x], expected) << "row " << y << ", column " << x;
+                }
         }
 }
 

@@ -22,15 +22,16 @@ inline uint8_t encodeSrgb(float linear) {
     return uint8_t(std::lround(c * 255.0f));
 }
 
-inline gpu_test::Rgba duboisAnaglyph(const gpu_test::Rgba& left, const gpu_test::Rgba& right) {
+inline gpu_test::Rgba duboisAnaglyph(const gpu_test::Rgba& left, const gpu_test::Rgba& right,
+                                     const std::array<float, 9>& leftMatrix = Aurel::Render::kDuboisLeft,
+                                     const std::array<float, 9>& rightMatrix = Aurel::Render::kDuboisRight) {
     const float l[3] = {decodeSrgb(left.r), decodeSrgb(left.g), decodeSrgb(left.b)};
     const float r[3] = {decodeSrgb(right.r), decodeSrgb(right.g), decodeSrgb(right.b)};
     uint8_t out[3];
     for (int row = 0; row < 3; ++row) {
         float sum = 0.0f;
         for (int column = 0; column < 3; ++column)
-            sum += Aurel::Render::kDuboisLeft[row * 3 + column] * l[column] +
-                   Aurel::Render::kDuboisRight[row * 3 + column] * r[column];
+            sum += leftMatrix[row * 3 + column] * l[column] + rightMatrix[row * 3 + column] * r[column];
         out[row] = encodeSrgb(sum);
     }
     return {out[0], out[1], out[2], 255};

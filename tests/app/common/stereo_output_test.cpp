@@ -14,8 +14,11 @@ TEST(StereoOutputNames, EveryOutputRoundTripsThroughItsName) {
         names.insert(name);
     }
     EXPECT_EQ(names.size(), kStereoOutputCycle.size()) << "names must differ";
-    EXPECT_EQ(stereoOutputNames(), QStringList({"side-by-side", "top-bottom", "row-interleaved", "anaglyph",
-                                                "anaglyph-dubois", "left-eye", "right-eye", "quad-buffer"}));
+    EXPECT_EQ(stereoOutputNames(),
+              QStringList({"side-by-side", "side-by-side-full", "top-bottom", "top-bottom-full",
+                           "row-interleaved", "column-interleaved", "checkerboard", "anaglyph",
+                           "anaglyph-dubois", "anaglyph-green-magenta", "anaglyph-amber-blue", "left-eye",
+                           "right-eye", "quad-buffer"}));
     for (const char* unknown : {"", "Side-by-side", "anaglyph ", "sbs", "dubois"})
         EXPECT_FALSE(stereoOutputFromName(QString::fromLatin1(unknown))) << unknown;
 }
@@ -32,7 +35,7 @@ TEST(StereoOutputCycle, VisitsEveryOutputOnceAndSkipsQuadBufferWithoutStereoBuff
             }
         }
         EXPECT_EQ(seen.size(), kStereoOutputCycle.size() - (quadBuffer ? 0 : 1));
-        EXPECT_EQ(nextStereoOutput(StereoOutput::SideBySide, quadBuffer), StereoOutput::TopBottom);
+        EXPECT_EQ(nextStereoOutput(StereoOutput::SideBySide, quadBuffer), StereoOutput::SideBySideFull);
         EXPECT_EQ(nextStereoOutput(StereoOutput::RightEye, quadBuffer),
                   quadBuffer ? StereoOutput::QuadBuffer : StereoOutput::SideBySide);
     }
@@ -59,6 +62,45 @@ TEST(DuboisAnaglyph, ReferenceValues) {
     // Swapping the eyes changes the result: the matrices are not symmetric.
     EXPECT_NE(duboisAnaglyph(Rgb{200, 100, 50}, Rgb{40, 80, 240}),
               duboisAnaglyph(Rgb{40, 80, 240}, Rgb{200, 100, 50}));
+}
+
+// One pixel per new pair of matrices, worked by hand from Dubois's published
+// figures: a pure primary in one eye, black in the other, so that one column
+// of one matrix decides the result. Linear 0.668 encodes to 213, 0.024 to 43,
+// 0.937 to 248, 0.299 to 149, 0.068 to 74, 0.022 to 41, 0.062 to 70 and
+// 0.185 to 119; negative sums clamp to 0.
+TEST(DuboisAnaglyph, GreenMagentaAndAmberBlueFromThePublishedMatrices) {
+    using Rgb = std::array<int, 3>;
+    const struct {
+        DuboisGlasses glasses;
+        Rgb left, right, expected;
+    } cases[] = {
+        // Green/magenta: green of the left eye's green, (-0.158, 0.668, -0.027).
+        {DuboisGlasses::GreenMagenta, {0, 255, 0}, {0, 0, 0}, {0, 213, 0}},
+        // Its right eye's blue: (0.024, -0.065, 0.937).
+        {DuboisGlasses::GreenMagenta, {0, 0, 0}, {0, 0, 255}, {43, 0, 248}},
+        // Amber/blue: the left eye's blue, (0.299, 0.068, 0.022).
+        {DuboisGlasses::AmberBlue, {0, 0, 255}, {0, 0, 0}, {149, 74, 41}},
+        // Its right eye's green: (-0.123, 0.062, 0.185).
+        {DuboisGlasses::AmberBlue, {0, 0, 0}, {0, 255, 0}, {0, 70, 119}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(duboisAnaglyph(c.glasses, c.left, c.right), c.expected)
+            << int(c.glasses) << ": " << c.expected[0] << " " << c.expected[1] << " " << c.expected[2];
+    // The red/cyan overload is the red/cyan glasses.
+    EXPECT_EQ(duboisAnaglyph(Rgb{200, 100, 50}, Rgb{40, 80, 240}),
+              duboisAnaglyph(DuboisGlasses::RedCyan, Rgb{200, 100, 50}, Rgb{40, 80, 240}));
+}
+
+TEST(ColumnAndCheckerboardInterleaving, TheLeftEyeOnEvenColumnsAndEvenSquares) {
+    EXPECT_TRUE(columnInterleavedShowsLeftEye(0));
+    EXPECT_FALSE(columnInterleavedShowsLeftEye(1));
+    EXPECT_FALSE(columnInterleavedShowsLeftEye(-1));
+    EXPECT_TRUE(checkerboardShowsLeftEye(0, 0));
+    EXPECT_FALSE(checkerboardShowsLeftEye(1, 0));
+    EXPECT_FALSE(checkerboardShowsLeftEye(0, 1));
+    EXPECT_TRUE(checkerboardShowsLeftEye(1, 1));
+    EXPECT_TRUE(checkerboardShowsLeftEye(-1, 1));
 }
 
 TEST(RowInterleaving, EvenScreenRowsShowTheLeftEye) {

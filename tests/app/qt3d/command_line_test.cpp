@@ -2,11 +2,13 @@
 // starts it: one table of argument lists with the exit code, the messages and,
 // for --output, the colours expected where each eye lands in the picture.
 #include "support/command_line_cases.h"
+#include "support/stereo_output_cases.h"
 #include "support/window_capture.h"
 #include "test_models.h"
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -128,6 +130,12 @@ TEST_F(CommandLineTest, ModelsOfAnyScaleFillTheViewAndAreLit) {
             testing_support::saveForInspection(picture,
                                                QStringLiteral("command_line_framed_%1.png").arg(c.file));
     }
+}
+
+// --output by extension: the eyes of a stereo file are those of the side-by-side picture.
+TEST_F(CommandLineTest, StereoFilesHoldTheEyesOfTheSideBySidePicture) {
+    expectStereoFilesHoldTheComposedEyes([](const QStringList& arguments) { return run(arguments); },
+                                         QFileInfo(path("quadrants.png")).path(), kProgramName);
 }
 
 // The cases both programs share, and what only this one reads or refuses.

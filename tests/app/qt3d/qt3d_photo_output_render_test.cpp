@@ -4,17 +4,22 @@
 // program: Qt 3D draws only in the first QApplication of a process.
 #include "common/camera_control.h"
 #include "common/stereo_output.h"
+#include "common/stereo_photo.h"
 #include "frame_counter.h"
 #include "mpo_builder.h"
 #include "program_under_test.h"
 #include "stereo_forward_renderer.h"
 #include "support/qt_input.h"
+#include "support/stereo_output_cases.h"
 #include "support/window_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,6 +54,18 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
                                                  mpo_testing::solidJpeg(kRight, {64, 48}));
     const QString photo = writeFile(dir, QStringLiteral("pair.mpo"), mpo);
     const QString broken = writeFile(dir, QStringLiteral("broken.mpo"), mpo.first(mpo.size() * 3 / 4));
+
+    // The pictures folder of the stereo photo (S): a folder of the test's own.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(pictures.startsWith(home.path()));
+    const auto restoreHome = qScopeGuard([&] {
+        QStandardPaths::setTestModeEnabled(false);
+        qputenv("HOME", realHome);
+    });
 
     ProgramUnderTest t;
     all::Qt3DGuiApplication& app = t.app;
@@ -106,7 +123,12 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
     EXPECT_TRUE(showsSoon(halves(kLeft, kRight, false))) << shownHalves(false);
     saveForInspection(shown, QStringLiteral("qt3d_app_photo_side_by_side.png"));
 
-    // O: the next output, top and bottom, named in the window.
+    // O: the next outputs, side by side at full width, then top and bottom,
+    // named in the window.
+    sendKeyClick(&app.window, Qt::Key_O);
+    EXPECT_EQ(app.qt3d->stereoOutput(), StereoOutput::SideBySideFull);
+    EXPECT_EQ(app.viewMessage->text(), stereoOutputTitle(StereoOutput::SideBySideFull));
+    EXPECT_TRUE(showsSoon(halves(kLeft, kRight, false))) << shownHalves(false);
     sendKeyClick(&app.window, Qt::Key_O);
     EXPECT_EQ(app.qt3d->stereoOutput(), StereoOutput::TopBottom);
     EXPECT_TRUE(app.viewMessage->isVisible());
@@ -132,14 +154,52 @@ TEST(Qt3DPhotoAndOutputs, OpenPhotoThenCycleOutputsAndSwapEyesThroughTheWindow) 
     EXPECT_FALSE(app.openStereoPhoto(dir.filePath(QStringLiteral("missing.mpo")), &error));
     EXPECT_FALSE(error.isEmpty());
 
-    // Round the cycle: back at side by side after every composed output once.
+    // Round the cycle, eyes still swapped: back at side by side after every
+    // composed output once, each showing the eyes where it puts them. The
+    // short message in the top left corner is left out.
     QStringList seen;
-    for (int i = 0; i < 6; ++i) {
+    const EyeQuadrants left{kLeft, kLeft, kLeft, kLeft}, right{kRight, kRight, kRight, kRight};
+    for (int i = 0; i < 11; ++i) {
         sendKeyClick(&app.window, Qt::Key_O);
-        seen.append(stereoOutputName(app.qt3d->stereoOutput()));
+        const StereoOutput output = app.qt3d->stereoOutput();
+        seen.append(stereoOutputName(output));
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0)) * view->devicePixelRatio();
+        std::vector<ColorProbe> probes;
+        const QSize size = view->size() * view->devicePixelRatio();
+        for (const ColorProbe& probe :
+             quadrantProbes(output, true, size, origin.x(), origin.y(), left, right))
+            if (probe.x > 0.5 || probe.y > 0.25)
+                probes.push_back(probe);
+        EXPECT_TRUE(showsSoon([&](const QImage& image) { return probesMissed(image, probes).empty(); }))
+            << stereoOutputName(output).toStdString() << ": " << probesMissed(shown, probes);
+        saveForInspection(shown,
+                          QStringLiteral("qt3d_app_photo_%1_swapped.png").arg(stereoOutputName(output)));
     }
-    EXPECT_EQ(seen, QStringList({"row-interleaved", "anaglyph", "anaglyph-dubois", "left-eye", "right-eye",
-                                 "side-by-side"}))
+    // S: both eyes as an MPO in the pictures folder, as rendered though
+    // they are shown swapped; the window says where.
+    sendKeyClick(&app.window, Qt::Key_S);
+    QStringList photos;
+    EXPECT_TRUE(waitUntil([&] {
+        photos = QDir(pictures).entryList({QStringLiteral("*.mpo")}, QDir::Files);
+        return !photos.isEmpty() &&
+               app.viewMessage->text().startsWith(QStringLiteral("Stereo photo saved to "));
+    }));
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_TRUE(app.viewMessage->text().contains(QDir(pictures).filePath(photos.first())));
+    QFile saved(QDir(pictures).filePath(photos.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const StereoPhoto pair = decodeMpoPhoto(saved.readAll());
+    ASSERT_TRUE(pair.ok()) << pair.error.toStdString();
+    const QSize eye = view->size() * view->devicePixelRatio();
+    EXPECT_EQ(pair.sideBySide.size(), QSize(2 * eye.width(), eye.height()));
+    EXPECT_TRUE(colorNear(at(pair.sideBySide, 0.25, 0.5), kLeft, 10))
+        << describe(at(pair.sideBySide, 0.25, 0.5));
+    EXPECT_TRUE(colorNear(at(pair.sideBySide, 0.75, 0.5), kRight, 10))
+        << describe(at(pair.sideBySide, 0.75, 0.5));
+
+    EXPECT_EQ(seen, QStringList({"top-bottom-full", "row-interleaved", "column-interleaved", "checkerboard",
+                                 "anaglyph", "anaglyph-dubois", "anaglyph-green-magenta",
+                                 "anaglyph-amber-blue", "left-eye", "right-eye", "side-by-side"}))
         << "no stereo buffers here, so quad-buffered stereo is left out";
     sendKeyClick(&app.window, Qt::Key_E);
     EXPECT_FALSE(app.qt3d->eyesSwapped());

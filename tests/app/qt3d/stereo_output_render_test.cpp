@@ -329,3 +329,30 @@ TEST(RowInterleavedOutput, EvenScreenRowsShowTheLeftEyeWhereverTheWindowIs) {
     }
     testing_support::saveForInspection(image, QStringLiteral("qt3d_output_row_interleaved.png"));
 }
+
+// The floating window's bands belong to the eyes: the left eye's left edge and
+// the right eye's right edge turn black, wherever E shows those eyes.
+TEST(FloatingWindowOutput, TheBandsBlackenTheLeftEyesLeftEdgeAndTheRightEyesRightEdge) {
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "as rendered");
+        QTemporaryDir dir;
+        StereoView view(kWindowSize, StereoOutput::SideBySide);
+        showEyeColours(view, dir, swapped);
+        view.renderer->setFloatingWindowBands(0.1f, 0.2f);
+        // Each half is 400 wide: 40 black columns at the left eye's left edge,
+        // 80 at the right eye's right edge.
+        const int leftEyeStart = swapped ? 400 : 0, rightEyeEnd = swapped ? 400 : 800;
+        const auto masked = [&](const QImage& image) {
+            const auto black = [&](int x) { return colorNear(image.pixelColor(x, 200), Qt::black, 4); };
+            const auto eyeAt = [&](int x, QColor eye) { return colorNear(image.pixelColor(x, 200), eye, 4); };
+            return black(leftEyeStart + 2) && black(leftEyeStart + 37) &&
+                   eyeAt(leftEyeStart + 43, kLeftEye) && black(rightEyeEnd - 3) && black(rightEyeEnd - 77) &&
+                   eyeAt(rightEyeEnd - 83, kRightEye) && eyeAt(leftEyeStart + 397, kLeftEye) &&
+                   eyeAt(rightEyeEnd - 397, kRightEye);
+        };
+        const QImage image = view.grabWhen(masked);
+        EXPECT_TRUE(masked(image));
+        testing_support::saveForInspection(
+            image, QStringLiteral("qt3d_output_floating_window%1.png").arg(swapped ? "_swapped" : ""));
+    }
+}

@@ -11,5 +11,11 @@ TEST(DuboisMatrices, TheShellsCopyIsTheEngines) {
     for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(kDuboisLeft[i], Aurel::Render::kDuboisLeft[i]) << "left, element " << i;
         EXPECT_EQ(kDuboisRight[i], Aurel::Render::kDuboisRight[i]) << "right, element " << i;
+        EXPECT_EQ(kDuboisGreenMagentaLeft[i], Aurel::Render::kDuboisGreenMagentaLeft[i])
+            << "green/magenta " << i;
+        EXPECT_EQ(kDuboisGreenMagentaRight[i], Aurel::Render::kDuboisGreenMagentaRight[i])
+            << "green/magenta " << i;
+        EXPECT_EQ(kDuboisAmberBlueLeft[i], Aurel::Render::kDuboisAmberBlueLeft[i]) << "amber/blue " << i;
+        EXPECT_EQ(kDuboisAmberBlueRight[i], Aurel::Render::kDuboisAmberBlueRight[i]) << "amber/blue " << i;
     }
 }

@@ -5,10 +5,12 @@
 // fails the test.
 #include "mpo_builder.h"
 #include "support/command_line_cases.h"
+#include "support/stereo_output_cases.h"
 #include "support/window_capture.h"
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -146,6 +148,12 @@ std::vector<CommandLineCase> vulkanCases() {
          "",
          {{0.25, 0.5, kMpoLeft}, {0.75, 0.5, kMpoRight}}},
     });
+}
+
+// --output by extension: the eyes of a stereo file are those of the side-by-side picture.
+TEST_F(VulkanCommandLineTest, StereoFilesHoldTheEyesOfTheSideBySidePicture) {
+    expectStereoFilesHoldTheComposedEyes([](const QStringList& arguments) { return run(arguments); },
+                                         QFileInfo(path("quadrants.png")).path(), kProgramName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vulkan, VulkanCommandLineTest, testing::ValuesIn(vulkanCases()),

@@ -13,14 +13,18 @@
 #include "Aurel/srt_transform.h"
 #include "Aurel/stereo_proxy_camera.h"
 #include "common/camera_control.h"
+#include "common/mpo_reader.h"
 #include "common/stereo_output.h"
 #include "picking_application_layer.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
 #include "vulkan_program.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -95,9 +99,9 @@ void clickButton(all::AurelGuiApplication& app, const char* name) {
     sendMouseRelease(button, button->rect().center());
 }
 
-QColor dubois(QColor left, QColor right) {
-    const auto [r, g, b] =
-        duboisAnaglyph({left.red(), left.green(), left.blue()}, {right.red(), right.green(), right.blue()});
+QColor dubois(QColor left, QColor right, DuboisGlasses glasses = DuboisGlasses::RedCyan) {
+    const auto [r, g, b] = duboisAnaglyph(glasses, {left.red(), left.green(), left.blue()},
+                                          {right.red(), right.green(), right.blue()});
     return QColor(r, g, b);
 }
 
@@ -107,21 +111,32 @@ QColor plainAnaglyph(QColor left, QColor right) {
 }
 
 // The colour `image` should show at (x, y) in `output`, with the window's top
-// row on screen row `screenTop`.
-QColor expectedAt(StereoOutput output, bool swapped, const QImage& image, int x, int y, int screenTop) {
+// left pixel on screen column `screenLeft` and row `screenTop`.
+QColor expectedAt(StereoOutput output, bool swapped, const QImage& image, int x, int y, int screenLeft,
+                  int screenTop) {
     const QColor first = swapped ? kRightEye : kLeftEye;
     const QColor second = swapped ? kLeftEye : kRightEye;
     switch (output) {
     case StereoOutput::SideBySide:
+    case StereoOutput::SideBySideFull:
         return x < image.width() / 2 ? first : second;
     case StereoOutput::TopBottom:
+    case StereoOutput::TopBottomFull:
         return y < image.height() / 2 ? first : second;
     case StereoOutput::RowInterleaved:
         return rowInterleavedShowsLeftEye(screenTop + y) ? first : second;
+    case StereoOutput::ColumnInterleaved:
+        return columnInterleavedShowsLeftEye(screenLeft + x) ? first : second;
+    case StereoOutput::Checkerboard:
+        return checkerboardShowsLeftEye(screenLeft + x, screenTop + y) ? first : second;
     case StereoOutput::Anaglyph:
         return plainAnaglyph(first, second);
     case StereoOutput::AnaglyphDubois:
         return dubois(first, second);
+    case StereoOutput::AnaglyphGreenMagenta:
+        return dubois(first, second, DuboisGlasses::GreenMagenta);
+    case StereoOutput::AnaglyphAmberBlue:
+        return dubois(first, second, DuboisGlasses::AmberBlue);
     case StereoOutput::LeftEye:
         return first;
     case StereoOutput::RightEye:
@@ -136,6 +151,11 @@ int screenTopOf(all::AurelGuiApplication& app) {
     return int(std::lround(view->mapToGlobal(QPoint(0, 0)).y() * view->devicePixelRatio()));
 }
 
+int screenLeftOf(all::AurelGuiApplication& app) {
+    const QWindow* view = app.window.renderWindow;
+    return int(std::lround(view->mapToGlobal(QPoint(0, 0)).x() * view->devicePixelRatio()));
+}
+
 // Pixels of a fresh grab that differ from what `output` should show: every
 // row at four columns, and two rows across; a few described, empty when all
 // are right. The photograph is filtered, so its halves blend over a few
@@ -147,10 +167,11 @@ std::string wrongPixels(all::AurelGuiApplication& app, StereoOutput output, bool
     if (grabbed)
         *grabbed = image;
     const int screenTop = screenTopOf(app);
+    const int screenLeft = screenLeftOf(app);
     const int w = image.width(), h = image.height();
     QStringList wrong;
     const auto check = [&](int x, int y) {
-        const QColor expected = expectedAt(output, swapped, image, x, y, screenTop);
+        const QColor expected = expectedAt(output, swapped, image, x, y, screenLeft, screenTop);
         if (!colorNear(image.pixelColor(x, y), expected, 3))
             wrong.append(QStringLiteral("(%1, %2) is %3, not %4")
                              .arg(x)
@@ -161,7 +182,7 @@ std::string wrongPixels(all::AurelGuiApplication& app, StereoOutput output, bool
     // top-bottom output: either eye may show there.
     const int sharedRow = (h % 2 == 1) ? h / 2 : -1;
     for (int y = 1; y < h - 1; ++y)
-        for (int x : {10, w / 2 - 8, w / 2 + 8, w - 11})
+        for (int x : {10, 11, w / 2 - 8, w / 2 - 7, w / 2 + 8, w - 11})
             if (y != sharedRow)
                 check(x, y);
     for (int y : {h / 2 - 2, h / 2 + 1})
@@ -219,9 +240,18 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
     EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, false), "") << "top-bottom";
 
     // O steps through every output the window can show; the window names it.
-    const StereoOutput cycle[] = {StereoOutput::RowInterleaved, StereoOutput::Anaglyph,
-                                  StereoOutput::AnaglyphDubois, StereoOutput::LeftEye,
-                                  StereoOutput::RightEye,       StereoOutput::SideBySide,
+    const StereoOutput cycle[] = {StereoOutput::TopBottomFull,
+                                  StereoOutput::RowInterleaved,
+                                  StereoOutput::ColumnInterleaved,
+                                  StereoOutput::Checkerboard,
+                                  StereoOutput::Anaglyph,
+                                  StereoOutput::AnaglyphDubois,
+                                  StereoOutput::AnaglyphGreenMagenta,
+                                  StereoOutput::AnaglyphAmberBlue,
+                                  StereoOutput::LeftEye,
+                                  StereoOutput::RightEye,
+                                  StereoOutput::SideBySide,
+                                  StereoOutput::SideBySideFull,
                                   StereoOutput::TopBottom};
     for (StereoOutput output : cycle) {
         SCOPED_TRACE(stereoOutputName(output).toStdString());
@@ -242,8 +272,9 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
     EXPECT_EQ(app.viewMessage->text(), eyesSwappedTitle(true));
     EXPECT_EQ(wrongPixels(app, StereoOutput::TopBottom, true), "") << "top-bottom, swapped";
     for (StereoOutput output :
-         {StereoOutput::RowInterleaved, StereoOutput::Anaglyph, StereoOutput::AnaglyphDubois,
-          StereoOutput::LeftEye, StereoOutput::RightEye, StereoOutput::SideBySide}) {
+         {StereoOutput::TopBottomFull, StereoOutput::RowInterleaved, StereoOutput::ColumnInterleaved,
+          StereoOutput::Checkerboard, StereoOutput::Anaglyph, StereoOutput::AnaglyphDubois,
+          StereoOutput::AnaglyphGreenMagenta, StereoOutput::AnaglyphAmberBlue, StereoOutput::LeftEye}) {
         SCOPED_TRACE(stereoOutputName(output).toStdString());
         sendKeyClick(&app.window, Qt::Key_O);
         ASSERT_EQ(app.aurel->composedOutput(), output);
@@ -256,18 +287,172 @@ TEST(VulkanStereoOutput, OAndECycleEveryOutputAndSwapTheEyesWhereverTheWindowIs)
     EXPECT_FALSE(app.aurel->eyesSwapped());
     EXPECT_EQ(app.viewMessage->text(), eyesSwappedTitle(false));
 
-    // Row interleaved: moving the window by one row keeps the left eye on the
-    // even rows of the screen, as the X server shows them.
-    while (app.aurel->composedOutput() != StereoOutput::RowInterleaved)
-        sendKeyClick(&app.window, Qt::Key_O);
-    EXPECT_EQ(wrongPixels(app, StereoOutput::RowInterleaved, false), "");
-    for (int step : {1, 1, -1}) {
-        const int top = screenTopOf(app);
-        app.window.move(app.window.x(), app.window.y() + step);
-        ASSERT_TRUE(waitUntil([&] { return screenTopOf(app) == top + step; })) << "the window did not move";
-        EXPECT_EQ(wrongPixels(app, StereoOutput::RowInterleaved, false), "")
-            << "window top at screen row " << screenTopOf(app);
+    // Interleaved: moving the window by one row or column keeps the left eye
+    // on the even rows (columns, squares) of the screen, as the X server shows them.
+    const struct {
+        StereoOutput output;
+        QPoint step;
+    } moves[] = {{StereoOutput::RowInterleaved, {0, 1}},     {StereoOutput::RowInterleaved, {0, 1}},
+                 {StereoOutput::RowInterleaved, {0, -1}},    {StereoOutput::ColumnInterleaved, {1, 0}},
+                 {StereoOutput::ColumnInterleaved, {-1, 0}}, {StereoOutput::Checkerboard, {1, 0}},
+                 {StereoOutput::Checkerboard, {0, 1}}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(stereoOutputName(move.output).toStdString());
+        while (app.aurel->composedOutput() != move.output)
+            sendKeyClick(&app.window, Qt::Key_O);
+        EXPECT_EQ(wrongPixels(app, move.output, false), "");
+        const QPoint before(screenLeftOf(app), screenTopOf(app));
+        app.window.move(app.window.pos() + move.step);
+        ASSERT_TRUE(waitUntil([&] {
+            return QPoint(screenLeftOf(app), screenTopOf(app)) == before + move.step;
+        })) << "the window did not move";
+        EXPECT_EQ(wrongPixels(app, move.output, false), "")
+            << "window at screen column " << screenLeftOf(app) << ", row " << screenTopOf(app);
     }
 }
 
 } // namespace
+
+namespace {
+
+// The band the floating window should give an edge of the view at window
+// column `x`, worked out from what the rays through both eyes meet there:
+// the widest crossed parallax, as a share of the eye image's width.
+float expectedBand(all::AurelGuiApplication& app, float x) {
+    const glm::vec2 size = viewSize(app);
+    float band = 0.0f;
+    for (int row = 0; row < 9; ++row) {
+        const glm::vec2 point(x, (float(row) + 0.5f) / 9.0f * size.y);
+        for (bool rightEye : {false, true})
+            if (const auto surface = surfaceThrough(app, point, glm::vec4(0.0f, 0.0f, size), rightEye))
+                band = std::max(band,
+                                eyeImageX(app, *surface, false, 1.0f) - eyeImageX(app, *surface, true, 1.0f));
+    }
+    return band;
+}
+
+// The widest run of black pixels from column `from` towards `step` (+1 or
+// -1), over a few rows of the picture.
+int blackRun(const QImage& image, int from, int step) {
+    int widest = 0;
+    for (double fy : {0.2, 0.4, 0.6, 0.8}) {
+        const int y = int(fy * image.height());
+        int run = 0;
+        for (int x = from; x >= 0 && x < image.width(); x += step, ++run) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > 12)
+                break;
+        }
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+} // namespace
+
+// W: where the scene stands in front of the screen plane at an edge of the
+// view, that edge of one eye (the left eye's left edge, the right eye's right
+// edge) turns black, as wide as the parallax of what touches the edge; the
+// other eye's edge stays as it was. W again takes the bands away.
+TEST(VulkanStereoOutput, WMasksTheEdgeOfTheEyeThatSeesTheSceneInFrontOfTheScreen) {
+    qputenv("DUOSCOPE_STEREO_OUTPUT", "side-by-side");
+    VulkanProgramUnderTest t;
+    qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    clickButton(app, "cursorButton");
+    // The terrain's triangles are known to picking once its first frames ran.
+    const glm::vec2 size = viewSize(app);
+    ASSERT_TRUE(waitUntil([&] { return surfaceUnder(app, size / 2.0f).has_value(); }, 30000));
+    // The plane of zero parallax far behind the terrain: all of it stands in front.
+    auto* focus = app.window.cameraControl->findChild<QPushButton*>("focusButton");
+    ASSERT_NE(focus, nullptr);
+    const float focusBefore = app.camera.focusPlane;
+    // Upwards raises the focus; the press is on the button, the moves past its
+    // top still reach it, as the button holds the pointer while it is pressed.
+    sendMouseDrag(focus, {40, focus->height() - 5}, {40, focus->height() - 205}, 20);
+    ASSERT_GT(app.camera.focusPlane, focusBefore);
+    // And the eyes far apart, for bands of many pixels.
+    auto* disparity = app.window.cameraControl->findChild<QPushButton*>("disparityButton");
+    ASSERT_NE(disparity, nullptr);
+    sendMouseDrag(disparity, {10, 40}, {150, 40}, 10);
+    ASSERT_GT(app.camera.eyeDisparity, 0.5f);
+    ASSERT_TRUE(waitForFrames(app));
+
+    const float left = expectedBand(app, 0.5f), right = expectedBand(app, size.x - 0.5f);
+    ASSERT_GT(std::min(left, right), 0.01f)
+        << "nothing in front of the screen at an edge: the test shows nothing";
+    const QImage before = grabFresh(app);
+    const int half = before.width() / 2;
+
+    sendKeyClick(&app.window, Qt::Key_W);
+    EXPECT_TRUE(app.aurel->floatingWindow());
+    EXPECT_EQ(app.viewMessage->text(), floatingWindowTitle(true));
+    const QImage masked = grabFresh(app);
+    saveForInspection(masked, QStringLiteral("vulkan_floating_window.png"));
+    // Each eye squeezed into its half: the band's pixels are the half's.
+    EXPECT_NEAR(blackRun(masked, 0, 1), left * half, 2.0) << "the left eye's left edge";
+    EXPECT_NEAR(blackRun(masked, masked.width() - 1, -1), right * half, 2.0) << "the right eye's right edge";
+    // The other edges are untouched.
+    EXPECT_EQ(blackRun(masked, half, 1), blackRun(before, half, 1)) << "the right eye's left edge";
+    EXPECT_EQ(blackRun(masked, half - 1, -1), blackRun(before, half - 1, -1)) << "the left eye's right edge";
+
+    sendKeyClick(&app.window, Qt::Key_W);
+    EXPECT_FALSE(app.aurel->floatingWindow());
+    EXPECT_EQ(app.viewMessage->text(), floatingWindowTitle(false));
+    const QImage unmasked = grabFresh(app);
+    EXPECT_EQ(blackRun(unmasked, 0, 1), blackRun(before, 0, 1));
+    EXPECT_EQ(blackRun(unmasked, unmasked.width() - 1, -1), blackRun(before, before.width() - 1, -1));
+}
+
+// S, typed at the window: both eyes of the frame on show as an MPO in the
+// user's pictures folder, under a new name each time, and the window says
+// where. The photo holds the eyes as rendered, even when E shows them swapped.
+TEST(VulkanStereoOutput, SSavesBothEyesAsAnMpoInThePicturesFolder) {
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(pictures.startsWith(home.path())) << pictures.toStdString();
+    {
+        qputenv("DUOSCOPE_STEREO_OUTPUT", "side-by-side");
+        VulkanProgramUnderTest t;
+        qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+        all::AurelGuiApplication& app = t.app;
+        ASSERT_TRUE(waitForView(app));
+        clickButton(app, "cursorButton");
+        QTemporaryDir dir;
+        showEyeColours(app, dir.path());
+        sendKeyClick(&app.window, Qt::Key_E);
+        ASSERT_EQ(wrongPixels(app, StereoOutput::SideBySide, true), "");
+
+        for (int photo = 1; photo <= 2; ++photo) {
+            SCOPED_TRACE(photo);
+            sendKeyClick(&app.window, Qt::Key_S);
+            const QStringList saved =
+                QDir(pictures).entryList({QStringLiteral("*.mpo")}, QDir::Files, QDir::Name);
+            ASSERT_EQ(saved.size(), photo) << "a new file each time";
+            const QString path = QDir(pictures).filePath(saved.last());
+            EXPECT_TRUE(app.viewMessage->isVisible());
+            EXPECT_TRUE(app.viewMessage->text().startsWith(QStringLiteral("Stereo photo saved to ")));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const MpoImages images = splitMpo(bytes);
+            ASSERT_TRUE(images.ok()) << images.error.toStdString();
+            const QImage left = QImage::fromData(images.first, "JPEG"),
+                         right = QImage::fromData(images.second, "JPEG");
+            const QSize view = app.window.renderWindow->size() * app.window.renderWindow->devicePixelRatio();
+            EXPECT_EQ(left.size(), view);
+            const QRectF middle(left.width() * 0.3, left.height() * 0.3, left.width() * 0.4,
+                                left.height() * 0.4);
+            EXPECT_TRUE(colorNear(meanColor(left, middle), kLeftEye, 6))
+                << meanColor(left, middle).name().toStdString();
+            EXPECT_TRUE(colorNear(meanColor(right, middle), kRightEye, 6))
+                << meanColor(right, middle).name().toStdString();
+        }
+    }
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("HOME", realHome);
+}

@@ -41,7 +41,7 @@ uint32_t currentImageIndex(const RenderTarget& target) {
     return swapchain ? swapchain->currentImageIndex() : 0;
 }
 
-// Render::CompositionConstants: the layer and the screen row of the top row.
+// Render::CompositionConstants: the layer, the target's place on the screen, the variant.
 constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
     .offset = 0,
     .size = sizeof(Render::CompositionConstants),
@@ -886,13 +886,18 @@ void StereoForwardAlgorithm::recordComposition(TarnGpu::CommandRecorder& recorde
     m_compositionPassOptions.viewCount = 1;
     TarnGpu::RenderPassCommandRecorder pass = recorder.beginRenderPass(m_compositionPassOptions);
 
-    const Render::CompositionPlan plan(
-        outputMode.get(), width, height,
-        {.eyesSwapped = eyesSwapped.get(), .screenRowOfTop = screenRowOfTop.get()});
+    const Render::CompositionPlan plan(outputMode.get(), width, height,
+                                       {.eyesSwapped = eyesSwapped.get(),
+                                        .screenRowOfTop = screenRowOfTop.get(),
+                                        .screenColumnOfLeft = screenColumnOfLeft.get(),
+                                        .leftEyeBand = floatingWindowBands.get().x,
+                                        .rightEyeBand = floatingWindowBands.get().y});
     const TarnGpu::GraphicsPipeline* bound = nullptr;
     for (const Render::CompositionStep& step : plan.steps()) {
         pass.setViewport(step.viewport);
-        pass.setScissor({.offset = {0, 0}, .extent = {width, height}});
+        pass.setScissor(step.scissor.extent.width != 0
+                            ? step.scissor
+                            : TarnGpu::Rect2D{.offset = {0, 0}, .extent = {width, height}});
         const TarnGpu::GraphicsPipeline* pipeline = &m_compositionPipelines[uint32_t(step.pipeline)];
         if (pipeline != bound) {
             pass.setPipeline(pipeline->handle());

@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <unordered_map>
@@ -104,6 +105,14 @@ public:
     // the top of the screen; the owner keeps it up to date as the window
     // moves. Row-interleaved output counts its rows from it.
     TarnBindings::Property<int32_t> screenRowOfTop{0};
+    // The same for the screen column of its left column, which
+    // column-interleaved and checkerboard output count from.
+    TarnBindings::Property<int32_t> screenColumnOfLeft{0};
+    // The floating window: the shares of the eye image's width that every
+    // composed output shows black at the left eye's left edge (x) and at the
+    // right eye's right edge (y), so that the window's frame stands in front
+    // of what crosses it. The owner decides them every frame.
+    TarnBindings::Property<glm::vec2> floatingWindowBands{glm::vec2(0.0f)};
 
 private:
     TarnBindings::Property<Render::FrameStatistics> m_frameStatistics;

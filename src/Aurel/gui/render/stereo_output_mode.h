@@ -20,6 +20,18 @@ enum class StereoOutputMode : uint32_t {
     // Red/cyan through Eric Dubois's least-squares matrices
     // (dubois_matrices.h): much less ghosting than the plain mix.
     AnaglyphDubois = 7,
+    // Even screen columns show the left eye, odd columns the right eye,
+    // counted from the target's screen column of its left column.
+    ColumnInterleaved = 8,
+    // The left eye where screen column plus screen row is even.
+    Checkerboard = 9,
+    // Dubois's matrices for green/magenta and for amber/blue glasses.
+    AnaglyphGreenMagenta = 10,
+    AnaglyphAmberBlue = 11,
+    // Side by side and top and bottom at each eye's own proportions: the
+    // middle of each layer, unscaled, in its half of the target.
+    SideBySideFull = 12,
+    TopBottomFull = 13,
 };
 
 } // namespace Aurel

@@ -1,13 +1,10 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 
 // Top and bottom: the left eye squeezed into the top half of the target, the
 // right eye into the bottom half. arrayLayer names the layer shown as the
 // left eye (1 when the eyes are swapped).
-layout(set = 0, binding = 0) uniform sampler2DArray stereoImage;
-layout(push_constant) uniform PushConstants {
-    int arrayLayer;
-    int screenRowOfTop;
-} pushConstants;
+#include "composition_eyes.glsl"
 
 layout(location = 1) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
@@ -18,5 +15,5 @@ void main()
     const bool top = texCoord.y < 0.5;
     const int layer = top ? pushConstants.arrayLayer : 1 - pushConstants.arrayLayer;
     const float v = top ? texCoord.y * 2.0 : texCoord.y * 2.0 - 1.0;
-    fragColor = vec4(texture(stereoImage, vec3(texCoord.x, v, float(layer))).rgb, 1.0);
+    fragColor = vec4(eyeColor(layer, vec2(texCoord.x, v)), 1.0);
 }

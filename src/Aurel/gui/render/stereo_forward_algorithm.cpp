@@ -87,11 +87,11 @@ StereoForwardAlgorithm::~StereoForwardAlgorithm() {
 void StereoForwardAlgorithm::onAttached() {
     m_phasesConnection.disconnect();
     m_phasesConnection = renderPhases.valueChanged.connect([this](const std::vector<RenderPhase>&) {
-        // New phases mean new memberships and new pipeline states.
-        for (Record& record : m_records) {
-            updateMembership(record);
-            record.dirty = true;
-        }
+        // New phases mean new memberships and new pipeline states, worked out
+        // at the start of the next frame: until then the records may still
+        // name mesh renderers that were destroyed and whose removal the
+        // trackers deliver only then.
+        m_membershipStale = true;
         if (renderer())
             renderer()->setNeedsUpdate();
     });
@@ -303,8 +303,14 @@ void StereoForwardAlgorithm::update(uint32_t) {
         releaseUniformBuffers();
         createUniformBuffers();
         m_createdOverlays.clear();
-        for (Record& record : m_records)
+        m_membershipStale = true;
+    }
+    if (m_membershipStale) {
+        m_membershipStale = false;
+        for (Record& record : m_records) {
             updateMembership(record);
+            record.dirty = true;
+        }
     }
     // Overlays added while running are created before their first draw.
     for (AbstractOverlay* overlay : overlays.get()) {

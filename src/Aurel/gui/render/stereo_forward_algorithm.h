@@ -254,6 +254,8 @@ private:
     std::array<TarnGpu::CommandBuffer, kFrameSlots> m_commandBuffers;
     std::vector<AbstractOverlay*> m_createdOverlays;
     bool m_firstUpdate = true;
+    // The phases changed since the memberships were last worked out.
+    bool m_membershipStale = false;
     bool m_composedLastFrame = false;
     uint32_t m_drawCount = 0;
     TarnBindings::ConnectionHandle m_phasesConnection;

@@ -91,9 +91,16 @@ protected:
         material = root->addChild(std::make_unique<Aurel::Material>());
         material->shaderProgram = program;
         engine->setRootEntity(std::move(rootEntity));
+        installAlgorithm(Aurel::RenderAlgorithm::SamplesCount::Samples1, false);
+        engine->running = true;
+    }
 
+    // A new algorithm over the two targets, drawing with `samples` per pixel.
+    void installAlgorithm(Aurel::RenderAlgorithm::SamplesCount samples, bool sampleShading) {
         auto owned = std::make_unique<StereoForwardAlgorithm>();
         algorithm = owned.get();
+        algorithm->samples = samples;
+        algorithm->sampleShading = sampleShading;
         algorithm->camera = camera;
         algorithm->clearColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
         auto extent = std::make_shared<FixedExtent>();
@@ -103,7 +110,6 @@ protected:
         algorithm->sceneRenderTargetIndex = 0;
         algorithm->presentRenderTargetIndex = 1;
         aspect->setRenderAlgorithm(std::move(owned));
-        engine->running = true;
     }
 
     void TearDown() override {
@@ -629,6 +635,36 @@ TEST_F(StereoForwardAlgorithmTest, EmptySceneClearsBothLayers) {
     for (uint32_t layer = 0; layer < 2; ++layer)
         EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, layer, kWidth / 3, kHeight / 3),
                   gpu_test::kGreen);
+}
+
+// Multisampled passes shade once per pixel unless asked to shade every
+// sample: the shader tells the two apart by where it runs inside the pixel.
+TEST_F(StereoForwardAlgorithmTest, SamplesAreShadedOneByOneOnlyWhenAskedTo) {
+    auto* positionProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    positionProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    positionProgram->fragmentShaderCode = testShader("sample_position.frag");
+    auto* positionMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    positionMaterial->shaderProgram = positionProgram;
+    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), positionMaterial);
+    if (!(adapter.properties().limits.framebufferColorSampleCounts & 4u) ||
+        !adapter.features().sampleRateShading)
+        GTEST_SKIP() << "the device cannot shade 4 samples one by one";
+    struct Case {
+        bool sampleShading;
+        int red;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 128}}) {
+        SCOPED_TRACE(c.sampleShading);
+        device.waitUntilIdle();
+        installAlgorithm(Aurel::RenderAlgorithm::SamplesCount::Samples4, c.sampleShading);
+        algorithm->outputMode = StereoOutputMode::Layered;
+        frames(2);
+        const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+        for (uint32_t layer = 0; layer < 2; ++layer) {
+            const Rgba middle = gpu_test::pixelAt(image, kWidth, kHeight, layer, kWidth / 2, kHeight / 2);
+            EXPECT_NEAR(middle.r, c.red, 2) << "layer " << layer;
+        }
+    }
 }
 
 } // namespace

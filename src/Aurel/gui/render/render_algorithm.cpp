@@ -183,10 +183,14 @@ Render::Pipeline RenderAlgorithm::createPipeline(const TarnGpu::VertexOptions* v
     options.primitive = renderStates && renderStates->primitive
                             ? *renderStates->primitive
                             : TarnGpu::PrimitiveOptions{.cullMode = TarnGpu::CullModeFlagBits::None};
-    if (renderStates && renderStates->multisample)
+    if (renderStates && renderStates->multisample) {
         options.multisample = *renderStates->multisample;
-    else
+    } else {
         options.multisample.samples = TarnGpu::SampleCountFlagBits(uint32_t(samples.get()));
+        options.multisample.sampleShadingEnabled = sampleShading.get();
+    }
+    if (!m_renderer->adapter().features().sampleRateShading)
+        options.multisample.sampleShadingEnabled = false;
     if (renderStates && renderStates->depthStencil)
         options.depthStencil = *renderStates->depthStencil;
     if (renderStates && renderStates->colorTargets)

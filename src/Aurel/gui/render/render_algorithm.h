@@ -98,6 +98,11 @@ public:
     // The MSAA sample count: a count the device cannot render colour with is
     // refused once the algorithm is installed.
     TarnBindings::Property<SamplesCount> samples{SamplesCount::Samples1};
+    // Shade every sample rather than every pixel when multisampling. Off by
+    // default: it multiplies the fragment work by the sample count (the main
+    // cost on software drivers) for little gain inside triangles. Needs the
+    // device's sample-rate shading; without it the option does nothing.
+    TarnBindings::Property<bool> sampleShading{false};
     TarnBindings::Property<std::vector<RenderTargetRef>> renderTargets;
 
 protected:

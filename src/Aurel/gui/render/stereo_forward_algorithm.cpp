@@ -82,6 +82,8 @@ StereoForwardAlgorithm::StereoForwardAlgorithm()
 
 StereoForwardAlgorithm::~StereoForwardAlgorithm() {
     m_phasesConnection.disconnect();
+    m_samplesConnection.disconnect();
+    m_sampleShadingConnection.disconnect();
 }
 
 void StereoForwardAlgorithm::onAttached() {
@@ -95,6 +97,12 @@ void StereoForwardAlgorithm::onAttached() {
         if (renderer())
             renderer()->setNeedsUpdate();
     });
+    m_samplesConnection.disconnect();
+    m_samplesConnection =
+        samples.valueChanged.connect([this](const SamplesCount&) { m_membershipStale = true; });
+    m_sampleShadingConnection.disconnect();
+    m_sampleShadingConnection =
+        sampleShading.valueChanged.connect([this](const bool&) { m_membershipStale = true; });
     const uint64_t alignment = renderer()->adapter().properties().limits.minUniformBufferOffsetAlignment;
     m_entityBlocks = std::make_unique<EntityBlocks>(alignment);
     m_firstUpdate = true;
@@ -102,6 +110,8 @@ void StereoForwardAlgorithm::onAttached() {
 
 void StereoForwardAlgorithm::onDetached() {
     m_phasesConnection.disconnect();
+    m_samplesConnection.disconnect();
+    m_sampleShadingConnection.disconnect();
     if (!renderer())
         return;
     Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
@@ -406,6 +416,15 @@ void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget
         if (!states.depthStencil)
             states.depthStencil = TarnGpu::DepthStencilOptions{};
         states.depthStencil->format = sceneTarget.depthFormat();
+        // The pass's sample count and how it shades: part of the key, so a
+        // changed count never finds a pipeline made for the old one.
+        if (!states.multisample) {
+            const TargetResources* resources = targetResources(&sceneTarget);
+            states.multisample =
+                TarnGpu::MultisampleOptions{.samples = TarnGpu::SampleCountFlagBits(
+                                                resources ? resources->samples : uint32_t(samples.get())),
+                                            .sampleShadingEnabled = sampleShading.get()};
+        }
         const uint32_t viewCount = sceneTarget.layers();
         const Render::PipelineKey key = Render::pipelineKey(&vertexFormat, *program, &states, viewCount);
         auto& entry = m_pipelineCache.getOrCreate(

@@ -254,11 +254,14 @@ private:
     std::array<TarnGpu::CommandBuffer, kFrameSlots> m_commandBuffers;
     std::vector<AbstractOverlay*> m_createdOverlays;
     bool m_firstUpdate = true;
-    // The phases changed since the memberships were last worked out.
+    // The phases or the sampling changed since the memberships and
+    // pipelines were last worked out.
     bool m_membershipStale = false;
     bool m_composedLastFrame = false;
     uint32_t m_drawCount = 0;
     TarnBindings::ConnectionHandle m_phasesConnection;
+    TarnBindings::ConnectionHandle m_samplesConnection;
+    TarnBindings::ConnectionHandle m_sampleShadingConnection;
 
     // Reused every frame so that a steady frame allocates nothing.
     std::vector<Render::DrawItem> m_drawItems;

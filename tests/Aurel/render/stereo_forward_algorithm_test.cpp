@@ -481,7 +481,7 @@ TEST_F(StereoForwardAlgorithmTest, AlphaPhaseBlendsBackToFrontFromEitherSide) {
     states->depthStencil =
         TarnGpu::DepthStencilOptions{.depthTestEnabled = true,
                                      .depthWritesEnabled = false,
-                                     .depthCompareOperation = TarnGpu::CompareOperation::Less};
+                                     .depthCompareOperation = RenderPhase::kNearerDepthPasses};
     states->colorTargets = std::vector<TarnGpu::RenderTargetOptions>{
         {.format = TarnGpu::Format::UNDEFINED,
          .blending = {
@@ -635,6 +635,34 @@ TEST_F(StereoForwardAlgorithmTest, EmptySceneClearsBothLayers) {
     for (uint32_t layer = 0; layer < 2; ++layer)
         EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, layer, kWidth / 3, kHeight / 3),
                   gpu_test::kGreen);
+}
+
+// Vulkan keeps clip depth 0..1: a surface just beyond the near plane is
+// drawn in both eyes, one just before it is clipped away, whatever the depth
+// test lets through.
+TEST_F(StereoForwardAlgorithmTest, DrawsFromTheNearPlaneOnAndNothingBeforeIt) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::Mesh* quad = makeQuad(0.05f, {1, 1, 1, 1}, "quad");
+    struct Case {
+        float distance; // in front of the camera, near plane at 0.5
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.51f, true}, Case{0.49f, false}}) {
+        SCOPED_TRACE(c.distance);
+        const glm::vec3 at = camera->position.get() + c.distance * camera->viewDirection.get();
+        Aurel::MeshRenderer* renderer = addObject(quad, at);
+        frames(2);
+        const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+        const Rgba expected = c.drawn ? gpu_test::kWhite : Rgba{0, 0, 0, 255};
+        for (int eye = 0; eye < 2; ++eye) {
+            const glm::vec2 pixel = predictedPixel(at, eye);
+            ASSERT_TRUE(pixel.x > 0 && pixel.x < kWidth && pixel.y > 0 && pixel.y < kHeight) << "eye " << eye;
+            EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, eye, uint32_t(pixel.x), uint32_t(pixel.y)),
+                      expected)
+                << "eye " << eye;
+        }
+        root->takeChildEntity(renderer->entity.get()).reset();
+    }
 }
 
 // Multisampled passes shade once per pixel unless asked to shade every

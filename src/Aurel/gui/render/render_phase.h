@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Aurel/clip_depth.h"
 #include "Aurel/gui/render_state_set.h"
 
 #include <bitset>
@@ -39,7 +40,12 @@ struct RenderPhase {
     // frustum (view 0; the right eye's is nearly the same).
     bool frustumCulling = false;
 
-    // Every entity, opaque, with depth test and writes on (compare less).
+    // The depth test that lets nearer surfaces through, for the engine's
+    // depth convention.
+    static constexpr TarnGpu::CompareOperation kNearerDepthPasses =
+        kNearClipDepth > kFarClipDepth ? TarnGpu::CompareOperation::Greater : TarnGpu::CompareOperation::Less;
+
+    // Every entity, opaque, with depth test and writes on (nearer passes).
     static RenderPhase defaultPhase();
 
     friend bool operator==(const RenderPhase&, const RenderPhase&) = default;

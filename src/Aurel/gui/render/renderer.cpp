@@ -2,6 +2,7 @@
 
 #include "Aurel/aspect_engine.h"
 #include "Aurel/gui/mesh_renderer.h"
+#include "Aurel/gui/render/depth_format.h"
 #include "Aurel/gui/render/offscreen_render_area_manager.h"
 #include "Aurel/gui/render/offscreen_render_target.h"
 #include "Aurel/gui/render/render_algorithm.h"
@@ -41,6 +42,9 @@ Renderer::Renderer(RenderAspect* aspect, const RenderDeviceDescription& descript
             m_secondaryGraphicsQueue = queue;
     }
     m_presentQueue = m_graphicsQueue;
+    m_depthFormat = Render::chooseDepthFormat(description.adapter);
+    if (m_depthFormat == TarnGpu::Format::UNDEFINED)
+        m_logger->warn("The device offers none of the depth formats the renderer can use");
 }
 
 Renderer::~Renderer() {

@@ -71,6 +71,9 @@ public:
     RenderAspect* aspect() const noexcept { return m_aspect; }
     TarnGpu::Device& device() const noexcept { return *m_description.device; }
     const TarnGpu::Adapter& adapter() const noexcept { return m_description.adapter; }
+    // The depth format the algorithms' depth buffers use: the first of the
+    // preferred ones the device can attach, chosen once.
+    TarnGpu::Format depthFormat() const noexcept { return m_depthFormat; }
     TarnGpu::Queue& graphicsQueue() noexcept { return m_graphicsQueue; }
     // A second graphics queue, invalid when the device has none.
     TarnGpu::Queue& secondaryGraphicsQueue() noexcept { return m_secondaryGraphicsQueue; }
@@ -161,6 +164,7 @@ private:
     TarnGpu::Queue m_graphicsQueue;
     TarnGpu::Queue m_secondaryGraphicsQueue;
     TarnGpu::Queue m_presentQueue;
+    TarnGpu::Format m_depthFormat = TarnGpu::Format::UNDEFINED;
     std::array<TarnGpu::Fence, kFrameSlots> m_fences;
     uint32_t m_currentFrameSlot = 0;
     uint8_t m_needsUpdate = kAllFrameSlots;

@@ -1,5 +1,6 @@
 #include "Aurel/gui/render/stereo_forward_algorithm.h"
 
+#include "Aurel/clip_depth.h"
 #include "Aurel/entity.h"
 #include "Aurel/gui/buffer.h"
 #include "Aurel/gui/light.h"
@@ -178,7 +179,7 @@ void StereoForwardAlgorithm::onRenderTargetChanged(RenderTarget* target) {
     }
     resources.depth = device.createTexture({
         .label = "scene depth",
-        .format = target->depthFormat(),
+        .format = renderer()->depthFormat(),
         .extent = extent,
         .arrayLayers = layers,
         .samples = sampleBits,
@@ -415,7 +416,7 @@ void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget
         }
         if (!states.depthStencil)
             states.depthStencil = TarnGpu::DepthStencilOptions{};
-        states.depthStencil->format = sceneTarget.depthFormat();
+        states.depthStencil->format = renderer()->depthFormat();
         // The pass's sample count and how it shades: part of the key, so a
         // changed count never finds a pipeline made for the old one.
         if (!states.multisample) {
@@ -775,7 +776,7 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     color.finalLayout = finalLayout;
     color.resolveFinalLayout = finalLayout;
     m_scenePassOptions.depthStencilAttachment.view = resources->depthView.handle();
-    m_scenePassOptions.depthStencilAttachment.depthClearValue = 1.0f;
+    m_scenePassOptions.depthStencilAttachment.depthClearValue = kFarClipDepth;
     m_scenePassOptions.samples = TarnGpu::SampleCountFlagBits(multisampled ? resources->samples : 1);
     // One view per layer: view 0 is the left eye.
     m_scenePassOptions.viewCount = std::max(target->layers(), 1u);

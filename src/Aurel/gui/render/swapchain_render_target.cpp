@@ -180,13 +180,6 @@ bool SwapchainRenderTarget::recreate(uint32_t width, uint32_t height, float scal
     return true;
 }
 
-Format SwapchainRenderTarget::depthFormat() const {
-    // Every Vulkan implementation can use D32_SFLOAT or a combined depth and
-    // stencil format for depth attachments; the GPU layer has no query for
-    // format features yet, so the first of the preferred formats is taken.
-    return Format::D32_SFLOAT;
-}
-
 TarnGpu::Handle<TarnGpu::TextureView_t> SwapchainRenderTarget::textureView(uint32_t index) const {
     return index < m_views.size() ? m_views[index].handle() : TarnGpu::Handle<TarnGpu::TextureView_t>{};
 }

@@ -50,7 +50,6 @@ public:
     // target is then empty.
     void create(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers) override;
     TarnGpu::Format colorFormat() const override { return m_format; }
-    TarnGpu::Format depthFormat() const override;
     uint32_t imageCount() const override { return uint32_t(m_textures.size()); }
     TarnGpu::Handle<TarnGpu::TextureView_t> textureView(uint32_t index) const override;
     TarnGpu::Handle<TarnGpu::Texture_t> texture(uint32_t index) const override;

@@ -530,7 +530,7 @@ TEST_F(StereoForwardAlgorithmTest, LayerFiltersSelectTheirEntities) {
     }
 }
 
-TEST_F(StereoForwardAlgorithmTest, FrustumCullingDropsWhatTheLeftEyeCannotSee) {
+TEST_F(StereoForwardAlgorithmTest, FrustumCullingDropsWhatNeitherEyeCanSee) {
     algorithm->outputMode = StereoOutputMode::Layered;
     Aurel::Mesh* quad = makeQuad(0.5f, {1, 1, 1, 1}, "quad");
     addObject(quad, glm::vec3(0.0f));
@@ -542,6 +542,32 @@ TEST_F(StereoForwardAlgorithmTest, FrustumCullingDropsWhatTheLeftEyeCannotSee) {
     algorithm->renderPhases = std::vector<RenderPhase>{phase};
     frames(2);
     EXPECT_EQ(algorithm->drawCount(), 1u);
+}
+
+// Beyond the convergence plane the right eye sees things further left than
+// the left eye: at the right edge of its image lies what the left eye does
+// not see at all. Culling keeps it.
+TEST_F(StereoForwardAlgorithmTest, FrustumCullingKeepsWhatOnlyTheRightEyeSees) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    RenderPhase phase = RenderPhase::defaultPhase();
+    phase.frustumCulling = true;
+    algorithm->renderPhases = std::vector<RenderPhase>{phase};
+    camera->convergencePlaneDistance = 1.0f;
+    camera->updateViewMatrices();
+    constexpr float kSize = 0.2f;
+    // 10 in front of the camera, moved right until the right eye sees it
+    // near its right edge.
+    glm::vec3 at(0.0f, 0.0f, -5.0f);
+    while (predictedPixel(at, 1).x < float(kWidth) - 6.0f)
+        at.x += 0.005f;
+    ASSERT_GT(predictedPixel(at, 0).x, float(kWidth) + 4.0f) << "outside the left eye's view";
+    addObject(makeQuad(kSize, {1, 1, 1, 1}, "quad"), at);
+    frames(2);
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    const glm::vec2 pixel = predictedPixel(at, 1);
+    EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 1, uint32_t(pixel.x), uint32_t(pixel.y)),
+              gpu_test::kWhite);
 }
 
 TEST_F(StereoForwardAlgorithmTest, RemovedMeshRendererFreesItsSlotAndItsPipelineAges) {

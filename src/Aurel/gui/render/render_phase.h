@@ -36,8 +36,8 @@ struct RenderPhase {
     // Shared between copies of the phase list; the algorithm copies it before
     // filling in the target's formats.
     std::shared_ptr<RenderStateSet> renderStates;
-    // Skip mesh renderers whose bounding sphere lies outside the left eye's
-    // frustum (view 0; the right eye's is nearly the same).
+    // Skip mesh renderers whose bounding sphere lies outside the frusta of
+    // both eyes.
     bool frustumCulling = false;
 
     // The depth test that lets nearer surfaces through, for the engine's

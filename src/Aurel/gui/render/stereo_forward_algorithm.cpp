@@ -829,9 +829,14 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
     const Material* previousMaterial = nullptr;
     for (const Render::DrawItem& item : m_drawItems) {
         const Record& record = m_records[item.record];
-        if (phase.frustumCulling &&
-            Render::isOutsideFrustum(eye.frustumPlanes, record.localSphere, record.worldMatrix))
-            continue;
+        // Both eyes are the view: what only the right eye sees (at the
+        // right edge of its image) is drawn too.
+        if (phase.frustumCulling) {
+            const BoundingSphere sphere = transformedSphere(record.worldMatrix, record.localSphere);
+            if (Render::isOutsideFrustum(m_cameraData[0].frustumPlanes, sphere) &&
+                Render::isOutsideFrustum(m_cameraData[1].frustumPlanes, sphere))
+                continue;
+        }
         const Render::MeshResource* mesh = renderer()->meshes().find(item.mesh);
         if (!mesh)
             continue;

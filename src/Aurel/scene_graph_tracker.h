@@ -104,6 +104,11 @@ public:
         if (it == m_records.end()) {
             return;
         }
+        // Not delivered yet: the aspect reads it whole when it takes the
+        // addition, and a change on top would have it applied twice.
+        if (it->second.inAdded) {
+            return;
+        }
         if (!it->second.inChanged) {
             it->second.inChanged = true;
             m_changed.push_back(item);

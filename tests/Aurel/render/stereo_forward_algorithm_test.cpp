@@ -1,6 +1,7 @@
 #include "Aurel/aspect_engine.h"
 #include "Aurel/camera_lens.h"
 #include "Aurel/entity.h"
+#include "Aurel/gui/buffer.h"
 #include "Aurel/gui/light.h"
 #include "Aurel/gui/material.h"
 #include "Aurel/gui/mesh.h"
@@ -460,6 +461,57 @@ TEST_F(StereoForwardAlgorithmTest, ATextureReplacedWhileDrawnReachesTheNextFrame
     EXPECT_EQ(
         gpu_test::pixelAt(readTarget(1, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0, 48, 32),
         gpu_test::kBlue);
+}
+
+// A uniform buffer whose GPU buffer is replaced (every new content of a
+// host-visible one, a size change of a device-local one) reaches the draws
+// through bind groups built for the new buffer, never the destroyed one (the
+// validation layer reports any use of it).
+TEST_F(StereoForwardAlgorithmTest, ABufferReplacedWhileBoundReachesTheNextFrames) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto* colorProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    colorProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    colorProgram->fragmentShaderCode = testShader("material_color.frag");
+    const auto bytesOf = [](const glm::vec4& color, std::size_t size) {
+        std::vector<std::byte> bytes(size);
+        std::memcpy(bytes.data(), &color, sizeof(color));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        TarnGpu::MemoryUsage memory;
+        TarnGpu::BufferUsageFlags usage;
+        std::size_t newSize;
+    };
+    const Case cases[] = {
+        {"host-visible", TarnGpu::MemoryUsage::CpuToGpu,
+         TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit, 16},
+        {"grown", TarnGpu::MemoryUsage::GpuOnly,
+         TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit, 64},
+    };
+    Aurel::Mesh* quad = makeQuad(4.0f, {1, 1, 1, 1}, "quad");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* buffer = root->addChild(std::make_unique<Aurel::Buffer>());
+        buffer->memoryUsage = c.memory;
+        buffer->usage = c.usage;
+        buffer->data = bytesOf({1, 0, 0, 1}, 16);
+        auto* colored = root->addChild(std::make_unique<Aurel::Material>());
+        colored->shaderProgram = colorProgram;
+        colored->setUniformBuffer(2, 0, buffer);
+        Aurel::MeshRenderer* renderer = addObject(quad, glm::vec3(0.0f), colored);
+        frames(3);
+        EXPECT_EQ(gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                    kWidth / 2, kHeight / 2),
+                  gpu_test::kRed);
+        buffer->data = bytesOf({0, 0, 1, 1}, c.newSize);
+        // Past the frames in flight: the old buffer is destroyed by now.
+        frames(4);
+        EXPECT_EQ(gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                    kWidth / 2, kHeight / 2),
+                  gpu_test::kBlue);
+        root->takeChildEntity(renderer->entity.get()).reset();
+    }
 }
 
 TEST_F(StereoForwardAlgorithmTest, OverlaysAreCreatedAndCalledAroundTheComposition) {

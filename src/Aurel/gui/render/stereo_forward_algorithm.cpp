@@ -52,6 +52,22 @@ constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
 constexpr std::array<const char*, Render::kCompositionPipelineCount> kCompositionPrograms{
     "stereo-fsq", "anaglyph-fsq", "top-bottom-fsq", "row-interleaved-fsq", "anaglyph-dubois-fsq"};
 
+// Whether every buffer, view and sampler the material's bind groups name is
+// still the GPU side of what it was bound for.
+bool stillBound(const MaterialResource& material, Renderer& renderer) {
+    for (const MaterialResource::BoundBuffer& bound : material.boundBuffers) {
+        const Render::BufferResource* buffer = renderer.buffers().find(bound.buffer);
+        if (!buffer || buffer->buffer.handle() != bound.handle)
+            return false;
+    }
+    for (const MaterialResource::BoundTexture& bound : material.boundTextures) {
+        const Render::TextureResource* texture = renderer.textures().find(bound.texture);
+        if (!texture || texture->view.handle() != bound.view || texture->sampler.handle() != bound.sampler)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 StereoForwardAlgorithm::Barriers::Barriers()
@@ -518,16 +534,33 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
     Renderer& r = *renderer();
     // Materials that left the scene.
     std::erase_if(m_materialUniforms, [&](const auto& entry) { return !r.materials().find(entry.first); });
+    bool missing = false;
     const auto hasBuffer = [&](const Buffer& buffer) {
         const auto* resource = r.buffers().find(&buffer);
-        return resource && resource->buffer.isValid();
+        const bool has = resource && resource->buffer.isValid();
+        missing |= !has;
+        return has;
     };
     const auto hasTexture = [&](const Texture& texture) {
         const auto* resource = r.textures().find(&texture);
-        return resource && resource->view.isValid();
+        const bool has = resource && resource->view.isValid();
+        missing |= !has;
+        return has;
     };
     const Render::MaterialResourceQuery query{hasBuffer, hasTexture};
+    const uint64_t bufferGeneration = r.buffers().generation();
+    const uint64_t textureGeneration = r.textures().generation();
     for (const auto& [material, resource] : r.materials().resources()) {
+        if (!resource->bindGroups[0].empty() && (resource->bufferGeneration != bufferGeneration ||
+                                                 resource->textureGeneration != textureGeneration)) {
+            // Something was made, replaced or removed since: rebuild when
+            // a bound object is not the one bound, or a missing one may
+            // have appeared.
+            if (resource->incomplete || !stillBound(*resource, r))
+                r.materials().releaseBindGroups(*resource);
+        }
+        resource->bufferGeneration = bufferGeneration;
+        resource->textureGeneration = textureGeneration;
         if (!resource->bindGroups[0].empty() || !resource->shaderProgram)
             continue;
         const ShaderProgram* program = material->shaderProgram.get();
@@ -540,6 +573,7 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
             continue;
         std::vector<MaterialUniform>& uniforms = m_materialUniforms[material];
         uniforms.clear();
+        missing = false;
         for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
             Render::planMaterialBindGroups(sets, *material, slot, query, m_materialPlans);
             // Indexed by set number; sets the material does not bind stay invalid.
@@ -556,6 +590,8 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
                     if (binding.buffer) {
                         const auto* buffer = r.buffers().find(binding.buffer);
                         bound.buffer = buffer->buffer.handle();
+                        if (slot == 0)
+                            resource->boundBuffers.push_back({binding.buffer, bound.buffer});
                         bound.offset = binding.offset;
                         bound.size = binding.range;
                         if (slot == 0) {
@@ -571,12 +607,16 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
                         const auto* texture = r.textures().find(binding.texture);
                         bound.textureView = texture->view.handle();
                         bound.sampler = texture->sampler.handle();
+                        if (slot == 0)
+                            resource->boundTextures.push_back(
+                                {binding.texture, bound.textureView, bound.sampler});
                     }
                     options.resources.push_back({.binding = binding.binding, .resource = bound});
                 }
                 bindGroups[plan.set] = r.device().createBindGroup(options);
             }
         }
+        resource->incomplete = missing;
     }
 }
 

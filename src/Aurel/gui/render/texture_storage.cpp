@@ -50,6 +50,7 @@ void TextureStorage::add(Texture* texture) {
         slot = std::make_unique<TextureResource>();
     release(*slot);
     build(*texture, *slot);
+    ++m_generation;
 }
 
 void TextureStorage::update(Texture* texture) {
@@ -60,6 +61,7 @@ void TextureStorage::update(Texture* texture) {
     }
     release(*resource);
     build(*texture, *resource);
+    ++m_generation;
 }
 
 void TextureStorage::remove(const Texture* texture) {
@@ -70,6 +72,7 @@ void TextureStorage::remove(const Texture* texture) {
     }
     release(*it->second);
     m_resources.erase(it);
+    ++m_generation;
 }
 
 void TextureStorage::releaseAll() {

@@ -35,12 +35,16 @@ public:
     void update(Texture* texture);
     void remove(const Texture* texture);
     void releaseAll();
+    // Bumped whenever a texture gets, changes or loses its GPU side: what
+    // binds textures checks its views and samplers again when it moved.
+    uint64_t generation() const noexcept { return m_generation; }
 
 private:
     void build(const Texture& texture, TextureResource& resource);
     void release(TextureResource& resource);
 
     std::shared_ptr<spdlog::logger> m_logger;
+    uint64_t m_generation = 0;
 };
 
 } // namespace Aurel::Render

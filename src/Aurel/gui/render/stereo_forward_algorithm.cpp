@@ -792,8 +792,11 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
         if (!resource || !resource->buffer.isValid())
             continue;
         auto* mapped = static_cast<std::byte*>(resource->buffer.map());
-        if (mapped)
+        if (mapped) {
             buffer->dataGenerator.get()(mapped + resource->frameSlotOffset(frameSlot));
+            // Memory that is not host-coherent shows the device nothing until flushed.
+            resource->buffer.flush();
+        }
         resource->buffer.unmap();
     }
     r.recordPendingUploads(recorder);

@@ -23,6 +23,11 @@ struct TextureResource {
 // R32G32B32A32; 1 for every other format.
 uint32_t texelSize(TarnGpu::Format format);
 
+// The bytes of one mip level of `width` x `height` x `depth` texels:
+// block-compressed formats (BC1 to BC7) in whole 4x4 blocks, every other
+// format texel by texel.
+uint64_t levelByteSize(TarnGpu::Format format, uint32_t width, uint32_t height, uint32_t depth);
+
 // Images, views and samplers for the scene's textures (2D and 3D; cube maps
 // need their images loaded as a cube file). The texels reach the image
 // through the renderer's pending uploads.

@@ -659,6 +659,31 @@ TEST_F(StereoForwardAlgorithmTest, RemovedMeshRendererFreesItsSlotAndItsPipeline
     EXPECT_EQ(algorithm->entitySlotOf(added), removedSlot);
 }
 
+// The camera and lights bind groups of a program's pipeline layout go with
+// the program.
+TEST_F(StereoForwardAlgorithmTest, TheBindGroupsOfAGoneProgramsLayoutGoWithIt) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    addObject(makeQuad(0.5f, {1, 0, 0, 1}, "kept"), glm::vec3(-1.0f, 0.0f, 0.0f));
+    frames(2);
+    ASSERT_EQ(algorithm->layoutBindGroupCount(), 1u);
+    auto* otherProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    otherProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    otherProgram->fragmentShaderCode = testShader("eye_color.frag");
+    auto* otherMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    otherMaterial->shaderProgram = otherProgram;
+    Aurel::MeshRenderer* other =
+        addObject(makeQuad(0.5f, {1, 1, 1, 1}, "other"), glm::vec3(1.0f, 0.0f, 0.0f), otherMaterial);
+    frames(2);
+    ASSERT_EQ(algorithm->layoutBindGroupCount(), 2u);
+
+    root->takeChildEntity(other->entity.get()).reset();
+    root->takeChild(otherMaterial).reset();
+    root->takeChild(otherProgram).reset();
+    frames(2);
+    EXPECT_EQ(algorithm->layoutBindGroupCount(), 1u);
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+}
+
 TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlignment) {
     addObject(makeQuad(0.5f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f));
     for (int i = 0; i < 9; ++i) {

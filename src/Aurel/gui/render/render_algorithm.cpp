@@ -129,6 +129,7 @@ void RenderAlgorithm::negotiateSamples() {
 void RenderAlgorithm::releaseUnusedPipelineLayouts() {
     for (auto it = m_layoutCache.begin(); it != m_layoutCache.end();) {
         if (it->second.program.expired()) {
+            onPipelineLayoutReleased(it->second.layout.handle());
             if (m_renderer)
                 m_renderer->resourceDeleter().deleteLater(std::move(it->second.layout));
             it = m_layoutCache.erase(it);

@@ -57,6 +57,9 @@ public:
     virtual void onMeshRendererChanged(MeshRenderer* meshRenderer) { (void)meshRenderer; }
     // `meshRenderer` may already be destroyed: use it as a key only.
     virtual void onMeshRendererRemoved(MeshRenderer* meshRenderer) { (void)meshRenderer; }
+    // A cached pipeline layout is about to go (its program's resource went):
+    // whatever the algorithm built for it goes too.
+    virtual void onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) { (void)layout; }
     virtual bool canRender(uint32_t frameSlot) const = 0;
     virtual void update(uint32_t frameSlot) = 0;
     // Records and submits the frame of `frameSlot`: the submission waits on

@@ -281,6 +281,17 @@ void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
     m_records.erase(found);
 }
 
+void StereoForwardAlgorithm::onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) {
+    const auto found = m_layoutBindGroups.find(layout);
+    if (found == m_layoutBindGroups.end())
+        return;
+    if (renderer())
+        for (auto& set : found->second.sets)
+            for (auto& bindGroup : set.bindGroups)
+                renderer()->resourceDeleter().deleteLater(std::move(bindGroup));
+    m_layoutBindGroups.erase(found);
+}
+
 bool StereoForwardAlgorithm::canRender(uint32_t) const {
     return true;
 }

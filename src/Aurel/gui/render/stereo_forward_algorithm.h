@@ -70,6 +70,7 @@ public:
     void onMeshRendererAdded(MeshRenderer* meshRenderer) override;
     void onMeshRendererChanged(MeshRenderer* meshRenderer) override;
     void onMeshRendererRemoved(MeshRenderer* meshRenderer) override;
+    void onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) override;
     bool canRender(uint32_t frameSlot) const override;
     void update(uint32_t frameSlot) override;
     TarnGpu::Handle<TarnGpu::GpuSemaphore_t>
@@ -130,6 +131,8 @@ public:
     uint64_t pipelineCacheHits() const noexcept { return m_pipelineCache.hits(); }
     uint64_t pipelineCacheMisses() const noexcept { return m_pipelineCache.misses(); }
     std::size_t recordCount() const noexcept { return m_records.size(); }
+    // Pipeline layouts that have camera and lights bind groups.
+    std::size_t layoutBindGroupCount() const noexcept { return m_layoutBindGroups.size(); }
     // Whether the composition pipelines were bound in the last render().
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 

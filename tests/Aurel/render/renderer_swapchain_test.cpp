@@ -117,4 +117,62 @@ TEST_F(RendererSwapchainTest, PresentsResizesAndSurvivesMinimising) {
     EXPECT_TRUE(windowShows(150, 110, 0x00FF00)) << std::hex << window->pixel(150, 110);
 }
 
+// A present that failed while the window had no size leaves the swapchain
+// unusable: no frame draws into it (its image was never acquired), and once
+// the window has a size again it is re-created and the view goes on.
+TEST_F(RendererSwapchainTest, AFailedPresentAtZeroSizeRecoversWhenTheWindowHasASize) {
+    auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
+    aurel_test::TriangleAlgorithm* algorithm = owned.get();
+    algorithm->clearColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    algorithm->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
+                                                         .surface = surface.handle(),
+                                                         .extentWatcher = watcher,
+                                                         .layers = 1}});
+    aspect->setRenderAlgorithm(std::move(owned));
+    ASSERT_NE(target(), nullptr);
+    engine->running.set(true);
+    frames(3);
+    ASSERT_TRUE(target()->lastPresentSucceeded());
+
+    // What an out-of-date present leaves when the re-creation finds no size.
+    watcher->w = 0;
+    watcher->h = 0;
+    target()->setLastPresentSucceeded(false);
+    const int updates = algorithm->updates;
+    frames(4);
+    EXPECT_FALSE(target()->imageAcquired());
+    EXPECT_EQ(algorithm->updates, updates) << "no frame without an image to draw into";
+
+    window->resize(120, 90);
+    watcher->w = 120;
+    watcher->h = 90;
+    algorithm->clearColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    frames(3);
+    EXPECT_TRUE(target()->lastPresentSucceeded());
+    EXPECT_EQ(target()->width(), 120u);
+    EXPECT_TRUE(windowShows(60, 45, 0x00FF00)) << std::hex << window->pixel(60, 45);
+}
+
+// The surface decides the images' size. A window whose reported size differs
+// from it (a fractional scale rounded the other way) gets one swapchain for
+// that size, not a new one every frame.
+TEST_F(RendererSwapchainTest, ASizeTheSurfaceRoundsDifferentlyIsFollowedOnce) {
+    auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
+    owned->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
+                                                     .surface = surface.handle(),
+                                                     .extentWatcher = watcher,
+                                                     .layers = 1}});
+    aspect->setRenderAlgorithm(std::move(owned));
+    ASSERT_NE(target(), nullptr);
+    engine->running.set(true);
+    frames(2);
+    watcher->w = 129; // the window stays 128 wide
+    frames(1);
+    const auto followed = target()->swapchain().handle();
+    EXPECT_EQ(target()->width(), 128u) << "the surface's size";
+    frames(5);
+    EXPECT_EQ(target()->swapchain().handle(), followed);
+    EXPECT_TRUE(target()->lastPresentSucceeded());
+}
+
 } // namespace

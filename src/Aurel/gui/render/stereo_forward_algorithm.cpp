@@ -42,6 +42,13 @@ uint32_t currentImageIndex(const RenderTarget& target) {
     return swapchain ? swapchain->currentImageIndex() : 0;
 }
 
+// Whether the frame may draw into `target`: a swapchain's image only when it
+// was acquired for this frame (a swapchain the frame skipped has none).
+bool hasImageThisFrame(const RenderTarget& target) {
+    const auto* swapchain = dynamic_cast<const SwapchainRenderTarget*>(&target);
+    return !swapchain || swapchain->imageAcquired();
+}
+
 // Render::CompositionConstants: the layer and the screen row of the top row.
 constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
     .offset = 0,
@@ -791,7 +798,7 @@ bool StereoForwardAlgorithm::willCompose() const {
     const RenderTarget* scene = renderer()->renderTarget(sceneRenderTargetIndex.get());
     const RenderTarget* present = renderer()->renderTarget(presentRenderTargetIndex.get());
     // Drawing into the image being sampled is no composition.
-    return scene && present && scene != present;
+    return scene && present && scene != present && hasImageThisFrame(*present);
 }
 
 bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot,
@@ -815,7 +822,8 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
 
     RenderTarget* target = r.renderTarget(sceneRenderTargetIndex.get());
     const TargetResources* resources = targetResources(target);
-    if (!target || !resources || !target->textureView(currentImageIndex(*target)).isValid())
+    if (!target || !resources || !hasImageThisFrame(*target) ||
+        !target->textureView(currentImageIndex(*target)).isValid())
         return false;
     const bool multisampled = resources->samples > 1 && resources->msaaColorView.isValid();
     const TarnGpu::TextureLayout finalLayout =

@@ -169,6 +169,9 @@ void SwapchainRenderTarget::create(uint32_t width, uint32_t height, float scaleF
         semaphore = m_device->createGpuSemaphore();
     m_currentImageIndex = 0;
     m_lastPresentSucceeded = true;
+    m_imageAcquired = false;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
 }
 
 bool SwapchainRenderTarget::recreate(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers) {

@@ -70,6 +70,15 @@ public:
     void setCurrentImageIndex(uint32_t index) noexcept { m_currentImageIndex = index; }
     bool lastPresentSucceeded() const noexcept { return m_lastPresentSucceeded; }
     void setLastPresentSucceeded(bool succeeded) noexcept { m_lastPresentSucceeded = succeeded; }
+    // Whether the current image was acquired for this frame: only then may a
+    // frame draw into it.
+    bool imageAcquired() const noexcept { return m_imageAcquired; }
+    void setImageAcquired(bool acquired) noexcept { m_imageAcquired = acquired; }
+    // The size the swapchain was last asked for. The images have the
+    // surface's size, which can differ (a fractional scale rounds the other
+    // way): a window is followed by comparing its size with this one.
+    uint32_t requestedWidth() const noexcept { return m_requestedWidth; }
+    uint32_t requestedHeight() const noexcept { return m_requestedHeight; }
 
 private:
     TarnGpu::Device* m_device;
@@ -84,6 +93,9 @@ private:
     std::array<TarnGpu::GpuSemaphore, kFrameSlots> m_imageAvailable;
     uint32_t m_currentImageIndex = 0;
     bool m_lastPresentSucceeded = false;
+    bool m_imageAcquired = false;
+    uint32_t m_requestedWidth = 0;
+    uint32_t m_requestedHeight = 0;
 };
 
 } // namespace Aurel

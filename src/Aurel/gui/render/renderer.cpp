@@ -508,9 +508,8 @@ void Renderer::recordPendingUploads(TarnGpu::CommandRecorder& recorder) {
 }
 
 void Renderer::addMeshRenderer(MeshRenderer* meshRenderer) {
-    if (std::find(m_meshRenderers.begin(), m_meshRenderers.end(), meshRenderer) != m_meshRenderers.end())
+    if (!m_meshRendererIndex.add(meshRenderer, m_meshRenderers, meshRenderer))
         return;
-    m_meshRenderers.push_back(meshRenderer);
     if (m_algorithm)
         m_algorithm->onMeshRendererAdded(meshRenderer);
 }
@@ -521,10 +520,8 @@ void Renderer::changeMeshRenderer(MeshRenderer* meshRenderer) {
 }
 
 void Renderer::removeMeshRenderer(MeshRenderer* meshRenderer) {
-    const auto it = std::find(m_meshRenderers.begin(), m_meshRenderers.end(), meshRenderer);
-    if (it == m_meshRenderers.end())
+    if (!m_meshRendererIndex.remove(meshRenderer, m_meshRenderers, [](MeshRenderer* kept) { return kept; }))
         return;
-    m_meshRenderers.erase(it);
     if (m_algorithm)
         m_algorithm->onMeshRendererRemoved(meshRenderer);
 }
@@ -540,6 +537,7 @@ void Renderer::releaseSceneResources() {
         if (m_algorithm)
             m_algorithm->onMeshRendererRemoved(meshRenderer);
     m_meshRenderers.clear();
+    m_meshRendererIndex.clear();
     // Layouts made for the programs just released.
     if (m_algorithm)
         m_algorithm->releaseUnusedPipelineLayouts();

@@ -2,6 +2,7 @@
 
 #include "Aurel/gui/render/buffer_storage.h"
 #include "Aurel/gui/render/default_material_storage.h"
+#include "Aurel/gui/render/dense_index.h"
 #include "Aurel/gui/render/light_storage.h"
 #include "Aurel/gui/render/mesh_storage.h"
 #include "Aurel/gui/render/render_target_ref.h"
@@ -183,6 +184,7 @@ private:
     Render::TextureStorage m_textures;
     Render::LightStorage m_lights;
     std::vector<MeshRenderer*> m_meshRenderers;
+    Render::DenseIndex<MeshRenderer> m_meshRendererIndex;
 
     std::unique_ptr<SwapchainManager> m_swapchainManager;
     std::unique_ptr<OffscreenRenderAreaManager> m_offscreenManager;

@@ -142,6 +142,7 @@ void StereoForwardAlgorithm::onDetached() {
     for (Record& record : m_records)
         releaseRecordResources(record);
     m_records.clear();
+    m_recordIndex.clear();
     if (m_entityBlocks)
         m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     m_entityBlocks.reset();
@@ -225,17 +226,16 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
 }
 
 StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(const MeshRenderer* meshRenderer) {
-    for (Record& record : m_records)
-        if (record.meshRenderer == meshRenderer)
-            return &record;
-    return nullptr;
+    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
+    return position ? &m_records[*position] : nullptr;
 }
 
 std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
-    for (const Record& record : m_records)
-        if (record.meshRenderer == meshRenderer && record.slot)
-            return {int64_t(m_entityBlocks->indexOf(record.slot.block)), record.slot.index};
-    return {-1, 0};
+    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
+    if (!position || !m_records[*position].slot)
+        return {-1, 0};
+    const Record& record = m_records[*position];
+    return {int64_t(m_entityBlocks->indexOf(record.slot.block)), record.slot.index};
 }
 
 void StereoForwardAlgorithm::updateMembership(Record& record) {
@@ -245,10 +245,9 @@ void StereoForwardAlgorithm::updateMembership(Record& record) {
 }
 
 void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
-    if (!meshRenderer || findRecord(meshRenderer))
+    if (!meshRenderer || !m_recordIndex.add(meshRenderer, m_records, Record{.meshRenderer = meshRenderer}))
         return;
-    Record& record = m_records.emplace_back();
-    record.meshRenderer = meshRenderer;
+    Record& record = m_records.back();
     updateMembership(record);
     record.localSphere = meshRenderer->localBoundingSphere();
     if (m_entityBlocks)
@@ -279,13 +278,10 @@ void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
 }
 
 void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
-    const auto found = std::find_if(m_records.begin(), m_records.end(), [meshRenderer](const Record& r) {
-        return r.meshRenderer == meshRenderer;
-    });
-    if (found == m_records.end())
-        return;
-    releaseRecordResources(*found);
-    m_records.erase(found);
+    std::optional<Record> removed =
+        m_recordIndex.remove(meshRenderer, m_records, [](const Record& kept) { return kept.meshRenderer; });
+    if (removed)
+        releaseRecordResources(*removed);
 }
 
 void StereoForwardAlgorithm::onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) {

@@ -5,6 +5,7 @@
 #include "Aurel/gui/render/camera_buffer.h"
 #include "Aurel/gui/render/camera_data.h"
 #include "Aurel/gui/render/composition_plan.h"
+#include "Aurel/gui/render/dense_index.h"
 #include "Aurel/gui/render/draw_order.h"
 #include "Aurel/gui/render/entity_uniform_blocks.h"
 #include "Aurel/gui/render/frame_statistics.h"
@@ -216,6 +217,7 @@ private:
     void releaseTargetResources(TargetResources& resources);
 
     std::vector<Record> m_records;
+    Render::DenseIndex<MeshRenderer> m_recordIndex;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
     Render::PipelineCache<Render::Pipeline> m_pipelineCache;
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;

@@ -53,6 +53,21 @@ protected:
             engine->processFrame();
     }
 
+    // A test algorithm clearing to red, drawing into the window's swapchain,
+    // with the engine running.
+    aurel_test::TriangleAlgorithm* installOnTheWindow() {
+        auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
+        aurel_test::TriangleAlgorithm* algorithm = owned.get();
+        algorithm->clearColor = {1.0f, 0.0f, 0.0f, 1.0f};
+        algorithm->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
+                                                             .surface = surface.handle(),
+                                                             .extentWatcher = watcher,
+                                                             .layers = 1}});
+        aspect->setRenderAlgorithm(std::move(owned));
+        engine->running.set(true);
+        return algorithm;
+    }
+
     Aurel::SwapchainRenderTarget* target() const {
         const auto& targets = aspect->renderer().swapchainManager().targets();
         return targets.empty() ? nullptr : targets.front().get();
@@ -65,16 +80,8 @@ protected:
 };
 
 TEST_F(RendererSwapchainTest, PresentsResizesAndSurvivesMinimising) {
-    auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
-    aurel_test::TriangleAlgorithm* algorithm = owned.get();
-    algorithm->clearColor = {1.0f, 0.0f, 0.0f, 1.0f};
-    algorithm->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
-                                                         .surface = surface.handle(),
-                                                         .extentWatcher = watcher,
-                                                         .layers = 1}});
-    aspect->setRenderAlgorithm(std::move(owned));
+    aurel_test::TriangleAlgorithm* algorithm = installOnTheWindow();
     ASSERT_NE(target(), nullptr);
-    engine->running.set(true);
 
     frames(100);
     EXPECT_TRUE(target()->lastPresentSucceeded());
@@ -121,16 +128,8 @@ TEST_F(RendererSwapchainTest, PresentsResizesAndSurvivesMinimising) {
 // unusable: no frame draws into it (its image was never acquired), and once
 // the window has a size again it is re-created and the view goes on.
 TEST_F(RendererSwapchainTest, AFailedPresentAtZeroSizeRecoversWhenTheWindowHasASize) {
-    auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
-    aurel_test::TriangleAlgorithm* algorithm = owned.get();
-    algorithm->clearColor = {1.0f, 0.0f, 0.0f, 1.0f};
-    algorithm->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
-                                                         .surface = surface.handle(),
-                                                         .extentWatcher = watcher,
-                                                         .layers = 1}});
-    aspect->setRenderAlgorithm(std::move(owned));
+    aurel_test::TriangleAlgorithm* algorithm = installOnTheWindow();
     ASSERT_NE(target(), nullptr);
-    engine->running.set(true);
     frames(3);
     ASSERT_TRUE(target()->lastPresentSucceeded());
 
@@ -157,14 +156,8 @@ TEST_F(RendererSwapchainTest, AFailedPresentAtZeroSizeRecoversWhenTheWindowHasAS
 // from it (a fractional scale rounded the other way) gets one swapchain for
 // that size, not a new one every frame.
 TEST_F(RendererSwapchainTest, ASizeTheSurfaceRoundsDifferentlyIsFollowedOnce) {
-    auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
-    owned->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
-                                                     .surface = surface.handle(),
-                                                     .extentWatcher = watcher,
-                                                     .layers = 1}});
-    aspect->setRenderAlgorithm(std::move(owned));
+    installOnTheWindow();
     ASSERT_NE(target(), nullptr);
-    engine->running.set(true);
     frames(2);
     watcher->w = 129; // the window stays 128 wide
     frames(1);

@@ -50,18 +50,6 @@ QByteArray farAwayModel(int groups) {
     return text;
 }
 
-// Drags `path` from another client onto the middle of the 3D view and drops
-// it there, while this program's event loop runs.
-XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path) {
-    QWindow* view = app.window.renderWindow;
-    const QPoint at = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
-    XdndSource source(app.window.winId(), at, path);
-    waitUntil([&] { return source.outcome() != XdndSource::Outcome::Running; }, 30000);
-    // What the drop opened is in the next frames.
-    waitForFrames(app);
-    return source.outcome();
-}
-
 bool isModel(QColor c) {
     return c.red() + c.green() + c.blue() > 3 * 90;
 }

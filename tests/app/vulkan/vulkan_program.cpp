@@ -118,4 +118,14 @@ void moveMouseTo(all::AurelGuiApplication& app, QPoint point) {
     waitUntil([&] { return app.window.renderWindow->mapFromGlobal(QCursor::pos()) == point; });
 }
 
+XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path) {
+    QWindow* view = app.window.renderWindow;
+    const QPoint at = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
+    XdndSource source(app.window.winId(), at, path);
+    waitUntil([&] { return source.outcome() != XdndSource::Outcome::Running; }, 30000);
+    // What the drop opened is in the next frames.
+    waitForFrames(app);
+    return source.outcome();
+}
+
 } // namespace vulkan_testing

@@ -5,6 +5,7 @@
 // fresh grabs of the 3D view, and where the scene's points land in each eye.
 
 #include "aurel_gui_application.h"
+#include "support/xdnd_source.h"
 
 #include <QColor>
 #include <QImage>
@@ -55,5 +56,10 @@ QColor meanColor(const QImage& image, const QRectF& area);
 
 // Moves the real mouse pointer to `point` of the 3D view.
 void moveMouseTo(all::AurelGuiApplication& app, QPoint point);
+
+// Drags `path` from another client onto the middle of the 3D view and drops
+// it there, while this program's event loop runs; returns once the frames
+// after the drop were rendered.
+testing_support::XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path);
 
 } // namespace vulkan_testing

@@ -39,14 +39,6 @@ QByteArray squareModel(int parts) {
     return text;
 }
 
-XdndSource::Outcome dropOntoView(all::AurelGuiApplication& app, const QString& path) {
-    QWindow* view = app.window.renderWindow;
-    const QPoint at = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
-    XdndSource source(app.window.winId(), at, path);
-    waitUntil([&] { return source.outcome() != XdndSource::Outcome::Running; }, 30000);
-    return source.outcome();
-}
-
 void clickPanelButton(all::AurelGuiApplication& app, const char* name) {
     auto* button = app.window.cameraControl->findChild<QPushButton*>(name);
     ASSERT_NE(button, nullptr) << name;
@@ -79,7 +71,7 @@ TEST(VulkanViewSwitch, ModelsDroppedWhileThePhotographIsShownReplaceTheOldModel)
         clickPanelButton(app, "imageButton");
         ASSERT_EQ(app.aurel->viewMode(), all::ViewMode::StereoImage);
         ASSERT_TRUE(waitForFrames(app));
-        ASSERT_EQ(dropOntoView(app, path), XdndSource::Outcome::Dropped);
+        ASSERT_EQ(dragOntoView(app, path), XdndSource::Outcome::Dropped);
         EXPECT_EQ(app.aurel->viewMode(), all::ViewMode::Model);
         EXPECT_EQ(app.aurel->modelEntityCount(), std::size_t(parts));
         const QImage shown = grabFresh(app);

@@ -10,6 +10,8 @@
 #include "window_device.h"
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -166,6 +168,27 @@ TEST_F(RendererSwapchainTest, ASizeTheSurfaceRoundsDifferentlyIsFollowedOnce) {
     frames(5);
     EXPECT_EQ(target()->swapchain().handle(), followed);
     EXPECT_TRUE(target()->lastPresentSucceeded());
+}
+
+// Each swapchain image has its own render-complete semaphore: a frame slot
+// comes round again before the present of its last image is known to have
+// waited, so a semaphore per slot could be signalled twice.
+TEST_F(RendererSwapchainTest, EachImageIsPresentedAfterItsOwnSemaphore) {
+    aurel_test::TriangleAlgorithm* algorithm = installOnTheWindow();
+    ASSERT_NE(target(), nullptr);
+    std::map<uint32_t, uint64_t> semaphoreOfImage;
+    std::set<uint64_t> semaphores;
+    for (int frame = 0; frame < 12; ++frame) {
+        frames(1);
+        const auto& handle = algorithm->lastRenderComplete;
+        const uint64_t signalled = uint64_t(handle.index()) << 32 | handle.generation();
+        const auto [entry, first] = semaphoreOfImage.try_emplace(target()->currentImageIndex(), signalled);
+        EXPECT_EQ(entry->second, signalled) << "image " << entry->first << ", frame " << frame;
+        semaphores.insert(signalled);
+    }
+    // The X server may hand back the same image every frame: the two frame
+    // slots then still share its one semaphore.
+    EXPECT_EQ(semaphores.size(), semaphoreOfImage.size()) << "one per image";
 }
 
 } // namespace

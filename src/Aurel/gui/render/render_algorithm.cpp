@@ -5,6 +5,7 @@
 #include "Aurel/gui/render/builtin_shaders.h"
 #include "Aurel/gui/render/render_aspect.h"
 #include "Aurel/gui/render/renderer.h"
+#include "Aurel/gui/render/swapchain_render_target.h"
 #include "Aurel/gui/shader_program.h"
 #include "Aurel/gui/spirv_source_shader_program.h"
 #include "TarnFoundation/logging.h"
@@ -124,6 +125,15 @@ void RenderAlgorithm::negotiateSamples() {
         samples.set(negotiated);
         m_restoringSamples = false;
     }
+}
+
+TarnGpu::Handle<TarnGpu::GpuSemaphore_t> RenderAlgorithm::renderCompleteSemaphore(uint32_t frameSlot) const {
+    if (m_renderer && m_renderer->acquiredSwapchains().size() == 1) {
+        const SwapchainRenderTarget* target = m_renderer->acquiredSwapchains().front();
+        if (const auto semaphore = target->renderComplete(target->currentImageIndex()); semaphore.isValid())
+            return semaphore;
+    }
+    return frameSemaphore(frameSlot, 0).handle();
 }
 
 void RenderAlgorithm::releaseUnusedPipelineLayouts() {

@@ -90,6 +90,10 @@ public:
     const TarnGpu::GpuSemaphore& frameSemaphore(uint32_t frameSlot, uint32_t index) const {
         return m_semaphores[frameSlot % kFrameSlots][index % 2];
     }
+    // What this frame's submission signals for its presentation: the
+    // acquired image's own semaphore when one swapchain is presented,
+    // otherwise semaphore 0 of the slot.
+    TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderCompleteSemaphore(uint32_t frameSlot) const;
     // Bit i: a semaphore of slot i was signalled and not waited on yet.
     uint8_t semaphoresUsed() const noexcept { return m_semaphoresUsed; }
     void setSemaphoresUsed(uint8_t bits) noexcept { m_semaphoresUsed = bits; }

@@ -80,6 +80,9 @@ public:
     TarnGpu::Queue& secondaryGraphicsQueue() noexcept { return m_secondaryGraphicsQueue; }
     TarnGpu::Queue& presentQueue() noexcept { return m_presentQueue; }
 
+    // The swapchains whose images this frame acquired.
+    const std::vector<SwapchainRenderTarget*>& acquiredSwapchains() const noexcept { return m_acquired; }
+
     // 0 or 1: the frame slot being prepared and rendered.
     uint32_t currentFrameSlot() const noexcept { return m_currentFrameSlot; }
     TarnGpu::Fence& frameFence(uint32_t slot) { return m_fences[slot % kFrameSlots]; }

@@ -1009,7 +1009,7 @@ TarnGpu::Handle<TarnGpu::GpuSemaphore_t> StereoForwardAlgorithm::submitFrame(
     const TarnGpu::Handle<TarnGpu::Fence_t>& fence) {
     // The slot's fence was waited on: its previous command buffer is done.
     m_commandBuffers[frameSlot % kFrameSlots] = recorder.finish();
-    const TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderComplete = frameSemaphore(frameSlot, 0).handle();
+    const TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderComplete = renderCompleteSemaphore(frameSlot);
     m_submit.commandBuffers.resize(1);
     m_submit.commandBuffers[0] = m_commandBuffers[frameSlot % kFrameSlots].handle();
     m_submit.waitSemaphores = waitSemaphores;

@@ -77,6 +77,7 @@ void SwapchainRenderTarget::release() {
     m_swapchain = {};
     for (auto& semaphore : m_imageAvailable)
         semaphore = {};
+    m_renderComplete.clear();
     m_lastPresentSucceeded = false;
 }
 
@@ -166,6 +167,9 @@ void SwapchainRenderTarget::create(uint32_t width, uint32_t height, float scaleF
             .viewType = layers < 2 ? TarnGpu::ViewType::ViewType2D : TarnGpu::ViewType::ViewType2DArray,
         }));
     for (auto& semaphore : m_imageAvailable)
+        semaphore = m_device->createGpuSemaphore();
+    m_renderComplete.resize(m_textures.size());
+    for (auto& semaphore : m_renderComplete)
         semaphore = m_device->createGpuSemaphore();
     m_currentImageIndex = 0;
     m_lastPresentSucceeded = true;

@@ -66,6 +66,13 @@ public:
     TarnGpu::Handle<TarnGpu::GpuSemaphore_t> imageAvailable(uint32_t slot) const {
         return m_imageAvailable[slot % kFrameSlots].handle();
     }
+    // What the frame drawing into image `index` signals and its present waits
+    // for: one per image, since a frame slot comes round again before the
+    // presentation of its last image is known to have waited.
+    TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderComplete(uint32_t index) const {
+        return index < m_renderComplete.size() ? m_renderComplete[index].handle()
+                                               : TarnGpu::Handle<TarnGpu::GpuSemaphore_t>{};
+    }
     uint32_t currentImageIndex() const noexcept { return m_currentImageIndex; }
     void setCurrentImageIndex(uint32_t index) noexcept { m_currentImageIndex = index; }
     bool lastPresentSucceeded() const noexcept { return m_lastPresentSucceeded; }
@@ -91,6 +98,7 @@ private:
     std::vector<TarnGpu::Texture> m_textures;
     std::vector<TarnGpu::TextureView> m_views;
     std::array<TarnGpu::GpuSemaphore, kFrameSlots> m_imageAvailable;
+    std::vector<TarnGpu::GpuSemaphore> m_renderComplete;
     uint32_t m_currentImageIndex = 0;
     bool m_lastPresentSucceeded = false;
     bool m_imageAcquired = false;

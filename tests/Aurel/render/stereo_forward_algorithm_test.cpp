@@ -684,6 +684,34 @@ TEST_F(StereoForwardAlgorithmTest, TheBindGroupsOfAGoneProgramsLayoutGoWithIt) {
     EXPECT_EQ(algorithm->drawCount(), 1u);
 }
 
+// A frame uploads what changed: an unchanged scene only the camera, a moved
+// entity its own matrix besides; what the buffers hold stays right (pixels).
+TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::Mesh* quad = makeQuad(0.5f, {1, 0, 0, 1}, "quad");
+    std::vector<Aurel::MeshRenderer*> renderers;
+    for (int i = 0; i < 3; ++i)
+        renderers.push_back(addObject(quad, glm::vec3(-1.0f + float(i), 0.0f, 0.0f)));
+    root->addChildEntity(std::make_unique<Aurel::Entity>())->addComponent(std::make_unique<Aurel::Light>());
+    frames(3);
+    constexpr uint64_t kCamera = 896;
+    EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+
+    auto* moved = renderers[1]->entity.get()->component<Aurel::SrtTransform>();
+    moved->translation = glm::vec3(0.0f, 1.0f, 0.0f);
+    frames(1);
+    EXPECT_EQ(algorithm->uploadedBytes(), kCamera + algorithm->entityStride()) << "one matrix besides";
+    frames(1);
+    EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    const glm::vec2 at = predictedPixel(glm::vec3(0.0f, 1.0f, 0.0f), 0);
+    EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(at.x), uint32_t(at.y)), gpu_test::kRed);
+    const glm::vec2 left = predictedPixel(glm::vec3(0.0f), 0);
+    EXPECT_NE(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(left.x), uint32_t(left.y)),
+              gpu_test::kRed)
+        << "not where it was";
+}
+
 TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlignment) {
     addObject(makeQuad(0.5f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f));
     for (int i = 0; i < 9; ++i) {

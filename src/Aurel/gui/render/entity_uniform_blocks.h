@@ -43,6 +43,20 @@ public:
         std::vector<std::byte> bytes;
         // Its place in the list.
         std::size_t position = 0;
+        // The slots written since the bytes last reached the buffer, first to
+        // last; first > last when none was.
+        uint32_t dirtyFirst = UINT32_MAX;
+        uint32_t dirtyLast = 0;
+
+        bool isDirty() const noexcept { return dirtyFirst <= dirtyLast; }
+        void markDirty(uint32_t first, uint32_t last) noexcept {
+            dirtyFirst = std::min(dirtyFirst, first);
+            dirtyLast = std::max(dirtyLast, last);
+        }
+        void markClean() noexcept {
+            dirtyFirst = UINT32_MAX;
+            dirtyLast = 0;
+        }
     };
 
     // Null block: no slot.
@@ -92,9 +106,25 @@ public:
         }
     }
 
+    // Writes the matrix of a slot; the slot becomes part of its block's dirty
+    // range only when the bytes change.
     void write(const Slot& slot, const glm::mat4& matrix) noexcept {
-        if (slot)
-            std::memcpy(slot.block->bytes.data() + offset(slot), &matrix, sizeof(matrix));
+        if (!slot)
+            return;
+        std::byte* at = slot.block->bytes.data() + offset(slot);
+        if (std::memcmp(at, &matrix, sizeof(matrix)) == 0)
+            return;
+        std::memcpy(at, &matrix, sizeof(matrix));
+        slot.block->markDirty(slot.index, slot.index);
+    }
+
+    // The byte range of a block's dirty slots: offset and size.
+    std::pair<uint64_t, uint64_t> dirtyBytes(const Block& block) const noexcept {
+        if (!block.isDirty())
+            return {0, 0};
+        const uint64_t first = uint64_t(block.dirtyFirst) * m_stride;
+        const uint64_t end = std::min<uint64_t>(uint64_t(block.dirtyLast + 1) * m_stride, block.bytes.size());
+        return {first, end - first};
     }
 
     // Releases blocks without a used slot, as long as more than one block is

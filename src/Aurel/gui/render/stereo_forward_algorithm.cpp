@@ -313,6 +313,7 @@ void StereoForwardAlgorithm::createUniformBuffers() {
                                           .size = Render::kLightsBufferSize,
                                           .usage = usage,
                                           .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
+    m_lightsBufferFresh = true;
 }
 
 void StereoForwardAlgorithm::releaseUniformBuffers() {
@@ -383,13 +384,16 @@ void StereoForwardAlgorithm::prepareDraws() {
         [&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {
         EntityBlocks::Block& block = m_entityBlocks->block(i);
-        if (!block.payload.isValid())
+        if (!block.payload.isValid()) {
             block.payload =
                 renderer()->device().createBuffer({.label = "entity uniforms",
                                                    .size = m_entityBlocks->blockSize(),
                                                    .usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit |
                                                             TarnGpu::BufferUsageFlagBits::TransferDstBit,
                                                    .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
+            // A new buffer holds nothing yet.
+            block.markDirty(0, m_entityBlocks->slotsPerBlock() - 1);
+        }
     }
     for (Record& record : m_records)
         record.worldMatrix = worldMatrixOf(record.meshRenderer->entity.get());
@@ -747,24 +751,38 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
     // The previous frame's shaders may still read these buffers: the copies
     // wait for them (the buffers are shared by both frame slots).
     recorder.memoryBarrier(m_barriers.uploadsAfterReads);
+    m_uploadedBytes = 0;
     for (const Record& record : m_records)
         if (record.membership.any())
             m_entityBlocks->write(record.slot, record.worldMatrix);
+    // The entity buffers keep what they were given: only the slots that
+    // changed since are copied, both frame slots reading the one buffer.
     for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {
-        const EntityBlocks::Block& block = m_entityBlocks->block(i);
-        if (block.payload.isValid())
-            recorder.updateBuffer({.dstBuffer = block.payload.handle(),
-                                   .data = block.bytes.data(),
-                                   .byteSize = block.bytes.size()});
+        EntityBlocks::Block& block = m_entityBlocks->block(i);
+        if (!block.payload.isValid() || !block.isDirty())
+            continue;
+        const auto [offset, size] = m_entityBlocks->dirtyBytes(block);
+        recorder.updateBuffer({.dstBuffer = block.payload.handle(),
+                               .dstOffset = offset,
+                               .data = block.bytes.data() + offset,
+                               .byteSize = size});
+        m_uploadedBytes += size;
+        block.markClean();
     }
-    if (m_cameraBuffer.isValid())
+    if (m_cameraBuffer.isValid()) {
         recorder.updateBuffer({.dstBuffer = m_cameraBuffer.handle(),
                                .data = m_cameraBytes.data(),
                                .byteSize = m_cameraBytes.size()});
-    if (m_lightsBuffer.isValid())
+        m_uploadedBytes += m_cameraBytes.size();
+    }
+    if (m_lightsBuffer.isValid() && (m_lightsBufferFresh || m_lightsBytes != m_uploadedLightsBytes)) {
         recorder.updateBuffer({.dstBuffer = m_lightsBuffer.handle(),
                                .data = m_lightsBytes.data(),
                                .byteSize = m_lightsBytes.size()});
+        m_uploadedBytes += m_lightsBytes.size();
+        m_uploadedLightsBytes = m_lightsBytes;
+        m_lightsBufferFresh = false;
+    }
     for (const auto& [material, uniforms] : m_materialUniforms) {
         const Material::UniformDataGenerator& generator = material->uniformDataGenerator();
         if (!generator)
@@ -782,6 +800,7 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
                                    .dstOffset = uniform.offsets[frameSlot % kFrameSlots],
                                    .data = m_uploadScratch.data(),
                                    .byteSize = m_uploadScratch.size()});
+            m_uploadedBytes += m_uploadScratch.size();
         }
     }
     recorder.memoryBarrier(m_barriers.uploadsBeforeReads);

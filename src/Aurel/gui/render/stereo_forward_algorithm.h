@@ -134,6 +134,10 @@ public:
     std::size_t recordCount() const noexcept { return m_records.size(); }
     // Pipeline layouts that have camera and lights bind groups.
     std::size_t layoutBindGroupCount() const noexcept { return m_layoutBindGroups.size(); }
+    // The bytes the last render() copied into the algorithm's buffers: the
+    // camera, and of the entity matrices, the lights and the material
+    // uniforms only what changed or has a generator.
+    uint64_t uploadedBytes() const noexcept { return m_uploadedBytes; }
     // Whether the composition pipelines were bound in the last render().
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
@@ -228,6 +232,10 @@ private:
     Render::StereoCameraData m_cameraData{};
     Render::CameraBufferBytes m_cameraBytes{};
     Render::LightsBufferBytes m_lightsBytes{};
+    // What the lights buffer holds, and whether it is new and holds nothing.
+    Render::LightsBufferBytes m_uploadedLightsBytes{};
+    bool m_lightsBufferFresh = true;
+    uint64_t m_uploadedBytes = 0;
     std::vector<Light::GpuRecord> m_lightRecords;
 
     std::vector<TargetResources> m_targets;

@@ -43,6 +43,7 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
         qputenv("DUOSCOPE_STEREO_OUTPUT", commandLine.stereoOutput.toLocal8Bit());
     if (commandLine.sceneSamples > 0)
         aurel->setSceneSamples(uint32_t(commandLine.sceneSamples));
+    aurel->setSampleShading(qEnvironmentVariable("DUOSCOPE_SAMPLE_SHADING") == QLatin1String("1"));
     if (commandLine.action == CommandLine::Action::Snapshot) {
         snapshotExitCode = writeSnapshot();
         return;

@@ -412,6 +412,7 @@ void AurelImpl::configureOutput() {
     using Aurel::RenderTargetRef;
     m_algorithm->camera.set(m_proxyCamera);
     m_algorithm->samples.set(Aurel::RenderAlgorithm::SamplesCount(m_sceneSamples));
+    m_algorithm->sampleShading.set(m_sampleShading);
     if (m_outputPath == OutputPath::Layered) {
         m_algorithm->renderTargets.set({RenderTargetRef{.type = RenderTargetRef::Surface,
                                                         .surface = m_surface.handle(),

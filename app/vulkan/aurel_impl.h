@@ -93,13 +93,18 @@ public:
     // The field of view of the engine's lens, in degrees; the Qt-side
     // camera's own is for the Qt 3D program.
     static constexpr float kFieldOfView = 45.0f;
-    // The samples per pixel of the scene pass: multisampled, with every
-    // sample shaded.
+    // The samples per pixel of the scene pass: multisampled, shaded once per
+    // pixel unless sample shading is asked for.
     static constexpr uint32_t kDefaultSceneSamples = 4;
     // Before initialize(): another sample count for the scene pass (1, 2, 4
     // or 8), to measure the engine at the pixel work of a single-sampled
     // renderer. The device may lower it, with a warning.
     void setSceneSamples(uint32_t samples) noexcept { m_sceneSamples = samples; }
+    // Before initialize(): shade every sample of the scene pass, not every
+    // pixel (DUOSCOPE_SAMPLE_SHADING=1). Smoother edges inside textures and
+    // shading, at the sample count times the fragment work.
+    void setSampleShading(bool enabled) noexcept { m_sampleShading = enabled; }
+    bool sampleShading() const noexcept { return m_sampleShading; }
 
     // Replaces the model on show with `model` (read without error): one
     // entity per group, sharing one material, each pickable. Shows the model.
@@ -204,6 +209,7 @@ private:
     std::shared_ptr<Aurel::WindowExtentWatcher> m_extentWatcher;
     bool m_offscreen = false;
     uint32_t m_sceneSamples = kDefaultSceneSamples;
+    bool m_sampleShading = false;
 
     Aurel::Mesh* m_modelMesh = nullptr;
     Aurel::Texture2D* m_modelTexture = nullptr;

@@ -1,6 +1,7 @@
 #include "picking_application_layer.h"
 
 #include "Aurel/camera_lens.h"
+#include "Aurel/clip_depth.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/srt_transform.h"
 #include "Aurel/stereo_camera.h"
@@ -76,7 +77,7 @@ void PickingApplicationLayer::placeCursor(glm::vec2 point, glm::vec2 windowSize)
         const glm::vec4& v = eyeView.viewport;
         const float nx = (point.x - v.x) / v.z * 2.0f - 1.0f;
         const float ny = (v.y + v.w - point.y) / v.w * 2.0f - 1.0f;
-        const glm::vec4 far = glm::inverse(projection * view) * glm::vec4(nx, ny, 1.0f, 1.0f);
+        const glm::vec4 far = glm::inverse(projection * view) * glm::vec4(nx, ny, Aurel::kFarClipDepth, 1.0f);
         cursorTransform->translation.set(glm::vec3(far) / far.w);
     }
     cursorTransform->scale.set(glm::vec3(scale));

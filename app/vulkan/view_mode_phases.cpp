@@ -36,12 +36,12 @@ std::vector<RenderPhase> renderPhasesForViewMode(ViewMode mode, const Aurel::Lay
     opaque.depthStencil =
         TarnGpu::DepthStencilOptions{.depthTestEnabled = true,
                                      .depthWritesEnabled = true,
-                                     .depthCompareOperation = TarnGpu::CompareOperation::Less};
+                                     .depthCompareOperation = RenderPhase::kNearerDepthPasses};
     RenderStateSet alpha;
     alpha.depthStencil =
         TarnGpu::DepthStencilOptions{.depthTestEnabled = true,
                                      .depthWritesEnabled = false,
-                                     .depthCompareOperation = TarnGpu::CompareOperation::Less};
+                                     .depthCompareOperation = RenderPhase::kNearerDepthPasses};
     // The format is left for the algorithm to take from the target.
     const TarnGpu::BlendComponent over{.operation = TarnGpu::BlendOperation::Add,
                                        .srcFactor = TarnGpu::BlendFactor::SrcAlpha,

@@ -4,6 +4,7 @@
 #include "Aurel/entity.h"
 #include "Aurel/entity_tracker_base.h"
 #include "Aurel/frame_action.h"
+#include "Aurel/lens_projection.h"
 #include "Aurel/logic_aspect.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/srt_transform.h"
@@ -141,7 +142,7 @@ struct SpatialScene {
     std::vector<Aurel::RayHit> hits;
     glm::mat4 view =
         glm::lookAt(glm::vec3(50.0f, 0.0f, 20.0f), glm::vec3(50.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    glm::mat4 projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+    glm::mat4 projection = Aurel::lensProjection(60.0f, 1.0f, -0.5f, 0.5f, -0.5f, 0.5f, 0.1f, 100.0f, false);
     float step = 0.0f;
 };
 

@@ -51,8 +51,13 @@ std::unique_ptr<Entity> Entity::detachChildAt(std::size_t index) {
     Entity* child = m_childEntities[index].get();
     child->m_parentEntity = nullptr;
     child->parentEntityChanged.emit(child, nullptr);
-    // Looked up again: a slot of parentEntityChanged may have changed the list.
-    const auto it = findChild(child);
+    // Looked up again: a slot of parentEntityChanged may have changed the
+    // list. Usually it has not, and the child is still where it was: the
+    // destructor, which takes the children from the back, then spends no
+    // search on each.
+    auto it = index < m_childEntities.size() && m_childEntities[index].get() == child
+                  ? m_childEntities.begin() + std::ptrdiff_t(index)
+                  : findChild(child);
     if (it == m_childEntities.end()) {
         return nullptr;
     }

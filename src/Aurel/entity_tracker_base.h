@@ -38,6 +38,9 @@ public:
 protected:
     // Called once for every entity that becomes tracked.
     virtual void registerComponents(Entity* entity) { (void)entity; }
+    // Called for every entity of a subtree that leaves the tree, while it is
+    // still whole: the component trackers let go of its components.
+    virtual void unregisterComponents(Entity* entity) { (void)entity; }
 
     // Hands the entity's first component of type ComponentT to `tracker`.
     template <typename ComponentT, typename Tracker>
@@ -57,10 +60,21 @@ protected:
         }
     }
 
+    // Takes every component of type ComponentT of the entity from `tracker`.
+    template <typename ComponentT, typename Tracker>
+    void unregisterComponentsFromTracking(Entity* entity, Tracker& tracker) {
+        for (const auto& component : entity->components()) {
+            if (auto* match = dynamic_cast<ComponentT*>(component.get())) {
+                tracker.untrack(match);
+            }
+        }
+    }
+
 private:
     // A child leaving the tree takes its whole subtree along, whether it is
     // about to be destroyed or moved elsewhere.
     void untrackSubtree(Entity* entity) {
+        unregisterComponents(entity);
         this->untrack(entity);
         const auto& children = entity->childEntities();
         for (std::size_t i = children.size(); i-- > 0;) {

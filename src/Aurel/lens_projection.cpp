@@ -10,10 +10,11 @@ glm::mat4 lensProjection(float fieldOfView, float aspectRatio, float left, float
     if (orthographic) {
         m[0][0] = 2.0f / (right - left);
         m[1][1] = 2.0f / (bottom - top);
-        m[2][2] = -2.0f / (farPlane - nearPlane);
+        // z = -near lands on depth 1, z = -far on 0.
+        m[2][2] = 1.0f / (farPlane - nearPlane);
         m[3][0] = -(right + left) / (right - left);
         m[3][1] = -(bottom + top) / (bottom - top);
-        m[3][2] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+        m[3][2] = farPlane / (farPlane - nearPlane);
         m[3][3] = 1.0f;
         return m;
     }
@@ -21,9 +22,10 @@ glm::mat4 lensProjection(float fieldOfView, float aspectRatio, float left, float
     const float t = std::tan(fieldOfView * kRadiansPerDegree * 0.5f);
     m[0][0] = 1.0f / (t * aspectRatio);
     m[1][1] = 1.0f / t;
-    m[2][2] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+    // Depth = near (z + far) / (-z (far - near)): 1 at z = -near, 0 at z = -far.
+    m[2][2] = nearPlane / (farPlane - nearPlane);
     m[2][3] = -1.0f;
-    m[3][2] = -(2.0f * farPlane * nearPlane) / (farPlane - nearPlane);
+    m[3][2] = farPlane * nearPlane / (farPlane - nearPlane);
     return m;
 }
 

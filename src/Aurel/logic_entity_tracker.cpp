@@ -15,6 +15,11 @@ void EntityTracker::registerComponents(Entity* entity) {
     scan(entity);
 }
 
+// A subtree that leaves the scene runs no frame actions any more.
+void EntityTracker::unregisterComponents(Entity* entity) {
+    unregisterComponentsFromTracking<FrameAction>(entity, m_frameActions);
+}
+
 void EntityTracker::scan(Entity* entity) {
     registerComponentsToTrack<FrameAction>(entity, m_frameActions);
 }

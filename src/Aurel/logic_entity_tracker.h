@@ -22,6 +22,7 @@ public:
 
 protected:
     void registerComponents(Entity* entity) override;
+    void unregisterComponents(Entity* entity) override;
 
 private:
     void scan(Entity* entity);

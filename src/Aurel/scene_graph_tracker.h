@@ -67,6 +67,7 @@ public:
             *item, [this, item](auto&&...) { markChanged(item); }, [this, item](auto&&...) { untrack(item); },
             it->second.connections);
         it->second.inAdded = true;
+        it->second.position = m_tracked.size();
         m_tracked.push_back(item);
         m_added.push_back(item);
         setPending();
@@ -83,7 +84,13 @@ public:
         for (auto& connection : record.connections) {
             connection.disconnect();
         }
-        eraseFrom(m_tracked, item);
+        // The last tracked item takes the place of the one that goes.
+        if (record.position + 1 != m_tracked.size()) {
+            Item* moved = m_tracked.back();
+            m_tracked[record.position] = moved;
+            m_records.find(moved)->second.position = record.position;
+        }
+        m_tracked.pop_back();
         if (record.inChanged) {
             eraseFrom(m_changed, item);
         }
@@ -102,6 +109,11 @@ public:
     void markChanged(Item* item) {
         const auto it = m_records.find(item);
         if (it == m_records.end()) {
+            return;
+        }
+        // Not delivered yet: the aspect reads it whole when it takes the
+        // addition, and a change on top would have it applied twice.
+        if (it->second.inAdded) {
             return;
         }
         if (!it->second.inChanged) {
@@ -143,6 +155,7 @@ public:
     std::uint32_t bit() const noexcept { return m_bit; }
 
     // In tracking order.
+    // In tracking order until an item goes: the last one then takes its place.
     const std::vector<Item*>& tracked() const noexcept { return m_tracked; }
     const std::vector<Item*>& added() const noexcept { return m_added; }
     const std::vector<Item*>& changed() const noexcept { return m_changed; }
@@ -167,6 +180,8 @@ private:
         // marking nor untracking has to search the lists first.
         bool inAdded = false;
         bool inChanged = false;
+        // Where the item sits in m_tracked.
+        std::size_t position = 0;
     };
 
     static void eraseFrom(std::vector<Item*>& list, Item* item) {

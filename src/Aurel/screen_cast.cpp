@@ -1,5 +1,7 @@
 #include "Aurel/screen_cast.h"
 
+#include "Aurel/clip_depth.h"
+
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
@@ -30,11 +32,11 @@ std::optional<Ray> screenCastRay(const glm::vec2& point, const glm::vec4& viewpo
     const float ndcX = 2.0f * (point.x - x0) / width - 1.0f;
     const float ndcY = 2.0f * flippedY / height - 1.0f;
     const auto unprojected = [&](float depth) {
-        const glm::vec4 p = unproject * glm::vec4(ndcX, ndcY, 2.0f * depth - 1.0f, 1.0f);
+        const glm::vec4 p = unproject * glm::vec4(ndcX, ndcY, depth, 1.0f);
         return glm::vec3(p) / p.w;
     };
-    const glm::vec3 nearPoint = unprojected(0.0f);
-    const glm::vec3 farPoint = unprojected(1.0f);
+    const glm::vec3 nearPoint = unprojected(kNearClipDepth);
+    const glm::vec3 farPoint = unprojected(kFarClipDepth);
 
     // A singular or broken camera gives infinities or NaN here; a ray made of
     // them would report hits everywhere or nowhere at random.

@@ -15,9 +15,6 @@ void EntityTracker::registerComponents(Entity* entity) {
     // picks up new transforms and volumes, and the trackers ignore the ones
     // they already have.
     recordConnection(entity, entity->entityChanged.connect([this](Entity* changed) { scan(changed); }));
-    // The child is still whole when its parent announces the removal.
-    recordConnection(entity,
-                     entity->childEntityRemoved.connect([this](Entity* child) { untrackComponents(child); }));
     scan(entity);
 }
 
@@ -32,17 +29,9 @@ void EntityTracker::scan(Entity* entity) {
     registerComponentsToTrack<BoundingVolume>(entity, m_volumes);
 }
 
-void EntityTracker::untrackComponents(Entity* subtree) {
-    for (const auto& component : subtree->components()) {
-        if (auto* transform = dynamic_cast<Transform*>(component.get())) {
-            m_transforms.untrack(transform);
-        } else if (auto* volume = dynamic_cast<BoundingVolume*>(component.get())) {
-            m_volumes.untrack(volume);
-        }
-    }
-    for (const auto& child : subtree->childEntities()) {
-        untrackComponents(child.get());
-    }
+void EntityTracker::unregisterComponents(Entity* entity) {
+    unregisterComponentsFromTracking<Transform>(entity, m_transforms);
+    unregisterComponentsFromTracking<BoundingVolume>(entity, m_volumes);
 }
 
 } // namespace Aurel::Spatial

@@ -32,7 +32,7 @@ protected:
 
 private:
     void scan(Entity* entity);
-    void untrackComponents(Entity* subtree);
+    void unregisterComponents(Entity* entity) override;
 
     TransformTracker& m_transforms;
     SceneGraphTracker<SpatialAspect, BoundingVolume>& m_volumes;

@@ -60,4 +60,9 @@ std::vector<SurfaceFormat> Adapter::surfaceFormats(const Handle<Surface_t>& surf
     return a ? a->surfaceFormats(surface) : std::vector<SurfaceFormat>{};
 }
 
+bool Adapter::supportsDepthStencilAttachment(Format format) const {
+    ApiAdapter* a = api();
+    return a && a->supportsDepthStencilAttachment(format);
+}
+
 } // namespace TarnGpu

@@ -27,6 +27,9 @@ public:
     std::vector<PresentMode> presentModes(const Handle<Surface_t>& surface) const;
     SurfaceCapabilities surfaceCapabilities(const Handle<Surface_t>& surface) const;
     std::vector<SurfaceFormat> surfaceFormats(const Handle<Surface_t>& surface) const;
+    // Whether optimally tiled images of `format` can be depth or stencil
+    // attachments.
+    bool supportsDepthStencilAttachment(Format format) const;
 
 private:
     ApiAdapter* api() const;

@@ -104,6 +104,10 @@ struct MultisampleOptions {
     // Vulkan allows, so no sample is masked out by default.
     std::vector<uint32_t> sampleMasks = {0xffffffff, 0xffffffff};
     bool alphaToCoverageEnabled = false;
+    // Runs the fragment shader once per sample instead of once per pixel
+    // (needs the sampleRateShading feature; ignored with one sample). Costly:
+    // a software driver shades four times as much at 4 samples.
+    bool sampleShadingEnabled = false;
 };
 
 struct GraphicsPipelineOptions {

@@ -1,3 +1,4 @@
+#include "Aurel/clip_depth.h"
 #include "Aurel/lens_projection.h"
 
 #include <cmath>
@@ -28,18 +29,18 @@ TEST(LensProjection, DefaultPerspective) {
     const float t = std::tan(12.5f * 0.017453292f);
     expectOnly(defaults(false), {{{0, 0}, 1.0f / t},
                                  {{1, 1}, 1.0f / t},
-                                 {{2, 2}, -1000.1f / 999.9f},
+                                 {{2, 2}, 0.1f / 999.9f},
                                  {{2, 3}, -1.0f},
-                                 {{3, 2}, -200.0f / 999.9f}});
+                                 {{3, 2}, 100.0f / 999.9f}});
 }
 
 TEST(LensProjection, DefaultOrthographicInvertsTheVerticalAxis) {
     expectOnly(defaults(true), {{{0, 0}, 2.0f},
                                 {{1, 1}, -2.0f},
-                                {{2, 2}, -2.0f / 999.9f},
+                                {{2, 2}, 1.0f / 999.9f},
                                 {{3, 0}, 0.0f},
                                 {{3, 1}, 0.0f},
-                                {{3, 2}, -1000.1f / 999.9f},
+                                {{3, 2}, 1000.0f / 999.9f},
                                 {{3, 3}, 1.0f}});
 }
 
@@ -49,7 +50,27 @@ TEST(LensProjection, OffCentreOrthographic) {
     EXPECT_FLOAT_EQ(m[1][1], -0.5f);
     EXPECT_FLOAT_EQ(m[3][0], -2.0f);
     EXPECT_FLOAT_EQ(m[3][1], 2.0f);
-    EXPECT_FLOAT_EQ(m[3][2], -2.0f);
+    EXPECT_FLOAT_EQ(m[3][2], 1.5f);
+}
+
+// Vulkan clips depth outside 0..1: the near plane lands on 1, the far plane on
+// 0, and what lies between them inside, nearer points deeper, for both kinds.
+TEST(LensProjection, DepthRunsFromOneAtTheNearPlaneToZeroAtTheFarPlane) {
+    for (bool orthographic : {false, true}) {
+        SCOPED_TRACE(orthographic);
+        const glm::mat4 m = lensProjection(45.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 0.5f, 200.0f, orthographic);
+        const auto depth = [&](float distance) {
+            const glm::vec4 clip = m * glm::vec4(0.0f, 0.0f, -distance, 1.0f);
+            return clip.z / clip.w;
+        };
+        EXPECT_NEAR(depth(0.5f), kNearClipDepth, 1e-6f);
+        EXPECT_NEAR(depth(200.0f), kFarClipDepth, 1e-6f);
+        EXPECT_GT(depth(0.51f), 0.0f);
+        EXPECT_LT(depth(0.51f), 1.0f);
+        EXPECT_GT(depth(1.0f), depth(2.0f));
+        EXPECT_GT(depth(0.49f), 1.0f) << "before the near plane: clipped";
+        EXPECT_LT(depth(201.0f), 0.0f) << "beyond the far plane: clipped";
+    }
 }
 
 TEST(LensProjection, PerspectiveOfTheViewer) {

@@ -122,6 +122,27 @@ TEST_F(LogicAspectTest, ATriggeredSlotMayDestroyOtherFrameActions) {
     EXPECT_EQ(counts[killer], 3);
 }
 
+// A subtree taken out of the scene, and kept, runs its frame actions no more,
+// at any depth; put back, it runs them again.
+TEST_F(LogicAspectTest, ASubtreeThatLeavesTheSceneTakesItsFrameActionsAlong) {
+    FrameAction* onRoot = addAction(root);
+    Entity* branch = root->addChildEntity(makeEntity("branch"));
+    FrameAction* onBranch = addAction(branch);
+    FrameAction* deeper = addAction(branch->addChildEntity(makeEntity("leaf")));
+    engine.processFrame();
+    std::unique_ptr<Entity> taken = root->takeChildEntity(branch);
+    engine.processFrame();
+    EXPECT_EQ(counts[onRoot], 2);
+    EXPECT_EQ(counts[onBranch], 1);
+    EXPECT_EQ(counts[deeper], 1);
+    EXPECT_THAT(logic->frameActions(), ElementsAre(onRoot));
+
+    root->addChildEntity(std::move(taken));
+    engine.processFrame();
+    EXPECT_EQ(counts[onBranch], 2);
+    EXPECT_EQ(counts[deeper], 2);
+}
+
 TEST_F(LogicAspectTest, FrameActionsAddedToATrackedEntityLaterAreFound) {
     engine.processFrame();
     FrameAction* late = addAction(root);

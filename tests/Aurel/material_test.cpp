@@ -76,4 +76,38 @@ TEST(Material, DropsAProgramThatIsDestroyed) {
     EXPECT_EQ(material.shaderProgram.get(), nullptr);
 }
 
+// The lists never name a texture or buffer that is gone; what stays keeps
+// its place, and a material that outlives nothing it names is left alone.
+TEST(Material, DropsTheEntriesOfTexturesAndBuffersThatAreDestroyed) {
+    Aurel::Material material;
+    Aurel::Texture2D keptTexture;
+    Aurel::Buffer keptBuffer;
+    auto texture = std::make_unique<Aurel::Texture2D>();
+    auto buffer = std::make_unique<Aurel::Buffer>();
+    material.setTexture(0, 1, texture.get());
+    material.setTexture(0, 2, &keptTexture);
+    material.setTexture(1, 1, texture.get());
+    material.setUniformBuffer(2, 0, buffer.get(), 16);
+    material.setUniformBuffer(2, 1, &keptBuffer);
+    // Replaced before it goes: its destruction concerns the material no more.
+    auto replaced = std::make_unique<Aurel::Buffer>();
+    material.setUniformBuffer(3, 0, replaced.get());
+    material.setUniformBuffer(3, 0, &keptBuffer);
+    replaced.reset();
+    int notifications = 0;
+    material.bindingsChanged.connect([&](Aurel::Material*) { ++notifications; });
+
+    texture.reset();
+    EXPECT_EQ(notifications, 1) << "one change for both entries";
+    const std::vector<Aurel::Material::BindingAndTexture> textures{
+        {.set = 0, .binding = 2, .texture = &keptTexture}};
+    EXPECT_EQ(material.textures.get(), textures);
+
+    buffer.reset();
+    EXPECT_EQ(notifications, 2);
+    const std::vector<Entry> buffers{{.set = 2, .binding = 1, .buffer = &keptBuffer},
+                                     {.set = 3, .binding = 0, .buffer = &keptBuffer}};
+    EXPECT_EQ(material.uniformBuffers.get(), buffers);
+}
+
 } // namespace

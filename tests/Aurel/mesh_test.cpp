@@ -64,4 +64,26 @@ TEST(Mesh, GeneratedSphereAndPlaneHaveTheirCounts) {
     EXPECT_EQ(indicesOf(plane), (std::vector<uint32_t>{0, 2, 1, 2, 3, 1}));
 }
 
+// New geometry replaces the buffers the mesh made before instead of piling
+// them up as children; what is in use stays.
+TEST(Mesh, NewVerticesAndIndicesReplaceTheBuffersMadeBefore) {
+    Aurel::Mesh mesh;
+    const std::vector<std::byte> bytes(36);
+    const std::vector<uint32_t> indices{0, 1, 2};
+    for (int round = 0; round < 3; ++round) {
+        mesh.setVertices({bytes, bytes});
+        mesh.setIndices(indices);
+    }
+    EXPECT_EQ(mesh.children().size(), 3u) << "two vertex buffers and one index buffer";
+    bool destroyed = false;
+    Aurel::Buffer* previous = mesh.vertexBuffers.get()[0];
+    previous->destroyed.connect([&](Aurel::Buffer*) { destroyed = true; });
+    mesh.setVertices({bytes});
+    EXPECT_TRUE(destroyed);
+    ASSERT_EQ(mesh.vertexBuffers.get().size(), 1u);
+    EXPECT_EQ(mesh.children().size(), 2u);
+    EXPECT_EQ(mesh.vertexBuffers.get()[0]->data.get(), bytes);
+    EXPECT_EQ(indicesOf(mesh), indices);
+}
+
 } // namespace

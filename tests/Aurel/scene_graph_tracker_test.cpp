@@ -93,6 +93,20 @@ TEST_F(SceneGraphTrackerTest, ReportsAddedChangedAndRemovedAcrossFrames) {
     EXPECT_THAT(entities.tracked(), ElementsAre(root.get(), b));
 }
 
+// The aspect reads an addition whole: a change before it took the addition
+// is not reported on top (a buffer would be filled twice in one frame).
+TEST_F(SceneGraphTrackerTest, AChangeBeforeTheAdditionWasTakenIsPartOfTheAddition) {
+    auto root = makeEntity("root");
+    entities.track(root.get());
+    Entity* a = root->addChildEntity(makeEntity("a"));
+    a->layerMask = 1u;
+    EXPECT_THAT(entities.added(), ElementsAre(root.get(), a));
+    EXPECT_THAT(entities.changed(), IsEmpty());
+    consume();
+    a->layerMask = 2u;
+    EXPECT_THAT(entities.changed(), ElementsAre(a)) << "once taken, changes are reported";
+}
+
 TEST_F(SceneGraphTrackerTest, AnEntityAddedAndRemovedBeforeTheAspectLookedLeavesNoTrace) {
     auto root = makeEntity("root");
     entities.track(root.get());

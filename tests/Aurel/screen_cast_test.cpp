@@ -1,3 +1,4 @@
+#include "Aurel/lens_projection.h"
 #include "Aurel/screen_cast.h"
 #include "Aurel/triangle_ray_hits.h"
 
@@ -12,7 +13,8 @@ namespace {
 // into a 200 x 100 viewport that starts at (20, 10) in the window.
 const glm::vec4 kViewport{20, 10, 200, 100};
 const glm::mat4 kView = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
-const glm::mat4 kProjection = glm::perspective(glm::radians(60.0f), 2.0f, 1.0f, 101.0f);
+const glm::mat4 kProjection =
+    Aurel::lensProjection(60.0f, 2.0f, -0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 101.0f, false);
 
 } // namespace
 

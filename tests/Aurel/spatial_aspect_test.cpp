@@ -1,6 +1,7 @@
 #include "Aurel/aspect_engine.h"
 #include "Aurel/bounding_volume.h"
 #include "Aurel/entity.h"
+#include "Aurel/lens_projection.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/srt_transform.h"
 #include "Aurel/transform.h"
@@ -222,7 +223,7 @@ namespace {
 struct Camera {
     glm::vec4 viewport{0.0f, 0.0f, 100.0f, 100.0f};
     glm::mat4 view = glm::lookAt(glm::vec3(1, 0, 10), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0));
-    glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1.0f, 1.0f, 100.0f);
+    glm::mat4 projection = Aurel::lensProjection(45.0f, 1.0f, -0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 100.0f, false);
     glm::vec2 centre{50.0f, 50.0f};
 };
 

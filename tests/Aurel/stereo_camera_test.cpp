@@ -184,7 +184,7 @@ TEST(StereoProxyCameraTest, KeepsTheWrittenViewsThroughEngineFramesAndProjectsWi
     EXPECT_EQ(proxy->leftEyeViewMatrix.get(), left);
     EXPECT_EQ(proxy->rightEyeViewMatrix.get(), right);
     EXPECT_EQ(proxy->centerViewMatrix.get(), center);
-    const glm::mat4 expected = glm::perspective(glm::radians(45.0f), 1.5f, 0.1f, 100.0f);
+    const glm::mat4 expected = glm::perspectiveRH_ZO(glm::radians(45.0f), 1.5f, 100.0f, 0.1f);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
             EXPECT_NEAR(lens->projectionMatrix.get()[c][r], expected[c][r], 1e-5f) << c << ", " << r;

@@ -6,6 +6,7 @@
 #include "Aurel/gui/mesh_data.h"
 #include "Aurel/gui/mesh_renderer.h"
 #include "Aurel/gui/spirv_shader_program.h"
+#include "Aurel/lens_projection.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/srt_transform.h"
 #include "Aurel/triangle_bounding_volume.h"
@@ -211,7 +212,8 @@ TEST_P(TriangleBoundingVolumeTest, AScreenCastThroughTheCentreHitsTheSquare) {
     const glm::vec4 viewport{0.0f, 0.0f, 100.0f, 100.0f};
     const glm::mat4 view =
         glm::lookAt(glm::vec3(0.5f, 1.5f, 6), glm::vec3(0.5f, 1.5f, 0), glm::vec3(0, 1, 0));
-    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1.0f, 1.0f, 21.0f);
+    const glm::mat4 projection =
+        Aurel::lensProjection(45.0f, 1.0f, -0.5f, 0.5f, -0.5f, 0.5f, 1.0f, 21.0f, false);
     const std::vector<RayHit> hits = spatial->screenCast({50.0f, 50.0f}, viewport, view, projection);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].volume, volume);

@@ -1,6 +1,8 @@
 #include "Aurel/gui/material.h"
 
+#include "Aurel/gui/buffer.h"
 #include "Aurel/gui/shader_program.h"
+#include "Aurel/gui/texture.h"
 #include "TarnFoundation/logging.h"
 
 #include <algorithm>
@@ -24,19 +26,68 @@ void setEntry(TarnBindings::Property<std::vector<Entry>>& property, Entry entry)
     property.set(std::move(entries));
 }
 
+void disconnectAll(std::vector<TarnBindings::ConnectionHandle>& connections) {
+    for (TarnBindings::ConnectionHandle& connection : connections)
+        connection.disconnect();
+    connections.clear();
+}
+
+// Takes every entry whose `member` is `gone` out of the list, in one change.
+template <typename Entry, typename Target>
+void dropEntriesOf(TarnBindings::Property<std::vector<Entry>>& property, Target* Entry::*member,
+                   const Target* gone) {
+    std::vector<Entry> entries = property.get();
+    if (std::erase_if(entries, [&](const Entry& entry) { return entry.*member == gone; }) > 0)
+        property.set(std::move(entries));
+}
+
 } // namespace
 
 Material::Material()
     : m_logger(TarnFoundation::createLogger("material")) {
     shaderProgram.valueChanged.connect([this](ShaderProgram* program) { onShaderProgramChanged(program); });
-    textures.valueChanged.connect([this](const auto&) { bindingsChanged.emit(this); });
-    uniformBuffers.valueChanged.connect([this](const auto&) { bindingsChanged.emit(this); });
+    textures.valueChanged.connect([this](const auto&) {
+        followTextures();
+        bindingsChanged.emit(this);
+    });
+    uniformBuffers.valueChanged.connect([this](const auto&) {
+        followUniformBuffers();
+        bindingsChanged.emit(this);
+    });
 }
 
 Material::~Material() {
     m_programInfoConnection.disconnect();
     m_programDestroyedConnection.disconnect();
+    disconnectAll(m_textureConnections);
+    disconnectAll(m_bufferConnections);
     destroyed.emit(this);
+}
+
+// Entries never name a texture or buffer that is gone: the render side would
+// look it up by a dangling address.
+void Material::followTextures() {
+    disconnectAll(m_textureConnections);
+    for (const BindingAndTexture& entry : textures.get()) {
+        if (!entry.texture)
+            continue;
+        m_textureConnections.push_back(entry.texture->destroyed.connect([this](Texture* gone) {
+            if (!textures.isReadOnly())
+                dropEntriesOf(textures, &BindingAndTexture::texture, gone);
+        }));
+    }
+}
+
+void Material::followUniformBuffers() {
+    disconnectAll(m_bufferConnections);
+    for (const BindingAndUBO& entry : uniformBuffers.get()) {
+        if (!entry.buffer)
+            continue;
+        m_bufferConnections.push_back(entry.buffer->destroyed.connect([this](Buffer* gone) {
+            if (!uniformBuffers.isReadOnly())
+                dropEntriesOf(uniformBuffers, &BindingAndUBO::buffer, gone);
+        }));
+    }
 }
 
 void Material::setUniformDataGenerator(UniformDataGenerator generator) {

@@ -61,6 +61,8 @@ public:
     // Not owned. A program that is destroyed while in use is dropped (the
     // material then draws with none).
     TarnBindings::Property<ShaderProgram*> shaderProgram{nullptr};
+    // Not owned. An entry whose texture or buffer is destroyed leaves the
+    // list.
     TarnBindings::Property<std::vector<BindingAndTexture>> textures;
     TarnBindings::Property<std::vector<BindingAndUBO>> uniformBuffers;
 
@@ -73,11 +75,15 @@ public:
 
 private:
     void onShaderProgramChanged(ShaderProgram* program);
+    void followTextures();
+    void followUniformBuffers();
 
     std::shared_ptr<spdlog::logger> m_logger;
     UniformDataGenerator m_uniformDataGenerator;
     TarnBindings::ConnectionHandle m_programInfoConnection;
     TarnBindings::ConnectionHandle m_programDestroyedConnection;
+    std::vector<TarnBindings::ConnectionHandle> m_textureConnections;
+    std::vector<TarnBindings::ConnectionHandle> m_bufferConnections;
 };
 
 } // namespace Aurel

@@ -6,8 +6,10 @@
 #include "Aurel/gui/preset_buffer.h"
 #include "Aurel/gui/value_changes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace Aurel {
 
@@ -37,11 +39,27 @@ void Mesh::setVertices(const std::vector<std::vector<std::byte>>& vertices) {
     buffers.reserve(vertices.size());
     for (const auto& bytes : vertices)
         buffers.push_back(addChild(std::make_unique<VertexBuffer>(bytes)));
+    std::vector<Buffer*> earlier = std::exchange(m_madeVertexBuffers, buffers);
     vertexBuffers.set(std::move(buffers));
+    dropMadeBuffers(earlier);
 }
 
 void Mesh::setIndices(std::span<const uint32_t> indices) {
-    indexBuffer.set(addChild(std::make_unique<IndexBuffer>(bytesOf(indices))));
+    Buffer* buffer = addChild(std::make_unique<IndexBuffer>(bytesOf(indices)));
+    std::vector<Buffer*> earlier = std::exchange(m_madeIndexBuffer, {buffer});
+    indexBuffer.set(buffer);
+    dropMadeBuffers(earlier);
+}
+
+void Mesh::dropMadeBuffers(std::vector<Buffer*>& made) {
+    for (Buffer* buffer : made) {
+        const std::vector<Buffer*>& current = vertexBuffers.get();
+        // The caller may have put one of them back in place by hand.
+        if (buffer == indexBuffer.get() || std::find(current.begin(), current.end(), buffer) != current.end())
+            continue;
+        takeChild(buffer).reset();
+    }
+    made.clear();
 }
 
 void Mesh::setVertexFormat(const TarnGpu::VertexOptions& format) {

@@ -28,10 +28,11 @@ public:
     ~Mesh() override;
 
     // Each byte vector becomes a vertex buffer owned by this mesh; together
-    // they replace `vertexBuffers`. Earlier buffers stay children of the mesh,
-    // since the render side may still be told about them.
+    // they replace `vertexBuffers`. The buffers an earlier call made go (the
+    // render side releases their GPU buffers once no frame uses them).
     void setVertices(const std::vector<std::vector<std::byte>>& vertices);
-    // One index buffer owned by this mesh replaces `indexBuffer`.
+    // One index buffer owned by this mesh replaces `indexBuffer`, and the one
+    // an earlier call made goes.
     void setIndices(std::span<const uint32_t> indices);
     void setVertexFormat(const TarnGpu::VertexOptions& format);
 
@@ -56,6 +57,13 @@ public:
     TarnBindings::Property<std::vector<uint64_t>> vertexBufferOffsets;
     TarnBindings::Property<Buffer*> indexBuffer{nullptr};
     TarnBindings::Property<TarnGpu::VertexOptions> vertexFormat;
+
+private:
+    // Destroys `made` (buffers this mesh created) unless still in use here.
+    void dropMadeBuffers(std::vector<Buffer*>& made);
+
+    std::vector<Buffer*> m_madeVertexBuffers;
+    std::vector<Buffer*> m_madeIndexBuffer;
 };
 
 } // namespace Aurel

@@ -56,6 +56,7 @@ public:
     virtual std::vector<PresentMode> presentModes(const Handle<Surface_t>& surface) = 0;
     virtual SurfaceCapabilities surfaceCapabilities(const Handle<Surface_t>& surface) = 0;
     virtual std::vector<SurfaceFormat> surfaceFormats(const Handle<Surface_t>& surface) = 0;
+    virtual bool supportsDepthStencilAttachment(Format format) const = 0;
 };
 
 class ApiDevice {

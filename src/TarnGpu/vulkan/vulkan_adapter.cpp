@@ -167,4 +167,10 @@ std::vector<SurfaceFormat> VulkanAdapter::surfaceFormats(const Handle<Surface_t>
     return result;
 }
 
+bool VulkanAdapter::supportsDepthStencilAttachment(Format format) const {
+    VkFormatProperties properties{};
+    vkGetPhysicalDeviceFormatProperties(physicalDevice, static_cast<VkFormat>(format), &properties);
+    return (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0;
+}
+
 } // namespace TarnGpu

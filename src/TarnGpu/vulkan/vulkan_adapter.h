@@ -22,6 +22,7 @@ public:
     std::vector<PresentMode> presentModes(const Handle<Surface_t>& surface) override;
     SurfaceCapabilities surfaceCapabilities(const Handle<Surface_t>& surface) override;
     std::vector<SurfaceFormat> surfaceFormats(const Handle<Surface_t>& surface) override;
+    bool supportsDepthStencilAttachment(Format format) const override;
 
     bool hasExtension(const char* name) const;
 

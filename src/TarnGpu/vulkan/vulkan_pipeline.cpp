@@ -85,7 +85,7 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
     VkPipelineMultisampleStateCreateInfo multisampling{
         VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     multisampling.rasterizationSamples = static_cast<VkSampleCountFlagBits>(multisample.samples);
-    multisampling.sampleShadingEnable = uint32_t(multisample.samples) > 1;
+    multisampling.sampleShadingEnable = multisample.sampleShadingEnabled && uint32_t(multisample.samples) > 1;
     multisampling.minSampleShading = 1.0f;
     multisampling.pSampleMask = multisample.sampleMasks.empty() ? nullptr : multisample.sampleMasks.data();
     multisampling.alphaToCoverageEnable = multisample.alphaToCoverageEnabled;

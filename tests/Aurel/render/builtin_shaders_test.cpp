@@ -107,4 +107,22 @@ TEST(TexelSizeTest, UncompressedColourFormatsAndTheRest) {
     EXPECT_EQ(Aurel::Render::texelSize(F::D32_SFLOAT), 1u);
 }
 
+// Block-compressed levels count whole 4x4 blocks, down to the 1x1 level.
+TEST(LevelByteSizeTest, CompressedLevelsAreWholeBlocks) {
+    using F = TarnGpu::Format;
+    struct Case {
+        F format;
+        uint32_t width, height, depth;
+        uint64_t bytes;
+    };
+    for (const Case& c :
+         {Case{F::BC1_RGBA_UNORM_BLOCK, 8, 8, 1, 32}, Case{F::BC1_RGBA_UNORM_BLOCK, 2, 2, 1, 8},
+          Case{F(131), 5, 4, 1, 16} /* BC1_RGB: two blocks across */, Case{F::BC3_UNORM_BLOCK, 8, 8, 1, 64},
+          Case{F::BC7_UNORM_BLOCK, 1, 1, 1, 16}, Case{F(139), 16, 4, 2, 64} /* BC4: 8 bytes a block */,
+          Case{F::R8G8B8A8_UNORM, 8, 8, 1, 256}, Case{F::R32G32B32A32_SFLOAT, 3, 2, 2, 192}}) {
+        EXPECT_EQ(Aurel::Render::levelByteSize(c.format, c.width, c.height, c.depth), c.bytes)
+            << uint32_t(c.format) << " " << c.width << "x" << c.height << "x" << c.depth;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "Aurel/camera_lens.h"
 #include "Aurel/gui/render/camera_data.h"
+#include "Aurel/lens_projection.h"
 #include "Aurel/stereo_camera.h"
 
 #include <cmath>
@@ -39,7 +40,8 @@ TEST(CameraData, ViewportMatrixMapsClipSpaceToPixelsFromTheBottomEdge) {
 
 TEST(CameraData, FrustumPlanesKeepWhatTheProjectionShows) {
     const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 5), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
-    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1.0f, 0.1f, 100.0f);
+    const glm::mat4 projection =
+        Aurel::lensProjection(45.0f, 1.0f, -0.5f, 0.5f, -0.5f, 0.5f, 0.1f, 100.0f, false);
     const CameraData data = makeCameraData({.position = {0, 0, 5},
                                             .viewDirection = {0, 0, -1},
                                             .up = {0, 1, 0},
@@ -71,7 +73,8 @@ TEST(CameraData, FrustumPlanesKeepWhatTheProjectionShows) {
 }
 
 TEST(CameraData, RotationIsPartOfTheProjection) {
-    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1.5f, 0.1f, 100.0f);
+    const glm::mat4 projection =
+        Aurel::lensProjection(45.0f, 1.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.1f, 100.0f, false);
     const CameraData data =
         makeCameraData({.lensProjection = projection, .nearPlane = 0.1f, .farPlane = 100.0f},
                        RenderTarget::Rotate90, 600, 800);

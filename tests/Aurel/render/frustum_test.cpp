@@ -1,5 +1,6 @@
 #include "Aurel/gui/render/camera_data.h"
 #include "Aurel/gui/render/frustum.h"
+#include "Aurel/lens_projection.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@ using namespace Aurel::Render;
 StereoCameraData wideStereoPair() {
     CameraInputs in{.viewDirection = {0, 0, -1},
                     .up = {0, 1, 0},
-                    .lensProjection = glm::perspective(glm::radians(20.0f), 1.0f, 0.1f, 100.0f),
+                    .lensProjection =
+                        Aurel::lensProjection(20.0f, 1.0f, -0.5f, 0.5f, -0.5f, 0.5f, 0.1f, 100.0f, false),
                     .nearPlane = 0.1f,
                     .farPlane = 100.0f};
     StereoCameraData views;

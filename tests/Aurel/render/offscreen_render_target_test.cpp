@@ -45,7 +45,6 @@ TEST_F(OffscreenRenderTargetTest, CreatesOneImageForTheLayersAsked) {
         EXPECT_EQ(target.scaleFactor(), 1.5f);
         EXPECT_EQ(target.layers(), layers);
         EXPECT_EQ(target.colorFormat(), TarnGpu::Format::R8G8B8A8_UNORM);
-        EXPECT_EQ(target.depthFormat(), TarnGpu::Format::D24_UNORM_S8_UINT);
         EXPECT_EQ(manager()->getTexture(target.texture(0))->arrayLayers, layers);
         EXPECT_EQ(liveAllocations(), before + 1);
     }

@@ -96,7 +96,7 @@ TEST_F(PipelineKeyTest, AChangeInAnyPartChangesTheKey) {
         {"cull mode",
          [](Request& r) { r.states->primitive = PrimitiveOptions{.cullMode = CullModeFlagBits::None}; }},
         {"depth compare",
-         [](Request& r) { r.states->depthStencil->depthCompareOperation = CompareOperation::Greater; }},
+         [](Request& r) { r.states->depthStencil->depthCompareOperation = CompareOperation::Always; }},
         {"depth writes", [](Request& r) { r.states->depthStencil->depthWritesEnabled = false; }},
         {"depth format", [](Request& r) { r.states->depthStencil->format = Format::D32_SFLOAT; }},
         {"stencil reference", [](Request& r) { r.states->depthStencil->stencilBack.reference = 1; }},

@@ -10,7 +10,7 @@ namespace {
 using Aurel::RenderPhase;
 using Filter = RenderPhase::LayerFilter;
 
-TEST(RenderPhase, DefaultPhaseDrawsEveryEntityOpaqueWithDepthTestLess) {
+TEST(RenderPhase, DefaultPhaseDrawsEveryEntityOpaqueWithNearerSurfacesPassingTheDepthTest) {
     const RenderPhase phase = RenderPhase::defaultPhase();
     EXPECT_EQ(phase.layerMask, 0u);
     EXPECT_EQ(phase.type, RenderPhase::Type::Opaque);
@@ -20,7 +20,8 @@ TEST(RenderPhase, DefaultPhaseDrawsEveryEntityOpaqueWithDepthTestLess) {
     ASSERT_TRUE(phase.renderStates->depthStencil);
     EXPECT_TRUE(phase.renderStates->depthStencil->depthTestEnabled);
     EXPECT_TRUE(phase.renderStates->depthStencil->depthWritesEnabled);
-    EXPECT_EQ(phase.renderStates->depthStencil->depthCompareOperation, TarnGpu::CompareOperation::Less);
+    EXPECT_EQ(phase.renderStates->depthStencil->depthCompareOperation, TarnGpu::CompareOperation::Greater)
+        << "the near plane has depth 1, the far plane 0";
     EXPECT_FALSE(phase.renderStates->primitive);
     EXPECT_FALSE(phase.renderStates->multisample);
     EXPECT_FALSE(phase.renderStates->colorTargets);

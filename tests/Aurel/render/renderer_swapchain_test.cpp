@@ -10,6 +10,8 @@
 #include "window_device.h"
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -53,6 +55,21 @@ protected:
             engine->processFrame();
     }
 
+    // A test algorithm clearing to red, drawing into the window's swapchain,
+    // with the engine running.
+    aurel_test::TriangleAlgorithm* installOnTheWindow() {
+        auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
+        aurel_test::TriangleAlgorithm* algorithm = owned.get();
+        algorithm->clearColor = {1.0f, 0.0f, 0.0f, 1.0f};
+        algorithm->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
+                                                             .surface = surface.handle(),
+                                                             .extentWatcher = watcher,
+                                                             .layers = 1}});
+        aspect->setRenderAlgorithm(std::move(owned));
+        engine->running.set(true);
+        return algorithm;
+    }
+
     Aurel::SwapchainRenderTarget* target() const {
         const auto& targets = aspect->renderer().swapchainManager().targets();
         return targets.empty() ? nullptr : targets.front().get();
@@ -65,16 +82,8 @@ protected:
 };
 
 TEST_F(RendererSwapchainTest, PresentsResizesAndSurvivesMinimising) {
-    auto owned = std::make_unique<aurel_test::TriangleAlgorithm>();
-    aurel_test::TriangleAlgorithm* algorithm = owned.get();
-    algorithm->clearColor = {1.0f, 0.0f, 0.0f, 1.0f};
-    algorithm->renderTargets.set({Aurel::RenderTargetRef{.type = Aurel::RenderTargetRef::Surface,
-                                                         .surface = surface.handle(),
-                                                         .extentWatcher = watcher,
-                                                         .layers = 1}});
-    aspect->setRenderAlgorithm(std::move(owned));
+    aurel_test::TriangleAlgorithm* algorithm = installOnTheWindow();
     ASSERT_NE(target(), nullptr);
-    engine->running.set(true);
 
     frames(100);
     EXPECT_TRUE(target()->lastPresentSucceeded());
@@ -115,6 +124,71 @@ TEST_F(RendererSwapchainTest, PresentsResizesAndSurvivesMinimising) {
     algorithm->clearColor = {0.0f, 1.0f, 0.0f, 1.0f};
     frames(3);
     EXPECT_TRUE(windowShows(150, 110, 0x00FF00)) << std::hex << window->pixel(150, 110);
+}
+
+// A present that failed while the window had no size leaves the swapchain
+// unusable: no frame draws into it (its image was never acquired), and once
+// the window has a size again it is re-created and the view goes on.
+TEST_F(RendererSwapchainTest, AFailedPresentAtZeroSizeRecoversWhenTheWindowHasASize) {
+    aurel_test::TriangleAlgorithm* algorithm = installOnTheWindow();
+    ASSERT_NE(target(), nullptr);
+    frames(3);
+    ASSERT_TRUE(target()->lastPresentSucceeded());
+
+    // What an out-of-date present leaves when the re-creation finds no size.
+    watcher->w = 0;
+    watcher->h = 0;
+    target()->setLastPresentSucceeded(false);
+    const int updates = algorithm->updates;
+    frames(4);
+    EXPECT_FALSE(target()->imageAcquired());
+    EXPECT_EQ(algorithm->updates, updates) << "no frame without an image to draw into";
+
+    window->resize(120, 90);
+    watcher->w = 120;
+    watcher->h = 90;
+    algorithm->clearColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    frames(3);
+    EXPECT_TRUE(target()->lastPresentSucceeded());
+    EXPECT_EQ(target()->width(), 120u);
+    EXPECT_TRUE(windowShows(60, 45, 0x00FF00)) << std::hex << window->pixel(60, 45);
+}
+
+// The surface decides the images' size. A window whose reported size differs
+// from it (a fractional scale rounded the other way) gets one swapchain for
+// that size, not a new one every frame.
+TEST_F(RendererSwapchainTest, ASizeTheSurfaceRoundsDifferentlyIsFollowedOnce) {
+    installOnTheWindow();
+    ASSERT_NE(target(), nullptr);
+    frames(2);
+    watcher->w = 129; // the window stays 128 wide
+    frames(1);
+    const auto followed = target()->swapchain().handle();
+    EXPECT_EQ(target()->width(), 128u) << "the surface's size";
+    frames(5);
+    EXPECT_EQ(target()->swapchain().handle(), followed);
+    EXPECT_TRUE(target()->lastPresentSucceeded());
+}
+
+// Each swapchain image has its own render-complete semaphore: a frame slot
+// comes round again before the present of its last image is known to have
+// waited, so a semaphore per slot could be signalled twice.
+TEST_F(RendererSwapchainTest, EachImageIsPresentedAfterItsOwnSemaphore) {
+    aurel_test::TriangleAlgorithm* algorithm = installOnTheWindow();
+    ASSERT_NE(target(), nullptr);
+    std::map<uint32_t, uint64_t> semaphoreOfImage;
+    std::set<uint64_t> semaphores;
+    for (int frame = 0; frame < 12; ++frame) {
+        frames(1);
+        const auto& handle = algorithm->lastRenderComplete;
+        const uint64_t signalled = uint64_t(handle.index()) << 32 | handle.generation();
+        const auto [entry, first] = semaphoreOfImage.try_emplace(target()->currentImageIndex(), signalled);
+        EXPECT_EQ(entry->second, signalled) << "image " << entry->first << ", frame " << frame;
+        semaphores.insert(signalled);
+    }
+    // The X server may hand back the same image every frame: the two frame
+    // slots then still share its one semaphore.
+    EXPECT_EQ(semaphores.size(), semaphoreOfImage.size()) << "one per image";
 }
 
 } // namespace

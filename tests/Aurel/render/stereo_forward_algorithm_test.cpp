@@ -1,6 +1,7 @@
 #include "Aurel/aspect_engine.h"
 #include "Aurel/camera_lens.h"
 #include "Aurel/entity.h"
+#include "Aurel/gui/buffer.h"
 #include "Aurel/gui/light.h"
 #include "Aurel/gui/material.h"
 #include "Aurel/gui/mesh.h"
@@ -91,9 +92,16 @@ protected:
         material = root->addChild(std::make_unique<Aurel::Material>());
         material->shaderProgram = program;
         engine->setRootEntity(std::move(rootEntity));
+        installAlgorithm(Aurel::RenderAlgorithm::SamplesCount::Samples1, false);
+        engine->running = true;
+    }
 
+    // A new algorithm over the two targets, drawing with `samples` per pixel.
+    void installAlgorithm(Aurel::RenderAlgorithm::SamplesCount samples, bool sampleShading) {
         auto owned = std::make_unique<StereoForwardAlgorithm>();
         algorithm = owned.get();
+        algorithm->samples = samples;
+        algorithm->sampleShading = sampleShading;
         algorithm->camera = camera;
         algorithm->clearColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
         auto extent = std::make_shared<FixedExtent>();
@@ -103,7 +111,6 @@ protected:
         algorithm->sceneRenderTargetIndex = 0;
         algorithm->presentRenderTargetIndex = 1;
         aspect->setRenderAlgorithm(std::move(owned));
-        engine->running = true;
     }
 
     void TearDown() override {
@@ -456,6 +463,57 @@ TEST_F(StereoForwardAlgorithmTest, ATextureReplacedWhileDrawnReachesTheNextFrame
         gpu_test::kBlue);
 }
 
+// A uniform buffer whose GPU buffer is replaced (every new content of a
+// host-visible one, a size change of a device-local one) reaches the draws
+// through bind groups built for the new buffer, never the destroyed one (the
+// validation layer reports any use of it).
+TEST_F(StereoForwardAlgorithmTest, ABufferReplacedWhileBoundReachesTheNextFrames) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto* colorProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    colorProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    colorProgram->fragmentShaderCode = testShader("material_color.frag");
+    const auto bytesOf = [](const glm::vec4& color, std::size_t size) {
+        std::vector<std::byte> bytes(size);
+        std::memcpy(bytes.data(), &color, sizeof(color));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        TarnGpu::MemoryUsage memory;
+        TarnGpu::BufferUsageFlags usage;
+        std::size_t newSize;
+    };
+    const Case cases[] = {
+        {"host-visible", TarnGpu::MemoryUsage::CpuToGpu,
+         TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit, 16},
+        {"grown", TarnGpu::MemoryUsage::GpuOnly,
+         TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit, 64},
+    };
+    Aurel::Mesh* quad = makeQuad(4.0f, {1, 1, 1, 1}, "quad");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* buffer = root->addChild(std::make_unique<Aurel::Buffer>());
+        buffer->memoryUsage = c.memory;
+        buffer->usage = c.usage;
+        buffer->data = bytesOf({1, 0, 0, 1}, 16);
+        auto* colored = root->addChild(std::make_unique<Aurel::Material>());
+        colored->shaderProgram = colorProgram;
+        colored->setUniformBuffer(2, 0, buffer);
+        Aurel::MeshRenderer* renderer = addObject(quad, glm::vec3(0.0f), colored);
+        frames(3);
+        EXPECT_EQ(gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                    kWidth / 2, kHeight / 2),
+                  gpu_test::kRed);
+        buffer->data = bytesOf({0, 0, 1, 1}, c.newSize);
+        // Past the frames in flight: the old buffer is destroyed by now.
+        frames(4);
+        EXPECT_EQ(gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                    kWidth / 2, kHeight / 2),
+                  gpu_test::kBlue);
+        root->takeChildEntity(renderer->entity.get()).reset();
+    }
+}
+
 TEST_F(StereoForwardAlgorithmTest, OverlaysAreCreatedAndCalledAroundTheComposition) {
     frames(1);
     CountingOverlay overlay;
@@ -475,7 +533,7 @@ TEST_F(StereoForwardAlgorithmTest, AlphaPhaseBlendsBackToFrontFromEitherSide) {
     states->depthStencil =
         TarnGpu::DepthStencilOptions{.depthTestEnabled = true,
                                      .depthWritesEnabled = false,
-                                     .depthCompareOperation = TarnGpu::CompareOperation::Less};
+                                     .depthCompareOperation = RenderPhase::kNearerDepthPasses};
     states->colorTargets = std::vector<TarnGpu::RenderTargetOptions>{
         {.format = TarnGpu::Format::UNDEFINED,
          .blending = {
@@ -524,7 +582,7 @@ TEST_F(StereoForwardAlgorithmTest, LayerFiltersSelectTheirEntities) {
     }
 }
 
-TEST_F(StereoForwardAlgorithmTest, FrustumCullingDropsWhatTheLeftEyeCannotSee) {
+TEST_F(StereoForwardAlgorithmTest, FrustumCullingDropsWhatNeitherEyeCanSee) {
     algorithm->outputMode = StereoOutputMode::Layered;
     Aurel::Mesh* quad = makeQuad(0.5f, {1, 1, 1, 1}, "quad");
     addObject(quad, glm::vec3(0.0f));
@@ -536,6 +594,32 @@ TEST_F(StereoForwardAlgorithmTest, FrustumCullingDropsWhatTheLeftEyeCannotSee) {
     algorithm->renderPhases = std::vector<RenderPhase>{phase};
     frames(2);
     EXPECT_EQ(algorithm->drawCount(), 1u);
+}
+
+// Beyond the convergence plane the right eye sees things further left than
+// the left eye: at the right edge of its image lies what the left eye does
+// not see at all. Culling keeps it.
+TEST_F(StereoForwardAlgorithmTest, FrustumCullingKeepsWhatOnlyTheRightEyeSees) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    RenderPhase phase = RenderPhase::defaultPhase();
+    phase.frustumCulling = true;
+    algorithm->renderPhases = std::vector<RenderPhase>{phase};
+    camera->convergencePlaneDistance = 1.0f;
+    camera->updateViewMatrices();
+    constexpr float kSize = 0.2f;
+    // 10 in front of the camera, moved right until the right eye sees it
+    // near its right edge.
+    glm::vec3 at(0.0f, 0.0f, -5.0f);
+    while (predictedPixel(at, 1).x < float(kWidth) - 6.0f)
+        at.x += 0.005f;
+    ASSERT_GT(predictedPixel(at, 0).x, float(kWidth) + 4.0f) << "outside the left eye's view";
+    addObject(makeQuad(kSize, {1, 1, 1, 1}, "quad"), at);
+    frames(2);
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    const glm::vec2 pixel = predictedPixel(at, 1);
+    EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 1, uint32_t(pixel.x), uint32_t(pixel.y)),
+              gpu_test::kWhite);
 }
 
 TEST_F(StereoForwardAlgorithmTest, RemovedMeshRendererFreesItsSlotAndItsPipelineAges) {
@@ -573,6 +657,59 @@ TEST_F(StereoForwardAlgorithmTest, RemovedMeshRendererFreesItsSlotAndItsPipeline
     Aurel::MeshRenderer* added = addObject(makeQuad(0.1f, {1, 1, 1, 1}, "added"), glm::vec3(0.0f));
     frames(1);
     EXPECT_EQ(algorithm->entitySlotOf(added), removedSlot);
+}
+
+// The camera and lights bind groups of a program's pipeline layout go with
+// the program.
+TEST_F(StereoForwardAlgorithmTest, TheBindGroupsOfAGoneProgramsLayoutGoWithIt) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    addObject(makeQuad(0.5f, {1, 0, 0, 1}, "kept"), glm::vec3(-1.0f, 0.0f, 0.0f));
+    frames(2);
+    ASSERT_EQ(algorithm->layoutBindGroupCount(), 1u);
+    auto* otherProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    otherProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    otherProgram->fragmentShaderCode = testShader("eye_color.frag");
+    auto* otherMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    otherMaterial->shaderProgram = otherProgram;
+    Aurel::MeshRenderer* other =
+        addObject(makeQuad(0.5f, {1, 1, 1, 1}, "other"), glm::vec3(1.0f, 0.0f, 0.0f), otherMaterial);
+    frames(2);
+    ASSERT_EQ(algorithm->layoutBindGroupCount(), 2u);
+
+    root->takeChildEntity(other->entity.get()).reset();
+    root->takeChild(otherMaterial).reset();
+    root->takeChild(otherProgram).reset();
+    frames(2);
+    EXPECT_EQ(algorithm->layoutBindGroupCount(), 1u);
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+}
+
+// A frame uploads what changed: an unchanged scene only the camera, a moved
+// entity its own matrix besides; what the buffers hold stays right (pixels).
+TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::Mesh* quad = makeQuad(0.5f, {1, 0, 0, 1}, "quad");
+    std::vector<Aurel::MeshRenderer*> renderers;
+    for (int i = 0; i < 3; ++i)
+        renderers.push_back(addObject(quad, glm::vec3(-1.0f + float(i), 0.0f, 0.0f)));
+    root->addChildEntity(std::make_unique<Aurel::Entity>())->addComponent(std::make_unique<Aurel::Light>());
+    frames(3);
+    constexpr uint64_t kCamera = 896;
+    EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+
+    auto* moved = renderers[1]->entity.get()->component<Aurel::SrtTransform>();
+    moved->translation = glm::vec3(0.0f, 1.0f, 0.0f);
+    frames(1);
+    EXPECT_EQ(algorithm->uploadedBytes(), kCamera + algorithm->entityStride()) << "one matrix besides";
+    frames(1);
+    EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    const glm::vec2 at = predictedPixel(glm::vec3(0.0f, 1.0f, 0.0f), 0);
+    EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(at.x), uint32_t(at.y)), gpu_test::kRed);
+    const glm::vec2 left = predictedPixel(glm::vec3(0.0f), 0);
+    EXPECT_NE(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(left.x), uint32_t(left.y)),
+              gpu_test::kRed)
+        << "not where it was";
 }
 
 TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlignment) {
@@ -629,6 +766,64 @@ TEST_F(StereoForwardAlgorithmTest, EmptySceneClearsBothLayers) {
     for (uint32_t layer = 0; layer < 2; ++layer)
         EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, layer, kWidth / 3, kHeight / 3),
                   gpu_test::kGreen);
+}
+
+// Vulkan keeps clip depth 0..1: a surface just beyond the near plane is
+// drawn in both eyes, one just before it is clipped away, whatever the depth
+// test lets through.
+TEST_F(StereoForwardAlgorithmTest, DrawsFromTheNearPlaneOnAndNothingBeforeIt) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::Mesh* quad = makeQuad(0.05f, {1, 1, 1, 1}, "quad");
+    struct Case {
+        float distance; // in front of the camera, near plane at 0.5
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.51f, true}, Case{0.49f, false}}) {
+        SCOPED_TRACE(c.distance);
+        const glm::vec3 at = camera->position.get() + c.distance * camera->viewDirection.get();
+        Aurel::MeshRenderer* renderer = addObject(quad, at);
+        frames(2);
+        const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+        const Rgba expected = c.drawn ? gpu_test::kWhite : Rgba{0, 0, 0, 255};
+        for (int eye = 0; eye < 2; ++eye) {
+            const glm::vec2 pixel = predictedPixel(at, eye);
+            ASSERT_TRUE(pixel.x > 0 && pixel.x < kWidth && pixel.y > 0 && pixel.y < kHeight) << "eye " << eye;
+            EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, eye, uint32_t(pixel.x), uint32_t(pixel.y)),
+                      expected)
+                << "eye " << eye;
+        }
+        root->takeChildEntity(renderer->entity.get()).reset();
+    }
+}
+
+// Multisampled passes shade once per pixel unless asked to shade every
+// sample: the shader tells the two apart by where it runs inside the pixel.
+TEST_F(StereoForwardAlgorithmTest, SamplesAreShadedOneByOneOnlyWhenAskedTo) {
+    auto* positionProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    positionProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    positionProgram->fragmentShaderCode = testShader("sample_position.frag");
+    auto* positionMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    positionMaterial->shaderProgram = positionProgram;
+    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), positionMaterial);
+    if (!(adapter.properties().limits.framebufferColorSampleCounts & 4u) ||
+        !adapter.features().sampleRateShading)
+        GTEST_SKIP() << "the device cannot shade 4 samples one by one";
+    struct Case {
+        bool sampleShading;
+        int red;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 128}}) {
+        SCOPED_TRACE(c.sampleShading);
+        device.waitUntilIdle();
+        installAlgorithm(Aurel::RenderAlgorithm::SamplesCount::Samples4, c.sampleShading);
+        algorithm->outputMode = StereoOutputMode::Layered;
+        frames(2);
+        const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+        for (uint32_t layer = 0; layer < 2; ++layer) {
+            const Rgba middle = gpu_test::pixelAt(image, kWidth, kHeight, layer, kWidth / 2, kHeight / 2);
+            EXPECT_NEAR(middle.r, c.red, 2) << "layer " << layer;
+        }
+    }
 }
 
 } // namespace

@@ -29,6 +29,8 @@ public:
     int attachedCount = 0;
     int detachedCount = 0;
     int updates = 0;
+    // What the last submission signalled.
+    TarnGpu::Handle<TarnGpu::GpuSemaphore_t> lastRenderComplete;
     int skippedDraws = 0; // mesh renderers whose pipeline could not be made
     std::vector<Aurel::MeshRenderer*> meshRenderers;
 
@@ -123,14 +125,14 @@ public:
         }
         // The slot's fence was waited on: its previous commands are done.
         m_commands[slot] = recorder.finish();
-        const GpuSemaphore& done = frameSemaphore(slot, 0);
+        lastRenderComplete = renderCompleteSemaphore(slot);
         m_submit.commandBuffers = {m_commands[slot].handle()};
         m_submit.waitSemaphores = waitSemaphores;
-        m_submit.signalSemaphores = {done.handle()};
+        m_submit.signalSemaphores = {lastRenderComplete};
         m_submit.signalFence = fence;
         r.graphicsQueue().submit(m_submit);
         m_lastSlot = slot;
-        return done.handle();
+        return lastRenderComplete;
     }
 
     void afterRender(uint32_t) override {}

@@ -1,6 +1,7 @@
 #include "Aurel/aspect_engine.h"
 #include "Aurel/bounding_volume.h"
 #include "Aurel/camera_lens.h"
+#include "Aurel/clip_depth.h"
 #include "Aurel/entity.h"
 #include "Aurel/spatial_aspect.h"
 #include "Aurel/srt_transform.h"
@@ -125,7 +126,7 @@ TEST_F(PickingLayerTest, AMissParksTheCursorOnTheFarPlaneUnderTheMouse) {
     const glm::vec3 ndc = centreNdc(cursor->translation.get());
     EXPECT_NEAR(ndc.x, mouse.x / window.x * 2 - 1, 1e-3f);
     EXPECT_NEAR(ndc.y, (window.y - mouse.y) / window.y * 2 - 1, 1e-3f);
-    EXPECT_NEAR(ndc.z, 1.0f, 1e-3f);
+    EXPECT_NEAR(ndc.z, Aurel::kFarClipDepth, 1e-3f);
 }
 
 // On the window's border, and outside it, nothing is cast; the far point is

@@ -153,6 +153,7 @@ XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& p
     const QPoint at = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
     XdndSource source(app.window.winId(), at, path);
     waitUntil([&] { return source.outcome() != XdndSource::Outcome::Running; }, 30000);
+    // What the drop opened is in the next frames.
     waitForFrames(app);
     return source.outcome();
 }

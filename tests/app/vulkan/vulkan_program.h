@@ -74,4 +74,9 @@ void showEyeColours(all::AurelGuiApplication& app, const QString& folder);
 // Moves the real mouse pointer to `point` of the 3D view.
 void moveMouseTo(all::AurelGuiApplication& app, QPoint point);
 
+// Drags `path` from another client onto the middle of the 3D view and drops
+// it there, while this program's event loop runs; returns once the frames
+// after the drop were rendered.
+testing_support::XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path);
+
 } // namespace vulkan_testing

@@ -26,6 +26,7 @@ void BufferStorage::add(Buffer* buffer) {
     }
     slot = std::make_unique<BufferResource>();
     create(*buffer, *slot);
+    ++m_generation;
     updateGeneratorList(buffer, slot.get());
 }
 

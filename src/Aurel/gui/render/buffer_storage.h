@@ -42,8 +42,8 @@ public:
 
     // Host-visible buffers with a data generator, each once.
     const std::vector<Buffer*>& buffersWithGenerators() const noexcept { return m_withGenerators; }
-    // Bumped whenever a GPU buffer is replaced or removed: meshes look their
-    // buffers up again when it moved.
+    // Bumped whenever a GPU buffer is made, replaced or removed: meshes and
+    // material bind groups look their buffers up again when it moved.
     uint64_t generation() const noexcept { return m_generation; }
 
 private:

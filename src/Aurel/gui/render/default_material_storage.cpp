@@ -69,6 +69,9 @@ void DefaultMaterialStorage::releaseBindGroups(MaterialResource& resource) {
             deleter.deleteLater(std::move(group));
         groups.clear();
     }
+    resource.boundBuffers.clear();
+    resource.boundTextures.clear();
+    resource.incomplete = false;
 }
 
 const Render::ShaderProgramResource* DefaultMaterialStorage::resolveProgram(const Material& material) const {

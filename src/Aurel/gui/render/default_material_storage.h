@@ -7,8 +7,10 @@
 #include <vector>
 
 namespace Aurel {
+class Buffer;
 class Material;
-}
+class Texture;
+} // namespace Aurel
 
 namespace Aurel::Render {
 struct ShaderProgramResource;
@@ -18,10 +20,31 @@ namespace Aurel {
 
 // The GPU side of a material: the resource of the program it draws with (the
 // algorithm's null program when the material names none) and its bind groups
-// per frame slot, which the render algorithm builds.
+// per frame slot, which the render algorithm builds, with what they bind.
 struct MaterialResource {
+    struct BoundBuffer {
+        const Buffer* buffer = nullptr;
+        TarnGpu::Handle<TarnGpu::Buffer_t> handle;
+    };
+    struct BoundTexture {
+        const Texture* texture = nullptr;
+        TarnGpu::Handle<TarnGpu::TextureView_t> view;
+        TarnGpu::Handle<TarnGpu::Sampler_t> sampler;
+    };
+
     const Render::ShaderProgramResource* shaderProgram = nullptr;
     std::array<std::vector<TarnGpu::BindGroup>, 2> bindGroups;
+    // The GPU objects the bind groups name: when one is replaced, they are
+    // built again.
+    std::vector<BoundBuffer> boundBuffers;
+    std::vector<BoundTexture> boundTextures;
+    // A binding was left out because its buffer or texture had no GPU side
+    // yet: tried again when one appears.
+    bool incomplete = false;
+    // The buffer and texture storages' generations the bind groups were
+    // checked against.
+    uint64_t bufferGeneration = 0;
+    uint64_t textureGeneration = 0;
 };
 
 // The materials of the scene. An update re-resolves the program and gives up

@@ -41,6 +41,22 @@ public:
         Payload payload{};
         // What is uploaded into the block's buffer: slot i at i × stride.
         std::vector<std::byte> bytes;
+        // Its place in the list.
+        std::size_t position = 0;
+        // The slots written since the bytes last reached the buffer, first to
+        // last; first > last when none was.
+        uint32_t dirtyFirst = UINT32_MAX;
+        uint32_t dirtyLast = 0;
+
+        bool isDirty() const noexcept { return dirtyFirst <= dirtyLast; }
+        void markDirty(uint32_t first, uint32_t last) noexcept {
+            dirtyFirst = std::min(dirtyFirst, first);
+            dirtyLast = std::max(dirtyLast, last);
+        }
+        void markClean() noexcept {
+            dirtyFirst = UINT32_MAX;
+            dirtyLast = 0;
+        }
     };
 
     // Null block: no slot.
@@ -69,38 +85,66 @@ public:
     // The first free slot of the first block that has one; a new block (with
     // a default payload) when every block is full.
     Slot allocate() {
-        for (const auto& block : m_blocks) {
-            if (block->used.count() < m_slotsPerBlock)
-                return take(*block);
+        // Blocks before m_firstOpen are full: filling a large scene does not
+        // look at every full block again for each entity.
+        for (; m_firstOpen < m_blocks.size(); ++m_firstOpen) {
+            if (m_blocks[m_firstOpen]->used.count() < m_slotsPerBlock)
+                return take(*m_blocks[m_firstOpen]);
         }
         auto block = std::make_unique<Block>();
         block->bytes.resize(m_blockSize);
+        block->position = m_blocks.size();
         m_blocks.push_back(std::move(block));
         return take(*m_blocks.back());
     }
 
     // Gives the slot back; a null slot is ignored.
     void free(const Slot& slot) noexcept {
-        if (slot)
+        if (slot) {
             slot.block->used.reset(slot.index);
+            m_firstOpen = std::min(m_firstOpen, slot.block->position);
+        }
     }
 
+    // Writes the matrix of a slot; the slot becomes part of its block's dirty
+    // range only when the bytes change.
     void write(const Slot& slot, const glm::mat4& matrix) noexcept {
-        if (slot)
-            std::memcpy(slot.block->bytes.data() + offset(slot), &matrix, sizeof(matrix));
+        if (!slot)
+            return;
+        std::byte* at = slot.block->bytes.data() + offset(slot);
+        if (std::memcmp(at, &matrix, sizeof(matrix)) == 0)
+            return;
+        std::memcpy(at, &matrix, sizeof(matrix));
+        slot.block->markDirty(slot.index, slot.index);
+    }
+
+    // The byte range of a block's dirty slots: offset and size.
+    std::pair<uint64_t, uint64_t> dirtyBytes(const Block& block) const noexcept {
+        if (!block.isDirty())
+            return {0, 0};
+        const uint64_t first = uint64_t(block.dirtyFirst) * m_stride;
+        const uint64_t end = std::min<uint64_t>(uint64_t(block.dirtyLast + 1) * m_stride, block.bytes.size());
+        return {first, end - first};
     }
 
     // Releases blocks without a used slot, as long as more than one block is
     // left; `release` receives each released block's payload.
     template <typename Release>
     void releaseEmptyBlocks(Release&& release) {
+        bool released = false;
         for (std::size_t i = 0; i < m_blocks.size() && m_blocks.size() > 1;) {
             if (m_blocks[i]->used.none()) {
                 release(std::move(m_blocks[i]->payload));
                 m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i));
+                released = true;
             } else {
                 ++i;
             }
+        }
+        if (released) {
+            for (std::size_t i = 0; i < m_blocks.size(); ++i)
+                m_blocks[i]->position = i;
+            m_firstOpen = 0;
         }
     }
 
@@ -110,6 +154,7 @@ public:
         for (auto& block : m_blocks)
             release(std::move(block->payload));
         m_blocks.clear();
+        m_firstOpen = 0;
     }
 
     std::size_t blockCount() const noexcept { return m_blocks.size(); }
@@ -117,9 +162,9 @@ public:
     const Block& block(std::size_t index) const noexcept { return *m_blocks[index]; }
     // The position of `block` in the list (blockCount() when it is not there).
     std::size_t indexOf(const Block* block) const noexcept {
-        const auto found = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                        [block](const auto& b) { return b.get() == block; });
-        return std::size_t(found - m_blocks.begin());
+        const bool listed =
+            block && block->position < m_blocks.size() && m_blocks[block->position].get() == block;
+        return listed ? block->position : m_blocks.size();
     }
 
 private:
@@ -135,6 +180,7 @@ private:
     uint32_t m_slotsPerBlock;
     uint32_t m_blockSize;
     std::vector<std::unique_ptr<Block>> m_blocks;
+    std::size_t m_firstOpen = 0;
 };
 
 } // namespace Aurel::Render

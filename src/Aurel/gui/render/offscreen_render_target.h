@@ -29,7 +29,6 @@ public:
     void release() override;
     void create(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers) override;
     TarnGpu::Format colorFormat() const override { return TarnGpu::Format::R8G8B8A8_UNORM; }
-    TarnGpu::Format depthFormat() const override { return TarnGpu::Format::D24_UNORM_S8_UINT; }
     uint32_t imageCount() const override { return 1; }
     // There is one image: the index is ignored.
     TarnGpu::Handle<TarnGpu::TextureView_t> textureView(uint32_t) const override { return m_view.handle(); }

@@ -131,7 +131,7 @@ void addRenderStates(KeyHasher& hasher, const RenderStateSet* states) {
     if (const auto& m = set.multisample) {
         hasher.add(m->samples);
         hasher.addArray(std::span<const uint32_t>(m->sampleMasks));
-        hasher.add(m->alphaToCoverageEnabled);
+        hasher.add(m->alphaToCoverageEnabled, m->sampleShadingEnabled);
     }
     hasher.add(set.colorTargets.has_value());
     if (const auto& targets = set.colorTargets) {

@@ -5,6 +5,7 @@
 #include "Aurel/gui/render/builtin_shaders.h"
 #include "Aurel/gui/render/render_aspect.h"
 #include "Aurel/gui/render/renderer.h"
+#include "Aurel/gui/render/swapchain_render_target.h"
 #include "Aurel/gui/shader_program.h"
 #include "Aurel/gui/spirv_source_shader_program.h"
 #include "TarnFoundation/logging.h"
@@ -126,9 +127,19 @@ void RenderAlgorithm::negotiateSamples() {
     }
 }
 
+TarnGpu::Handle<TarnGpu::GpuSemaphore_t> RenderAlgorithm::renderCompleteSemaphore(uint32_t frameSlot) const {
+    if (m_renderer && m_renderer->acquiredSwapchains().size() == 1) {
+        const SwapchainRenderTarget* target = m_renderer->acquiredSwapchains().front();
+        if (const auto semaphore = target->renderComplete(target->currentImageIndex()); semaphore.isValid())
+            return semaphore;
+    }
+    return frameSemaphore(frameSlot, 0).handle();
+}
+
 void RenderAlgorithm::releaseUnusedPipelineLayouts() {
     for (auto it = m_layoutCache.begin(); it != m_layoutCache.end();) {
         if (it->second.program.expired()) {
+            onPipelineLayoutReleased(it->second.layout.handle());
             if (m_renderer)
                 m_renderer->resourceDeleter().deleteLater(std::move(it->second.layout));
             it = m_layoutCache.erase(it);
@@ -183,10 +194,14 @@ Render::Pipeline RenderAlgorithm::createPipeline(const TarnGpu::VertexOptions* v
     options.primitive = renderStates && renderStates->primitive
                             ? *renderStates->primitive
                             : TarnGpu::PrimitiveOptions{.cullMode = TarnGpu::CullModeFlagBits::None};
-    if (renderStates && renderStates->multisample)
+    if (renderStates && renderStates->multisample) {
         options.multisample = *renderStates->multisample;
-    else
+    } else {
         options.multisample.samples = TarnGpu::SampleCountFlagBits(uint32_t(samples.get()));
+        options.multisample.sampleShadingEnabled = sampleShading.get();
+    }
+    if (!m_renderer->adapter().features().sampleRateShading)
+        options.multisample.sampleShadingEnabled = false;
     if (renderStates && renderStates->depthStencil)
         options.depthStencil = *renderStates->depthStencil;
     if (renderStates && renderStates->colorTargets)

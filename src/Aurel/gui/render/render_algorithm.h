@@ -57,6 +57,9 @@ public:
     virtual void onMeshRendererChanged(MeshRenderer* meshRenderer) { (void)meshRenderer; }
     // `meshRenderer` may already be destroyed: use it as a key only.
     virtual void onMeshRendererRemoved(MeshRenderer* meshRenderer) { (void)meshRenderer; }
+    // A cached pipeline layout is about to go (its program's resource went):
+    // whatever the algorithm built for it goes too.
+    virtual void onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) { (void)layout; }
     virtual bool canRender(uint32_t frameSlot) const = 0;
     virtual void update(uint32_t frameSlot) = 0;
     // Records and submits the frame of `frameSlot`: the submission waits on
@@ -87,6 +90,10 @@ public:
     const TarnGpu::GpuSemaphore& frameSemaphore(uint32_t frameSlot, uint32_t index) const {
         return m_semaphores[frameSlot % kFrameSlots][index % 2];
     }
+    // What this frame's submission signals for its presentation: the
+    // acquired image's own semaphore when one swapchain is presented,
+    // otherwise semaphore 0 of the slot.
+    TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderCompleteSemaphore(uint32_t frameSlot) const;
     // Bit i: a semaphore of slot i was signalled and not waited on yet.
     uint8_t semaphoresUsed() const noexcept { return m_semaphoresUsed; }
     void setSemaphoresUsed(uint8_t bits) noexcept { m_semaphoresUsed = bits; }
@@ -98,6 +105,11 @@ public:
     // The MSAA sample count: a count the device cannot render colour with is
     // refused once the algorithm is installed.
     TarnBindings::Property<SamplesCount> samples{SamplesCount::Samples1};
+    // Shade every sample rather than every pixel when multisampling. Off by
+    // default: it multiplies the fragment work by the sample count (the main
+    // cost on software drivers) for little gain inside triangles. Needs the
+    // device's sample-rate shading; without it the option does nothing.
+    TarnBindings::Property<bool> sampleShading{false};
     TarnBindings::Property<std::vector<RenderTargetRef>> renderTargets;
 
 protected:

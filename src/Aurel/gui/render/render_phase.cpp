@@ -12,7 +12,7 @@ RenderPhase RenderPhase::defaultPhase() {
     states->depthStencil = TarnGpu::DepthStencilOptions{
         .depthTestEnabled = true,
         .depthWritesEnabled = true,
-        .depthCompareOperation = TarnGpu::CompareOperation::Less,
+        .depthCompareOperation = kNearerDepthPasses,
     };
     return RenderPhase{.renderStates = std::move(states)};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Aurel/clip_depth.h"
 #include "Aurel/gui/render_state_set.h"
 
 #include <bitset>
@@ -35,11 +36,16 @@ struct RenderPhase {
     // Shared between copies of the phase list; the algorithm copies it before
     // filling in the target's formats.
     std::shared_ptr<RenderStateSet> renderStates;
-    // Skip mesh renderers whose bounding sphere lies outside the left eye's
-    // frustum (view 0; the right eye's is nearly the same).
+    // Skip mesh renderers whose bounding sphere lies outside the frusta of
+    // both eyes.
     bool frustumCulling = false;
 
-    // Every entity, opaque, with depth test and writes on (compare less).
+    // The depth test that lets nearer surfaces through, for the engine's
+    // depth convention.
+    static constexpr TarnGpu::CompareOperation kNearerDepthPasses =
+        kNearClipDepth > kFarClipDepth ? TarnGpu::CompareOperation::Greater : TarnGpu::CompareOperation::Less;
+
+    // Every entity, opaque, with depth test and writes on (nearer passes).
     static RenderPhase defaultPhase();
 
     friend bool operator==(const RenderPhase&, const RenderPhase&) = default;

@@ -28,8 +28,6 @@ public:
     // Builds the images for a size.
     virtual void create(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers) = 0;
     virtual TarnGpu::Format colorFormat() const = 0;
-    // The format of a depth buffer that goes with the colour images.
-    virtual TarnGpu::Format depthFormat() const = 0;
     virtual uint32_t imageCount() const = 0;
     virtual TarnGpu::Handle<TarnGpu::TextureView_t> textureView(uint32_t index) const = 0;
     virtual TarnGpu::Handle<TarnGpu::Texture_t> texture(uint32_t index) const = 0;

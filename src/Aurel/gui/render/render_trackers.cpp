@@ -84,9 +84,6 @@ void RenderTrackers::EntityTracker::registerComponents(Entity* entity) {
         entity, entity->childAdded.connect([this](TarnFoundation::Object*, TarnFoundation::Object* child) {
             trackOwnedResource(child);
         }));
-    // A subtree leaving the scene takes its mesh renderers and lights along.
-    recordConnection(entity,
-                     entity->childEntityRemoved.connect([this](Entity* child) { untrackComponents(child); }));
     scan(entity);
     for (const auto& child : entity->children())
         trackOwnedResource(child.get());
@@ -110,15 +107,10 @@ void RenderTrackers::EntityTracker::trackOwnedResource(TarnFoundation::Object* o
         m_trackers.buffers.track(buffer);
 }
 
-void RenderTrackers::EntityTracker::untrackComponents(Entity* subtree) {
-    for (const auto& component : subtree->components()) {
-        if (auto* meshRenderer = dynamic_cast<MeshRenderer*>(component.get()))
-            m_trackers.meshRenderers.untrack(meshRenderer);
-        else if (auto* light = dynamic_cast<Light*>(component.get()))
-            m_trackers.lights.untrack(light);
-    }
-    for (const auto& child : subtree->childEntities())
-        untrackComponents(child.get());
+// A subtree leaving the scene takes its mesh renderers and lights along.
+void RenderTrackers::EntityTracker::unregisterComponents(Entity* entity) {
+    unregisterComponentsFromTracking<MeshRenderer>(entity, m_trackers.meshRenderers);
+    unregisterComponentsFromTracking<Light>(entity, m_trackers.lights);
 }
 
 } // namespace Aurel::Render

@@ -128,7 +128,7 @@ public:
     private:
         void scan(Entity* entity);
         void trackOwnedResource(TarnFoundation::Object* object);
-        void untrackComponents(Entity* subtree);
+        void unregisterComponents(Entity* entity) override;
 
         RenderTrackers& m_trackers;
     };

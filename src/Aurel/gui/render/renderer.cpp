@@ -2,6 +2,7 @@
 
 #include "Aurel/aspect_engine.h"
 #include "Aurel/gui/mesh_renderer.h"
+#include "Aurel/gui/render/depth_format.h"
 #include "Aurel/gui/render/offscreen_render_area_manager.h"
 #include "Aurel/gui/render/offscreen_render_target.h"
 #include "Aurel/gui/render/render_algorithm.h"
@@ -41,6 +42,9 @@ Renderer::Renderer(RenderAspect* aspect, const RenderDeviceDescription& descript
             m_secondaryGraphicsQueue = queue;
     }
     m_presentQueue = m_graphicsQueue;
+    m_depthFormat = Render::chooseDepthFormat(description.adapter);
+    if (m_depthFormat == TarnGpu::Format::UNDEFINED)
+        m_logger->warn("The device offers none of the depth formats the renderer can use");
 }
 
 Renderer::~Renderer() {
@@ -230,6 +234,10 @@ bool Renderer::prepareFrame() {
     m_acquired.clear();
     const std::vector<RenderTargetRef>* entries = m_algorithm ? &m_algorithm->renderTargets.get() : nullptr;
     bool ok = entries && !entries->empty();
+    uint32_t surfaceTargets = 0;
+    // Images are acquired only for a frame that will draw and present them:
+    // an acquired image that is never presented stays the application's.
+    const bool willRender = engineRunning() && m_algorithm && m_algorithm->canRender(m_currentFrameSlot);
     for (uint32_t index = 0; ok && index < entries->size(); ++index) {
         const RenderTargetRef& entry = (*entries)[index];
         const WindowExtentWatcher* watcher = entry.extentWatcher.get();
@@ -246,30 +254,45 @@ bool Renderer::prepareFrame() {
         SwapchainRenderTarget* target = m_swapchainManager->find(entry.surface);
         if (!target)
             continue;
+        ++surfaceTargets;
+        target->setImageAcquired(false);
         if (!target->lastPresentSucceeded()) {
-            m_logger->warn("Skipping Unsuccessfully Presented SwapChain {:p}",
-                           static_cast<const void*>(target));
-            continue;
+            // A present that failed while the window had no size could not
+            // re-create the swapchain: it is re-created once the window has a
+            // size again, and the frame skips it until then.
+            const bool sized = watcher && watcher->width() != 0 && watcher->height() != 0;
+            if (!sized || !m_swapchainManager->recreateSwapchain(*target, watcher->width(), watcher->height(),
+                                                                 watcher->scaleFactor(), entry.layers)) {
+                m_logger->debug("Skipping swapchain {:p} until its window has a size",
+                                static_cast<const void*>(target));
+                continue;
+            }
         }
-        if (watcher && (watcher->width() != target->width() || watcher->height() != target->height()))
+        if (watcher &&
+            (watcher->width() != target->requestedWidth() || watcher->height() != target->requestedHeight()))
             recreateTarget(*target, entry);
+        if (!willRender)
+            continue;
         target->setLastPresentSucceeded(false);
         uint32_t imageIndex = 0;
         const TarnGpu::PresentResult result =
             target->swapchain().getNextImageIndex(imageIndex, target->imageAvailable(m_currentFrameSlot));
         if (result == TarnGpu::PresentResult::OutOfDate) {
             recreateTarget(*target, entry);
-            target->setCurrentImageIndex(imageIndex);
             ok = false;
         } else if (result == TarnGpu::PresentResult::Success) {
             target->setCurrentImageIndex(imageIndex);
+            target->setImageAcquired(true);
             m_acquired.push_back(target);
         } else {
             m_logger->critical("Failed to acquire swapchain image! Aborting.");
             throw std::runtime_error("Failed to acquire swapchain image!");
         }
     }
-    if (!ok)
+    // A frame that acquired an image goes on, so that the image is drawn and
+    // presented (a second swapchain that was out of date sits this one out);
+    // one that has no image of its windows to draw into does not happen.
+    if (m_acquired.empty() && (!ok || (willRender && surfaceTargets > 0)))
         return false;
 
     fence.reset();
@@ -350,6 +373,7 @@ void Renderer::presentSwapChains(const TarnGpu::Handle<TarnGpu::GpuSemaphore_t>&
         const TarnGpu::PresentResult result =
             m_acquired.size() == 1 ? overall : m_presentQueue.lastPerSwapchainPresentResults().at(i);
         target->setLastPresentSucceeded(result == TarnGpu::PresentResult::Success);
+        target->setImageAcquired(false);
         if (result == TarnGpu::PresentResult::Success)
             presented = true;
         if (result == TarnGpu::PresentResult::OutOfDate) {
@@ -484,9 +508,8 @@ void Renderer::recordPendingUploads(TarnGpu::CommandRecorder& recorder) {
 }
 
 void Renderer::addMeshRenderer(MeshRenderer* meshRenderer) {
-    if (std::find(m_meshRenderers.begin(), m_meshRenderers.end(), meshRenderer) != m_meshRenderers.end())
+    if (!m_meshRendererIndex.add(meshRenderer, m_meshRenderers, meshRenderer))
         return;
-    m_meshRenderers.push_back(meshRenderer);
     if (m_algorithm)
         m_algorithm->onMeshRendererAdded(meshRenderer);
 }
@@ -497,10 +520,8 @@ void Renderer::changeMeshRenderer(MeshRenderer* meshRenderer) {
 }
 
 void Renderer::removeMeshRenderer(MeshRenderer* meshRenderer) {
-    const auto it = std::find(m_meshRenderers.begin(), m_meshRenderers.end(), meshRenderer);
-    if (it == m_meshRenderers.end())
+    if (!m_meshRendererIndex.remove(meshRenderer, m_meshRenderers, [](MeshRenderer* kept) { return kept; }))
         return;
-    m_meshRenderers.erase(it);
     if (m_algorithm)
         m_algorithm->onMeshRendererRemoved(meshRenderer);
 }
@@ -516,6 +537,7 @@ void Renderer::releaseSceneResources() {
         if (m_algorithm)
             m_algorithm->onMeshRendererRemoved(meshRenderer);
     m_meshRenderers.clear();
+    m_meshRendererIndex.clear();
     // Layouts made for the programs just released.
     if (m_algorithm)
         m_algorithm->releaseUnusedPipelineLayouts();

@@ -2,6 +2,7 @@
 
 #include "Aurel/gui/render/buffer_storage.h"
 #include "Aurel/gui/render/default_material_storage.h"
+#include "Aurel/gui/render/dense_index.h"
 #include "Aurel/gui/render/light_storage.h"
 #include "Aurel/gui/render/mesh_storage.h"
 #include "Aurel/gui/render/render_target_ref.h"
@@ -71,10 +72,16 @@ public:
     RenderAspect* aspect() const noexcept { return m_aspect; }
     TarnGpu::Device& device() const noexcept { return *m_description.device; }
     const TarnGpu::Adapter& adapter() const noexcept { return m_description.adapter; }
+    // The depth format the algorithms' depth buffers use: the first of the
+    // preferred ones the device can attach, chosen once.
+    TarnGpu::Format depthFormat() const noexcept { return m_depthFormat; }
     TarnGpu::Queue& graphicsQueue() noexcept { return m_graphicsQueue; }
     // A second graphics queue, invalid when the device has none.
     TarnGpu::Queue& secondaryGraphicsQueue() noexcept { return m_secondaryGraphicsQueue; }
     TarnGpu::Queue& presentQueue() noexcept { return m_presentQueue; }
+
+    // The swapchains whose images this frame acquired.
+    const std::vector<SwapchainRenderTarget*>& acquiredSwapchains() const noexcept { return m_acquired; }
 
     // 0 or 1: the frame slot being prepared and rendered.
     uint32_t currentFrameSlot() const noexcept { return m_currentFrameSlot; }
@@ -161,6 +168,7 @@ private:
     TarnGpu::Queue m_graphicsQueue;
     TarnGpu::Queue m_secondaryGraphicsQueue;
     TarnGpu::Queue m_presentQueue;
+    TarnGpu::Format m_depthFormat = TarnGpu::Format::UNDEFINED;
     std::array<TarnGpu::Fence, kFrameSlots> m_fences;
     uint32_t m_currentFrameSlot = 0;
     uint8_t m_needsUpdate = kAllFrameSlots;
@@ -179,6 +187,7 @@ private:
     Render::TextureStorage m_textures;
     Render::LightStorage m_lights;
     std::vector<MeshRenderer*> m_meshRenderers;
+    Render::DenseIndex<MeshRenderer> m_meshRendererIndex;
 
     std::unique_ptr<SwapchainManager> m_swapchainManager;
     std::unique_ptr<OffscreenRenderAreaManager> m_offscreenManager;

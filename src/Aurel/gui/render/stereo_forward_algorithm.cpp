@@ -1,5 +1,6 @@
 #include "Aurel/gui/render/stereo_forward_algorithm.h"
 
+#include "Aurel/clip_depth.h"
 #include "Aurel/entity.h"
 #include "Aurel/gui/buffer.h"
 #include "Aurel/gui/light.h"
@@ -41,6 +42,13 @@ uint32_t currentImageIndex(const RenderTarget& target) {
     return swapchain ? swapchain->currentImageIndex() : 0;
 }
 
+// Whether the frame may draw into `target`: a swapchain's image only when it
+// was acquired for this frame (a swapchain the frame skipped has none).
+bool hasImageThisFrame(const RenderTarget& target) {
+    const auto* swapchain = dynamic_cast<const SwapchainRenderTarget*>(&target);
+    return !swapchain || swapchain->imageAcquired();
+}
+
 // Render::CompositionConstants: the layer, the target's place on the screen, the variant.
 constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
     .offset = 0,
@@ -50,6 +58,22 @@ constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
 // The built-in program of each Render::CompositionPipeline, in its order.
 constexpr std::array<const char*, Render::kCompositionPipelineCount> kCompositionPrograms{
     "stereo-fsq", "anaglyph-fsq", "top-bottom-fsq", "row-interleaved-fsq", "anaglyph-dubois-fsq"};
+
+// Whether every buffer, view and sampler the material's bind groups name is
+// still the GPU side of what it was bound for.
+bool stillBound(const MaterialResource& material, Renderer& renderer) {
+    for (const MaterialResource::BoundBuffer& bound : material.boundBuffers) {
+        const Render::BufferResource* buffer = renderer.buffers().find(bound.buffer);
+        if (!buffer || buffer->buffer.handle() != bound.handle)
+            return false;
+    }
+    for (const MaterialResource::BoundTexture& bound : material.boundTextures) {
+        const Render::TextureResource* texture = renderer.textures().find(bound.texture);
+        if (!texture || texture->view.handle() != bound.view || texture->sampler.handle() != bound.sampler)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -82,19 +106,27 @@ StereoForwardAlgorithm::StereoForwardAlgorithm()
 
 StereoForwardAlgorithm::~StereoForwardAlgorithm() {
     m_phasesConnection.disconnect();
+    m_samplesConnection.disconnect();
+    m_sampleShadingConnection.disconnect();
 }
 
 void StereoForwardAlgorithm::onAttached() {
     m_phasesConnection.disconnect();
     m_phasesConnection = renderPhases.valueChanged.connect([this](const std::vector<RenderPhase>&) {
-        // New phases mean new memberships and new pipeline states.
-        for (Record& record : m_records) {
-            updateMembership(record);
-            record.dirty = true;
-        }
+        // New phases mean new memberships and new pipeline states, worked out
+        // at the start of the next frame: until then the records may still
+        // name mesh renderers that were destroyed and whose removal the
+        // trackers deliver only then.
+        m_membershipStale = true;
         if (renderer())
             renderer()->setNeedsUpdate();
     });
+    m_samplesConnection.disconnect();
+    m_samplesConnection =
+        samples.valueChanged.connect([this](const SamplesCount&) { m_membershipStale = true; });
+    m_sampleShadingConnection.disconnect();
+    m_sampleShadingConnection =
+        sampleShading.valueChanged.connect([this](const bool&) { m_membershipStale = true; });
     const uint64_t alignment = renderer()->adapter().properties().limits.minUniformBufferOffsetAlignment;
     m_entityBlocks = std::make_unique<EntityBlocks>(alignment);
     m_firstUpdate = true;
@@ -102,12 +134,15 @@ void StereoForwardAlgorithm::onAttached() {
 
 void StereoForwardAlgorithm::onDetached() {
     m_phasesConnection.disconnect();
+    m_samplesConnection.disconnect();
+    m_sampleShadingConnection.disconnect();
     if (!renderer())
         return;
     Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
     for (Record& record : m_records)
         releaseRecordResources(record);
     m_records.clear();
+    m_recordIndex.clear();
     if (m_entityBlocks)
         m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     m_entityBlocks.reset();
@@ -168,7 +203,7 @@ void StereoForwardAlgorithm::onRenderTargetChanged(RenderTarget* target) {
     }
     resources.depth = device.createTexture({
         .label = "scene depth",
-        .format = target->depthFormat(),
+        .format = renderer()->depthFormat(),
         .extent = extent,
         .arrayLayers = layers,
         .samples = sampleBits,
@@ -191,17 +226,16 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
 }
 
 StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(const MeshRenderer* meshRenderer) {
-    for (Record& record : m_records)
-        if (record.meshRenderer == meshRenderer)
-            return &record;
-    return nullptr;
+    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
+    return position ? &m_records[*position] : nullptr;
 }
 
 std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
-    for (const Record& record : m_records)
-        if (record.meshRenderer == meshRenderer && record.slot)
-            return {int64_t(m_entityBlocks->indexOf(record.slot.block)), record.slot.index};
-    return {-1, 0};
+    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
+    if (!position || !m_records[*position].slot)
+        return {-1, 0};
+    const Record& record = m_records[*position];
+    return {int64_t(m_entityBlocks->indexOf(record.slot.block)), record.slot.index};
 }
 
 void StereoForwardAlgorithm::updateMembership(Record& record) {
@@ -211,10 +245,9 @@ void StereoForwardAlgorithm::updateMembership(Record& record) {
 }
 
 void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
-    if (!meshRenderer || findRecord(meshRenderer))
+    if (!meshRenderer || !m_recordIndex.add(meshRenderer, m_records, Record{.meshRenderer = meshRenderer}))
         return;
-    Record& record = m_records.emplace_back();
-    record.meshRenderer = meshRenderer;
+    Record& record = m_records.back();
     updateMembership(record);
     record.localSphere = meshRenderer->localBoundingSphere();
     if (m_entityBlocks)
@@ -245,13 +278,21 @@ void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
 }
 
 void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
-    const auto found = std::find_if(m_records.begin(), m_records.end(), [meshRenderer](const Record& r) {
-        return r.meshRenderer == meshRenderer;
-    });
-    if (found == m_records.end())
+    std::optional<Record> removed =
+        m_recordIndex.remove(meshRenderer, m_records, [](const Record& kept) { return kept.meshRenderer; });
+    if (removed)
+        releaseRecordResources(*removed);
+}
+
+void StereoForwardAlgorithm::onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) {
+    const auto found = m_layoutBindGroups.find(layout);
+    if (found == m_layoutBindGroups.end())
         return;
-    releaseRecordResources(*found);
-    m_records.erase(found);
+    if (renderer())
+        for (auto& set : found->second.sets)
+            for (auto& bindGroup : set.bindGroups)
+                renderer()->resourceDeleter().deleteLater(std::move(bindGroup));
+    m_layoutBindGroups.erase(found);
 }
 
 bool StereoForwardAlgorithm::canRender(uint32_t) const {
@@ -272,6 +313,7 @@ void StereoForwardAlgorithm::createUniformBuffers() {
                                           .size = Render::kLightsBufferSize,
                                           .usage = usage,
                                           .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
+    m_lightsBufferFresh = true;
 }
 
 void StereoForwardAlgorithm::releaseUniformBuffers() {
@@ -303,8 +345,14 @@ void StereoForwardAlgorithm::update(uint32_t) {
         releaseUniformBuffers();
         createUniformBuffers();
         m_createdOverlays.clear();
-        for (Record& record : m_records)
+        m_membershipStale = true;
+    }
+    if (m_membershipStale) {
+        m_membershipStale = false;
+        for (Record& record : m_records) {
             updateMembership(record);
+            record.dirty = true;
+        }
     }
     // Overlays added while running are created before their first draw.
     for (AbstractOverlay* overlay : overlays.get()) {
@@ -336,13 +384,16 @@ void StereoForwardAlgorithm::prepareDraws() {
         [&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {
         EntityBlocks::Block& block = m_entityBlocks->block(i);
-        if (!block.payload.isValid())
+        if (!block.payload.isValid()) {
             block.payload =
                 renderer()->device().createBuffer({.label = "entity uniforms",
                                                    .size = m_entityBlocks->blockSize(),
                                                    .usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit |
                                                             TarnGpu::BufferUsageFlagBits::TransferDstBit,
                                                    .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
+            // A new buffer holds nothing yet.
+            block.markDirty(0, m_entityBlocks->slotsPerBlock() - 1);
+        }
     }
     for (Record& record : m_records)
         record.worldMatrix = worldMatrixOf(record.meshRenderer->entity.get());
@@ -399,7 +450,16 @@ void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget
         }
         if (!states.depthStencil)
             states.depthStencil = TarnGpu::DepthStencilOptions{};
-        states.depthStencil->format = sceneTarget.depthFormat();
+        states.depthStencil->format = renderer()->depthFormat();
+        // The pass's sample count and how it shades: part of the key, so a
+        // changed count never finds a pipeline made for the old one.
+        if (!states.multisample) {
+            const TargetResources* resources = targetResources(&sceneTarget);
+            states.multisample =
+                TarnGpu::MultisampleOptions{.samples = TarnGpu::SampleCountFlagBits(
+                                                resources ? resources->samples : uint32_t(samples.get())),
+                                            .sampleShadingEnabled = sampleShading.get()};
+        }
         const uint32_t viewCount = sceneTarget.layers();
         const Render::PipelineKey key = Render::pipelineKey(&vertexFormat, *program, &states, viewCount);
         auto& entry = m_pipelineCache.getOrCreate(
@@ -492,16 +552,33 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
     Renderer& r = *renderer();
     // Materials that left the scene.
     std::erase_if(m_materialUniforms, [&](const auto& entry) { return !r.materials().find(entry.first); });
+    bool missing = false;
     const auto hasBuffer = [&](const Buffer& buffer) {
         const auto* resource = r.buffers().find(&buffer);
-        return resource && resource->buffer.isValid();
+        const bool has = resource && resource->buffer.isValid();
+        missing |= !has;
+        return has;
     };
     const auto hasTexture = [&](const Texture& texture) {
         const auto* resource = r.textures().find(&texture);
-        return resource && resource->view.isValid();
+        const bool has = resource && resource->view.isValid();
+        missing |= !has;
+        return has;
     };
     const Render::MaterialResourceQuery query{hasBuffer, hasTexture};
+    const uint64_t bufferGeneration = r.buffers().generation();
+    const uint64_t textureGeneration = r.textures().generation();
     for (const auto& [material, resource] : r.materials().resources()) {
+        if (!resource->bindGroups[0].empty() && (resource->bufferGeneration != bufferGeneration ||
+                                                 resource->textureGeneration != textureGeneration)) {
+            // Something was made, replaced or removed since: rebuild when
+            // a bound object is not the one bound, or a missing one may
+            // have appeared.
+            if (resource->incomplete || !stillBound(*resource, r))
+                r.materials().releaseBindGroups(*resource);
+        }
+        resource->bufferGeneration = bufferGeneration;
+        resource->textureGeneration = textureGeneration;
         if (!resource->bindGroups[0].empty() || !resource->shaderProgram)
             continue;
         const ShaderProgram* program = material->shaderProgram.get();
@@ -514,6 +591,7 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
             continue;
         std::vector<MaterialUniform>& uniforms = m_materialUniforms[material];
         uniforms.clear();
+        missing = false;
         for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
             Render::planMaterialBindGroups(sets, *material, slot, query, m_materialPlans);
             // Indexed by set number; sets the material does not bind stay invalid.
@@ -530,6 +608,8 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
                     if (binding.buffer) {
                         const auto* buffer = r.buffers().find(binding.buffer);
                         bound.buffer = buffer->buffer.handle();
+                        if (slot == 0)
+                            resource->boundBuffers.push_back({binding.buffer, bound.buffer});
                         bound.offset = binding.offset;
                         bound.size = binding.range;
                         if (slot == 0) {
@@ -545,12 +625,16 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
                         const auto* texture = r.textures().find(binding.texture);
                         bound.textureView = texture->view.handle();
                         bound.sampler = texture->sampler.handle();
+                        if (slot == 0)
+                            resource->boundTextures.push_back(
+                                {binding.texture, bound.textureView, bound.sampler});
                     }
                     options.resources.push_back({.binding = binding.binding, .resource = bound});
                 }
                 bindGroups[plan.set] = r.device().createBindGroup(options);
             }
         }
+        resource->incomplete = missing;
     }
 }
 
@@ -667,24 +751,38 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
     // The previous frame's shaders may still read these buffers: the copies
     // wait for them (the buffers are shared by both frame slots).
     recorder.memoryBarrier(m_barriers.uploadsAfterReads);
+    m_uploadedBytes = 0;
     for (const Record& record : m_records)
         if (record.membership.any())
             m_entityBlocks->write(record.slot, record.worldMatrix);
+    // The entity buffers keep what they were given: only the slots that
+    // changed since are copied, both frame slots reading the one buffer.
     for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {
-        const EntityBlocks::Block& block = m_entityBlocks->block(i);
-        if (block.payload.isValid())
-            recorder.updateBuffer({.dstBuffer = block.payload.handle(),
-                                   .data = block.bytes.data(),
-                                   .byteSize = block.bytes.size()});
+        EntityBlocks::Block& block = m_entityBlocks->block(i);
+        if (!block.payload.isValid() || !block.isDirty())
+            continue;
+        const auto [offset, size] = m_entityBlocks->dirtyBytes(block);
+        recorder.updateBuffer({.dstBuffer = block.payload.handle(),
+                               .dstOffset = offset,
+                               .data = block.bytes.data() + offset,
+                               .byteSize = size});
+        m_uploadedBytes += size;
+        block.markClean();
     }
-    if (m_cameraBuffer.isValid())
+    if (m_cameraBuffer.isValid()) {
         recorder.updateBuffer({.dstBuffer = m_cameraBuffer.handle(),
                                .data = m_cameraBytes.data(),
                                .byteSize = m_cameraBytes.size()});
-    if (m_lightsBuffer.isValid())
+        m_uploadedBytes += m_cameraBytes.size();
+    }
+    if (m_lightsBuffer.isValid() && (m_lightsBufferFresh || m_lightsBytes != m_uploadedLightsBytes)) {
         recorder.updateBuffer({.dstBuffer = m_lightsBuffer.handle(),
                                .data = m_lightsBytes.data(),
                                .byteSize = m_lightsBytes.size()});
+        m_uploadedBytes += m_lightsBytes.size();
+        m_uploadedLightsBytes = m_lightsBytes;
+        m_lightsBufferFresh = false;
+    }
     for (const auto& [material, uniforms] : m_materialUniforms) {
         const Material::UniformDataGenerator& generator = material->uniformDataGenerator();
         if (!generator)
@@ -702,6 +800,7 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
                                    .dstOffset = uniform.offsets[frameSlot % kFrameSlots],
                                    .data = m_uploadScratch.data(),
                                    .byteSize = m_uploadScratch.size()});
+            m_uploadedBytes += m_uploadScratch.size();
         }
     }
     recorder.memoryBarrier(m_barriers.uploadsBeforeReads);
@@ -714,7 +813,7 @@ bool StereoForwardAlgorithm::willCompose() const {
     const RenderTarget* scene = renderer()->renderTarget(sceneRenderTargetIndex.get());
     const RenderTarget* present = renderer()->renderTarget(presentRenderTargetIndex.get());
     // Drawing into the image being sampled is no composition.
-    return scene && present && scene != present;
+    return scene && present && scene != present && hasImageThisFrame(*present);
 }
 
 bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot,
@@ -726,8 +825,11 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
         if (!resource || !resource->buffer.isValid())
             continue;
         auto* mapped = static_cast<std::byte*>(resource->buffer.map());
-        if (mapped)
+        if (mapped) {
             buffer->dataGenerator.get()(mapped + resource->frameSlotOffset(frameSlot));
+            // Memory that is not host-coherent shows the device nothing until flushed.
+            resource->buffer.flush();
+        }
         resource->buffer.unmap();
     }
     r.recordPendingUploads(recorder);
@@ -735,7 +837,8 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
 
     RenderTarget* target = r.renderTarget(sceneRenderTargetIndex.get());
     const TargetResources* resources = targetResources(target);
-    if (!target || !resources || !target->textureView(currentImageIndex(*target)).isValid())
+    if (!target || !resources || !hasImageThisFrame(*target) ||
+        !target->textureView(currentImageIndex(*target)).isValid())
         return false;
     const bool multisampled = resources->samples > 1 && resources->msaaColorView.isValid();
     const TarnGpu::TextureLayout finalLayout =
@@ -750,7 +853,7 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     color.finalLayout = finalLayout;
     color.resolveFinalLayout = finalLayout;
     m_scenePassOptions.depthStencilAttachment.view = resources->depthView.handle();
-    m_scenePassOptions.depthStencilAttachment.depthClearValue = 1.0f;
+    m_scenePassOptions.depthStencilAttachment.depthClearValue = kFarClipDepth;
     m_scenePassOptions.samples = TarnGpu::SampleCountFlagBits(multisampled ? resources->samples : 1);
     // One view per layer: view 0 is the left eye.
     m_scenePassOptions.viewCount = std::max(target->layers(), 1u);
@@ -803,9 +906,14 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
     const Material* previousMaterial = nullptr;
     for (const Render::DrawItem& item : m_drawItems) {
         const Record& record = m_records[item.record];
-        if (phase.frustumCulling &&
-            Render::isOutsideFrustum(eye.frustumPlanes, record.localSphere, record.worldMatrix))
-            continue;
+        // Both eyes are the view: what only the right eye sees (at the
+        // right edge of its image) is drawn too.
+        if (phase.frustumCulling) {
+            const BoundingSphere sphere = transformedSphere(record.worldMatrix, record.localSphere);
+            if (Render::isOutsideFrustum(m_cameraData[0].frustumPlanes, sphere) &&
+                Render::isOutsideFrustum(m_cameraData[1].frustumPlanes, sphere))
+                continue;
+        }
         const Render::MeshResource* mesh = renderer()->meshes().find(item.mesh);
         if (!mesh)
             continue;
@@ -925,7 +1033,7 @@ TarnGpu::Handle<TarnGpu::GpuSemaphore_t> StereoForwardAlgorithm::submitFrame(
     const TarnGpu::Handle<TarnGpu::Fence_t>& fence) {
     // The slot's fence was waited on: its previous command buffer is done.
     m_commandBuffers[frameSlot % kFrameSlots] = recorder.finish();
-    const TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderComplete = frameSemaphore(frameSlot, 0).handle();
+    const TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderComplete = renderCompleteSemaphore(frameSlot);
     m_submit.commandBuffers.resize(1);
     m_submit.commandBuffers[0] = m_commandBuffers[frameSlot % kFrameSlots].handle();
     m_submit.waitSemaphores = waitSemaphores;

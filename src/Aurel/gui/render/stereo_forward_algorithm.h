@@ -5,6 +5,7 @@
 #include "Aurel/gui/render/camera_buffer.h"
 #include "Aurel/gui/render/camera_data.h"
 #include "Aurel/gui/render/composition_plan.h"
+#include "Aurel/gui/render/dense_index.h"
 #include "Aurel/gui/render/draw_order.h"
 #include "Aurel/gui/render/entity_uniform_blocks.h"
 #include "Aurel/gui/render/frame_statistics.h"
@@ -71,6 +72,7 @@ public:
     void onMeshRendererAdded(MeshRenderer* meshRenderer) override;
     void onMeshRendererChanged(MeshRenderer* meshRenderer) override;
     void onMeshRendererRemoved(MeshRenderer* meshRenderer) override;
+    void onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) override;
     bool canRender(uint32_t frameSlot) const override;
     void update(uint32_t frameSlot) override;
     TarnGpu::Handle<TarnGpu::GpuSemaphore_t>
@@ -139,6 +141,12 @@ public:
     uint64_t pipelineCacheHits() const noexcept { return m_pipelineCache.hits(); }
     uint64_t pipelineCacheMisses() const noexcept { return m_pipelineCache.misses(); }
     std::size_t recordCount() const noexcept { return m_records.size(); }
+    // Pipeline layouts that have camera and lights bind groups.
+    std::size_t layoutBindGroupCount() const noexcept { return m_layoutBindGroups.size(); }
+    // The bytes the last render() copied into the algorithm's buffers: the
+    // camera, and of the entity matrices, the lights and the material
+    // uniforms only what changed or has a generator.
+    uint64_t uploadedBytes() const noexcept { return m_uploadedBytes; }
     // Whether the composition pipelines were bound in the last render().
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
@@ -222,6 +230,7 @@ private:
     void releaseTargetResources(TargetResources& resources);
 
     std::vector<Record> m_records;
+    Render::DenseIndex<MeshRenderer> m_recordIndex;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
     Render::PipelineCache<Render::Pipeline> m_pipelineCache;
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;
@@ -232,6 +241,10 @@ private:
     Render::StereoCameraData m_cameraData{};
     Render::CameraBufferBytes m_cameraBytes{};
     Render::LightsBufferBytes m_lightsBytes{};
+    // What the lights buffer holds, and whether it is new and holds nothing.
+    Render::LightsBufferBytes m_uploadedLightsBytes{};
+    bool m_lightsBufferFresh = true;
+    uint64_t m_uploadedBytes = 0;
     std::vector<Light::GpuRecord> m_lightRecords;
 
     std::vector<TargetResources> m_targets;
@@ -263,9 +276,14 @@ private:
     std::array<TarnGpu::CommandBuffer, kFrameSlots> m_commandBuffers;
     std::vector<AbstractOverlay*> m_createdOverlays;
     bool m_firstUpdate = true;
+    // The phases or the sampling changed since the memberships and
+    // pipelines were last worked out.
+    bool m_membershipStale = false;
     bool m_composedLastFrame = false;
     uint32_t m_drawCount = 0;
     TarnBindings::ConnectionHandle m_phasesConnection;
+    TarnBindings::ConnectionHandle m_samplesConnection;
+    TarnBindings::ConnectionHandle m_sampleShadingConnection;
 
     // Reused every frame so that a steady frame allocates nothing.
     std::vector<Render::DrawItem> m_drawItems;

@@ -77,6 +77,7 @@ void SwapchainRenderTarget::release() {
     m_swapchain = {};
     for (auto& semaphore : m_imageAvailable)
         semaphore = {};
+    m_renderComplete.clear();
     m_lastPresentSucceeded = false;
 }
 
@@ -167,8 +168,14 @@ void SwapchainRenderTarget::create(uint32_t width, uint32_t height, float scaleF
         }));
     for (auto& semaphore : m_imageAvailable)
         semaphore = m_device->createGpuSemaphore();
+    m_renderComplete.resize(m_textures.size());
+    for (auto& semaphore : m_renderComplete)
+        semaphore = m_device->createGpuSemaphore();
     m_currentImageIndex = 0;
     m_lastPresentSucceeded = true;
+    m_imageAcquired = false;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
 }
 
 bool SwapchainRenderTarget::recreate(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers) {
@@ -178,13 +185,6 @@ bool SwapchainRenderTarget::recreate(uint32_t width, uint32_t height, float scal
     release();
     create(width, height, scaleFactor, layers);
     return true;
-}
-
-Format SwapchainRenderTarget::depthFormat() const {
-    // Every Vulkan implementation can use D32_SFLOAT or a combined depth and
-    // stencil format for depth attachments; the GPU layer has no query for
-    // format features yet, so the first of the preferred formats is taken.
-    return Format::D32_SFLOAT;
 }
 
 TarnGpu::Handle<TarnGpu::TextureView_t> SwapchainRenderTarget::textureView(uint32_t index) const {

@@ -50,7 +50,6 @@ public:
     // target is then empty.
     void create(uint32_t width, uint32_t height, float scaleFactor, uint32_t layers) override;
     TarnGpu::Format colorFormat() const override { return m_format; }
-    TarnGpu::Format depthFormat() const override;
     uint32_t imageCount() const override { return uint32_t(m_textures.size()); }
     TarnGpu::Handle<TarnGpu::TextureView_t> textureView(uint32_t index) const override;
     TarnGpu::Handle<TarnGpu::Texture_t> texture(uint32_t index) const override;
@@ -67,10 +66,26 @@ public:
     TarnGpu::Handle<TarnGpu::GpuSemaphore_t> imageAvailable(uint32_t slot) const {
         return m_imageAvailable[slot % kFrameSlots].handle();
     }
+    // What the frame drawing into image `index` signals and its present waits
+    // for: one per image, since a frame slot comes round again before the
+    // presentation of its last image is known to have waited.
+    TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderComplete(uint32_t index) const {
+        return index < m_renderComplete.size() ? m_renderComplete[index].handle()
+                                               : TarnGpu::Handle<TarnGpu::GpuSemaphore_t>{};
+    }
     uint32_t currentImageIndex() const noexcept { return m_currentImageIndex; }
     void setCurrentImageIndex(uint32_t index) noexcept { m_currentImageIndex = index; }
     bool lastPresentSucceeded() const noexcept { return m_lastPresentSucceeded; }
     void setLastPresentSucceeded(bool succeeded) noexcept { m_lastPresentSucceeded = succeeded; }
+    // Whether the current image was acquired for this frame: only then may a
+    // frame draw into it.
+    bool imageAcquired() const noexcept { return m_imageAcquired; }
+    void setImageAcquired(bool acquired) noexcept { m_imageAcquired = acquired; }
+    // The size the swapchain was last asked for. The images have the
+    // surface's size, which can differ (a fractional scale rounds the other
+    // way): a window is followed by comparing its size with this one.
+    uint32_t requestedWidth() const noexcept { return m_requestedWidth; }
+    uint32_t requestedHeight() const noexcept { return m_requestedHeight; }
 
 private:
     TarnGpu::Device* m_device;
@@ -83,8 +98,12 @@ private:
     std::vector<TarnGpu::Texture> m_textures;
     std::vector<TarnGpu::TextureView> m_views;
     std::array<TarnGpu::GpuSemaphore, kFrameSlots> m_imageAvailable;
+    std::vector<TarnGpu::GpuSemaphore> m_renderComplete;
     uint32_t m_currentImageIndex = 0;
     bool m_lastPresentSucceeded = false;
+    bool m_imageAcquired = false;
+    uint32_t m_requestedWidth = 0;
+    uint32_t m_requestedHeight = 0;
 };
 
 } // namespace Aurel

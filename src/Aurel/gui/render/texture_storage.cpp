@@ -36,6 +36,19 @@ uint32_t texelSize(TarnGpu::Format format) {
     return 1;
 }
 
+uint64_t levelByteSize(TarnGpu::Format format, uint32_t width, uint32_t height, uint32_t depth) {
+    const uint32_t f = uint32_t(format);
+    // BC1_RGB_UNORM_BLOCK (131) to BC7_SRGB_BLOCK (146): BC1 and BC4 keep a
+    // 4x4 block in 8 bytes, the others in 16.
+    if (f >= 131 && f <= 146) {
+        const uint64_t blockBytes = (f <= 134 || f == 139 || f == 140) ? 8 : 16;
+        const uint64_t blocksAcross = (uint64_t(width) + 3) / 4;
+        const uint64_t blocksDown = (uint64_t(height) + 3) / 4;
+        return blocksAcross * blocksDown * depth * blockBytes;
+    }
+    return uint64_t(width) * height * depth * texelSize(format);
+}
+
 TextureStorage::TextureStorage(Renderer& renderer)
     : ResourceStorage(renderer)
     , m_logger(TarnFoundation::createLogger("renderer", spdlog::level::debug)) {}
@@ -50,6 +63,7 @@ void TextureStorage::add(Texture* texture) {
         slot = std::make_unique<TextureResource>();
     release(*slot);
     build(*texture, *slot);
+    ++m_generation;
 }
 
 void TextureStorage::update(Texture* texture) {
@@ -60,6 +74,7 @@ void TextureStorage::update(Texture* texture) {
     }
     release(*resource);
     build(*texture, *resource);
+    ++m_generation;
 }
 
 void TextureStorage::remove(const Texture* texture) {
@@ -70,6 +85,7 @@ void TextureStorage::remove(const Texture* texture) {
     }
     release(*it->second);
     m_resources.erase(it);
+    ++m_generation;
 }
 
 void TextureStorage::releaseAll() {
@@ -142,14 +158,13 @@ void TextureStorage::build(const Texture& texture, TextureResource& resource) {
     const std::vector<uint8_t>& pixels = texture.pixelData.get();
     if (!pixels.empty()) {
         // Layer after layer, within a layer level after level.
-        const uint64_t texel = texelSize(format);
         uint64_t offset = 0;
         for (uint32_t layer = 0; layer < layers; ++layer) {
             for (uint32_t level = 0; level < levels; ++level) {
                 const uint32_t w = std::max(1u, width >> level);
                 const uint32_t h = std::max(1u, height >> level);
                 const uint32_t d = std::max(1u, depth >> level);
-                const uint64_t bytes = uint64_t(w) * h * d * texel;
+                const uint64_t bytes = levelByteSize(format, w, h, d);
                 if (offset + bytes > pixels.size()) {
                     m_logger->warn(
                         "Texture {} holds {} bytes, too few for its size; the rest stays undefined",

@@ -431,6 +431,8 @@ void algorithmFrame(benchmark::State& state) {
     state.counters["render_us"] = times.renderMicroseconds;
     state.counters["allocs/frame"] = outcome.allocationsPerFrame;
     state.counters["draws"] = double(outcome.drawsPerFrame);
+    // The scene does not change between frames: the camera's 896 bytes.
+    state.counters["uploaded_bytes/frame"] = double(scene.algorithm->uploadedBytes());
 }
 BENCHMARK(algorithmFrame)->Name("forward_algorithm/10000_update_render")->Unit(benchmark::kMillisecond);
 

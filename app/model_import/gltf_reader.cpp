@@ -328,9 +328,12 @@ private:
         if (count > kMaxAccessorCount)
             throw ImportError(name + " counts " + std::to_string(count) + " elements");
         const std::uint64_t element = size * std::uint64_t(got);
-        std::vector<double> values(std::size_t(count) * std::size_t(got), 0.0);
-        if (accessor.bufferView < 0 || count == 0)
-            return values; // all zeros, as glTF has it
+        if (accessor.bufferView < 0 || count == 0) {
+            // All zeros, as glTF has it: as many as the largest buffer could hold.
+            if (count > m_maxUnbackedCount)
+                throw ImportError(name + " counts " + std::to_string(count) + " elements and has no data");
+            return std::vector<double>(std::size_t(count) * std::size_t(got), 0.0);
+        }
         if (std::size_t(accessor.bufferView) >= m_model.bufferViews.size())
             throw ImportError(name + " names no buffer view of the file");
         const tinygltf::BufferView& view = m_model.bufferViews[std::size_t(accessor.bufferView)];
@@ -348,6 +351,8 @@ private:
         if (accessor.byteOffset > viewLength || span > viewLength)
             throw ImportError(name + " runs past the end of its buffer view (" + std::to_string(count) +
                               " elements)");
+        // Allocated only now: the count is bounded by the bytes behind it.
+        std::vector<double> values(std::size_t(count) * std::size_t(got), 0.0);
         const unsigned char* base = data.data() + viewOffset + accessor.byteOffset;
         for (std::uint64_t i = 0; i < count; ++i)
             for (int c = 0; c < got; ++c)
@@ -722,6 +727,9 @@ private:
     const tinygltf::Model& m_model;
     LoadState& m_state;
     std::map<int, int> m_meshes;
+    // An accessor without a view stands for zeros; no more of them than a
+    // model's largest buffer could hold.
+    std::uint64_t m_maxUnbackedCount = 1u << 24;
 };
 
 std::string firstLine(const std::string& text) {

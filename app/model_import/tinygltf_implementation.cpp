@@ -21,3 +21,13 @@
 #else
 #pragma GCC diagnostic pop
 #endif
+
+namespace tinygltf {
+
+// Declared by the header in every configuration, defined only with its image
+// writer: models are never written, so the writer stays out.
+bool WriteImageData(const std::string*, const std::string*, const Image*, bool, std::string*, void*) {
+    return false;
+}
+
+} // namespace tinygltf

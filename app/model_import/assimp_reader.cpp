@@ -311,9 +311,10 @@ private:
         float intensity = 1.0f;
         if (source.Get(AI_MATKEY_EMISSIVE_INTENSITY, intensity) == AI_SUCCESS)
             material.emissiveStrength = intensity;
-        int twoSided = 0;
-        if (source.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS)
-            material.doubleSided = twoSided != 0;
+        // Most of these formats say nothing of sides: both are drawn then.
+        int twoSided = 1;
+        source.Get(AI_MATKEY_TWOSIDED, twoSided);
+        material.doubleSided = twoSided != 0;
         material.baseColorTexture = texture(source, {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE});
         material.normalTexture = texture(source, {aiTextureType_NORMALS, aiTextureType_NORMAL_CAMERA});
         material.emissiveTexture = texture(source, {aiTextureType_EMISSIVE, aiTextureType_EMISSION_COLOR});

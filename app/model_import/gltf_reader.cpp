@@ -514,6 +514,24 @@ private:
                 if (++parentCount[std::size_t(child)] > 1)
                     throw ImportError("node " + std::to_string(child) + " has more than one parent");
             }
+        // With one parent each, a cycle is a chain of parents that comes back
+        // to where it started; each chain is followed once.
+        std::vector<int> parent(count, -1);
+        for (std::size_t i = 0; i < count; ++i)
+            for (int child : m_model.nodes[i].children)
+                parent[std::size_t(child)] = int(i);
+        std::vector<std::size_t> chain(count, 0); // 0: not followed yet, else the start + 1
+        for (std::size_t start = 0; start < count; ++start) {
+            std::size_t node = start;
+            while (chain[node] == 0) {
+                chain[node] = start + 1;
+                if (parent[node] < 0)
+                    break;
+                node = std::size_t(parent[node]);
+                if (chain[node] == start + 1)
+                    throw ImportError("nodes in a cycle (node " + std::to_string(node) + ")");
+            }
+        }
         std::vector<int> roots;
         const int sceneIndex = m_model.defaultScene >= 0 ? m_model.defaultScene : 0;
         if (std::size_t(sceneIndex) < m_model.scenes.size()) {
@@ -739,10 +757,26 @@ std::string firstLine(const std::string& text) {
 
 } // namespace
 
+void checkGlbVersion1(std::span<const unsigned char> bytes) {
+    // assimp sizes its buffers from this header: it must not promise more
+    // than the file holds.
+    if (bytes.size() < 20)
+        throw ImportError("a GLB file of " + std::to_string(bytes.size()) +
+                          " bytes, shorter than its header");
+    const std::uint64_t length = u32At(bytes, 8);
+    const std::uint64_t content = u32At(bytes, 12);
+    if (length > bytes.size() || 20 + content > length || u32At(bytes, 16) != 0)
+        throw ImportError("a GLB file of version 1 whose header does not fit the file");
+}
+
 bool isGltfVersion1(std::span<const unsigned char> bytes) {
     try {
-        if (isGlb(bytes))
-            return bytes.size() >= 8 && u32At(bytes, 4) == 1;
+        if (isGlb(bytes)) {
+            if (bytes.size() < 8 || u32At(bytes, 4) != 1)
+                return false;
+            checkGlbVersion1(bytes);
+            return true;
+        }
         const nlohmann::json document = parseDocument(bytes);
         const auto asset = document.is_object() ? document.find("asset") : document.end();
         if (!document.is_object() || asset == document.end() || !asset->is_object())
@@ -753,6 +787,8 @@ bool isGltfVersion1(std::span<const unsigned char> bytes) {
                ((version->is_string() && version->get<std::string>().rfind("1", 0) == 0) ||
                 (version->is_number() && version->get<double>() < 2.0));
     } catch (const ImportError&) {
+        if (isGlb(bytes))
+            throw;
         return false;
     }
 }

@@ -70,6 +70,11 @@ ImportResult importModelBytes(std::span<const unsigned char> bytes, const std::f
         context.pollCancel();
         if (std::string problem = validateImportedScene(scene, options.limits); !problem.empty())
             return refused(problem, context);
+        bool drawn = false;
+        for (const ImportedNode& node : scene.nodes)
+            drawn = drawn || (node.mesh >= 0 && !scene.meshes[std::size_t(node.mesh)].primitives.empty());
+        if (!drawn)
+            return refused("the file holds no triangles to draw", context);
         completeScene(scene);
         context.progress(1.0f);
         ImportResult result;

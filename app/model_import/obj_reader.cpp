@@ -163,9 +163,21 @@ public:
         : m_context(context)
         , m_scene(scene) {}
 
+    // For faces without a material: a light grey.
+    static ImportedMaterial plain() {
+        ImportedMaterial material;
+        material.baseColorFactor = glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
+        material.metallicFactor = 0.0f;
+        material.roughnessFactor = 0.6f;
+        material.doubleSided = true;
+        return material;
+    }
+
     ImportedMaterial convert(const tinyobj::material_t& source) {
         ImportedMaterial material;
         material.name = source.name;
+        // OBJ knows no sides: both are drawn, as viewers of OBJ files do.
+        material.doubleSided = true;
         material.baseColorFactor = glm::vec4(source.diffuse[0], source.diffuse[1], source.diffuse[2],
                                              std::clamp(float(source.dissolve), 0.0f, 1.0f));
         if (material.baseColorFactor.a < 1.0f)
@@ -260,12 +272,12 @@ ImportedScene readObj(std::span<const unsigned char> bytes, ImportContext& conte
             batch.primitive.texCoords[0].clear();
         if (!batch.hasNormals)
             batch.primitive.normals.clear();
-        if (material >= 0) {
-            auto [it, added] = materialIndex.try_emplace(material, int(scene.materials.size()));
-            if (added)
-                scene.materials.push_back(materials.convert(state.materials[std::size_t(material)]));
-            batch.primitive.material = it->second;
-        }
+        auto [it, added] = materialIndex.try_emplace(material, int(scene.materials.size()));
+        if (added)
+            scene.materials.push_back(material >= 0
+                                          ? materials.convert(state.materials[std::size_t(material)])
+                                          : ObjMaterials::plain());
+        batch.primitive.material = it->second;
         mesh.primitives.push_back(std::move(batch.primitive));
     }
     if (!materials.confinementError.empty())

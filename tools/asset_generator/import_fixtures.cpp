@@ -46,12 +46,13 @@ Image checker() {
             image.at(x, y) = (x / 4 + y / 4) % 2 ? Color{0.1f, 0.2f, 0.9f, 1} : Color{0.95f, 0.9f, 0.1f, 1};
     return image;
 }
-// Normals tilted towards +x in the left half, towards -x in the right.
+// Normals tilted far towards +x in the left half, straight in the right:
+// lit from the front, the halves differ.
 Image normalMap() {
     Image image(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            image.at(x, y) = x < 4 ? Color{0.85f, 0.5f, 0.85f, 1} : Color{0.15f, 0.5f, 0.85f, 1};
+            image.at(x, y) = x < 4 ? Color{0.9f, 0.5f, 0.7f, 1} : Color{0.5f, 0.5f, 1.0f, 1};
     return image;
 }
 Image solid(Color color) {
@@ -101,16 +102,17 @@ constexpr const char* kMaterials = R"([
 ])";
 constexpr int kMaterialCount = 11;
 
-// A unit quad facing +z: positions, normals, tangents, two UV sets, colours.
+// A unit quad facing -z, towards the viewer's start view: positions, normals,
+// tangents, two UV sets, colours.
 Bytes quadBuffer() {
     Bytes out;
     const float positions[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
-    const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float normals[] = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
     const float tangents[] = {1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1};
     const float uv0[] = {0, 1, 1, 1, 1, 0, 0, 0};
     const float uv1[] = {0, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0};
     const float colors[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    const std::uint16_t indices[] = {0, 2, 1, 0, 3, 2};
     append(out, positions, sizeof positions); // 0, 48
     append(out, normals, sizeof normals);     // 48, 48
     append(out, tangents, sizeof tangents);   // 96, 64
@@ -138,7 +140,9 @@ std::string quadViewsAndAccessors(std::string& views) {
 }
 
 // The quads in a row along x, 1.25 apart; the double-sided one faces away.
-std::string meshesAndNodes() {
+// With `only` set, just that quad, at the origin (turned round when
+// `turned`), for a picture of one feature.
+std::string meshesAndNodes(int only = -1, bool turned = false) {
     std::string meshes = "[", nodes = "[", children = "[";
     for (int i = 0; i < kMaterialCount; ++i) {
         const std::string n = std::to_string(i);
@@ -146,21 +150,30 @@ std::string meshesAndNodes() {
             std::string(i ? "," : "") +
             R"({"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TANGENT":2,"TEXCOORD_0":3,"TEXCOORD_1":4,"COLOR_0":5},"indices":6,"material":)" +
             n + "}]}";
-        const float x = (float(i) - float(kMaterialCount - 1) / 2.0f) * 1.25f;
+        if (only >= 0 && i != only)
+            continue;
+        const float x = only >= 0 ? 0.0f : (float(i) - float(kMaterialCount - 1) / 2.0f) * 1.25f;
         char translation[64];
         std::snprintf(translation, sizeof translation, "[%.3f,0,0]", x);
-        const std::string rotation = i == 6 ? R"(,"rotation":[0,1,0,0])" : "";
-        nodes += std::string(i ? "," : "") + R"({"name":"Quad)" + n + R"(","mesh":)" + n +
+        const std::string rotation = (only < 0 && i == 6) || turned ? R"(,"rotation":[0,1,0,0])" : "";
+        nodes += std::string(nodes.size() > 1 ? "," : "") + R"({"name":"Quad)" + n + R"(","mesh":)" + n +
                  R"(,"translation":)" + translation + rotation + "}";
-        children += std::string(i ? "," : "") + std::to_string(i + 1);
+        children += std::string(children.size() > 1 ? "," : "") + std::to_string(only >= 0 ? 1 : i + 1);
+    }
+    // A blended quad alone would show only the sky through it: an opaque red
+    // one stands behind it, drawn first.
+    if (only == 5) {
+        nodes =
+            R"([{"name":"Backdrop","mesh":0,"translation":[0,0,0.5],"scale":[1.2,1.2,1]},)" + nodes.substr(1);
+        children = "[1,2";
     }
     // Node 0 is the root, its children the quads.
     return R"("meshes":)" + meshes + R"(],"nodes":[{"name":"Fixture","children":)" + children + "]}," +
            nodes.substr(1) + "]";
 }
 
-std::string gltfDocument(const std::string& buffers, const std::string& extraViews,
-                         const std::string& images) {
+std::string gltfDocument(const std::string& buffers, const std::string& extraViews, const std::string& images,
+                         int only = -1, bool turned = false) {
     std::string views = "[";
     const std::string accessors = quadViewsAndAccessors(views);
     views += extraViews + "]";
@@ -171,7 +184,7 @@ std::string gltfDocument(const std::string& buffers, const std::string& extraVie
     return R"({"asset":{"version":"2.0","generator":"duoscope_asset_generator"},)"
            R"("extensionsUsed":["KHR_texture_transform","KHR_materials_emissive_strength","KHR_materials_unlit","KHR_materials_pbrSpecularGlossiness"],)"
            R"("scene":0,"scenes":[{"nodes":[0]}],)" +
-           meshesAndNodes() + R"(,"materials":)" + kMaterials + R"(,"textures":)" + texturesJson +
+           meshesAndNodes(only, turned) + R"(,"materials":)" + kMaterials + R"(,"textures":)" + texturesJson +
            R"(,"images":)" + images + R"(,"buffers":)" + buffers + R"(,"bufferViews":)" + views +
            R"(,"accessors":)" + accessors + "}";
 }
@@ -215,6 +228,20 @@ bool writeGltfFixtures(const Output& out) {
                                                            "", imagesJson));
     if (out.wants("gltf/materials.bin"))
         ok &= out.file("gltf/materials.bin", quad);
+    // One file per feature, its quad alone in the picture; "BackFacing" is
+    // the plain one turned away, which a single-sided surface hides.
+    const char* features[] = {"BaseColor", "Textured",   "NormalMapped", "Emissive",
+                              "AlphaMask", "AlphaBlend", "DoubleSided",  "Transformed",
+                              "Unlit",     "SpecGloss",  "MetalRough"};
+    const std::string buffers =
+        R"([{"uri":"materials.bin","byteLength":)" + std::to_string(kQuadBytes) + "}]";
+    for (int i = 0; i < kMaterialCount; ++i) {
+        const std::string name = std::string("gltf/feature_") + features[i] + ".gltf";
+        if (out.wants(name))
+            ok &= out.file(name, gltfDocument(buffers, "", imagesJson, i, i == 6));
+    }
+    if (out.wants("gltf/feature_BackFacing.gltf"))
+        ok &= out.file("gltf/feature_BackFacing.gltf", gltfDocument(buffers, "", imagesJson, 0, true));
 
     // GLB: the same, with every picture in the binary chunk behind the quad.
     Bytes binary = quad;
@@ -239,7 +266,8 @@ bool writeGltfFixtures(const Output& out) {
 
 bool writeObjFixture(const Output& out) {
     bool ok = true;
-    // A red quad, a textured quad, and a pentagon that must be fanned.
+    // A red quad, a textured quad, and a pentagon that must be fanned, all
+    // facing -z.
     if (out.wants("obj/textured.obj"))
         ok &= out.file("obj/textured.obj",
                        std::string("# duoscope_asset_generator\nmtllib textured.mtl\n"
@@ -260,7 +288,7 @@ bool writeObjFixture(const Output& out) {
     return ok;
 }
 
-// PLY (text, with vertex colours) and STL (binary): two triangles each.
+// PLY (text, with vertex colours) and STL (binary): a quad facing -z each.
 bool writePlyAndStl(const Output& out) {
     bool ok = true;
     if (out.wants("ply/quad.ply"))
@@ -271,15 +299,15 @@ bool writePlyAndStl(const Output& out) {
                                    "property uchar blue\nelement face 1\n"
                                    "property list uchar int vertex_indices\nend_header\n"
                                    "-0.5 -0.5 0 255 0 0\n0.5 -0.5 0 255 0 0\n0.5 0.5 0 255 0 0\n"
-                                   "-0.5 0.5 0 255 0 0\n4 0 1 2 3\n"));
+                                   "-0.5 0.5 0 255 0 0\n4 0 3 2 1\n"));
     if (out.wants("stl/quad.stl")) {
         Bytes stl(80, 0);
         const char title[] = "duoscope_asset_generator quad";
         std::memcpy(stl.data(), title, sizeof title - 1);
         const std::uint32_t count = 2;
         append(stl, &count, 4);
-        const float triangles[2][12] = {{0, 0, 1, -0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0},
-                                        {0, 0, 1, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}};
+        const float triangles[2][12] = {{0, 0, -1, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f, -0.5f, 0},
+                                        {0, 0, -1, -0.5f, -0.5f, 0, -0.5f, 0.5f, 0, 0.5f, 0.5f, 0}};
         for (const auto& triangle : triangles) {
             append(stl, triangle, sizeof triangle);
             const std::uint16_t attributes = 0;

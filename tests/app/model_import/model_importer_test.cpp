@@ -183,7 +183,7 @@ TEST(GltfImport, NodesMeshesAndAttributes) {
     EXPECT_EQ(quad.tangents.size(), 4u);
     EXPECT_EQ(quad.texCoords[1].size(), 4u);
     EXPECT_EQ(quad.colors.size(), 4u);
-    EXPECT_EQ(quad.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(quad.indices, (std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2}));
     EXPECT_FLOAT_EQ(quad.texCoords[1][1].x, 0.5f);
 }
 
@@ -408,3 +408,70 @@ TEST(ImportFormats, UnknownSuffixAndFolderlessBytes) {
 }
 
 } // namespace
+
+// Node graphs that are no tree, and GLB containers that lie about their
+// chunks: refused before any node is read twice or any byte past the end.
+struct DocumentCase {
+    const char* name;
+    std::string bytes;
+    const char* error;
+};
+
+std::string u32(std::uint32_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+std::string nodes(const std::string& nodes, const std::string& scenes = "") {
+    return R"({"asset":{"version":"2.0"},)" + scenes + R"("nodes":)" + nodes + "}";
+}
+
+std::string glb(const std::string& json, std::int64_t length = -1, std::int64_t jsonLength = -1) {
+    std::string padded = json;
+    padded.append((4 - padded.size() % 4) % 4, ' ');
+    const std::uint32_t total = length >= 0 ? std::uint32_t(length) : std::uint32_t(20 + padded.size());
+    const std::uint32_t chunk = jsonLength >= 0 ? std::uint32_t(jsonLength) : std::uint32_t(padded.size());
+    return "glTF" + u32(2) + u32(total) + u32(chunk) + "JSON" + padded;
+}
+
+class Document : public testing::TestWithParam<DocumentCase> {};
+
+TEST_P(Document, IsRefusedWithItsReason) {
+    const DocumentCase& c = GetParam();
+    const bool binary = c.bytes.rfind("glTF", 0) == 0;
+    const all::ImportResult result = all::importModelBytes(
+        std::span(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()),
+        binary ? "x.glb" : "x.gltf", {});
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NodeGraphsAndContainers, Document,
+    testing::Values(
+        DocumentCase{"TwoNodeCycle", nodes(R"([{"children":[1]},{"children":[0]}])"), "nodes in a cycle"},
+        DocumentCase{"OwnChild", nodes(R"([{"children":[0]}])", R"("scenes":[{"nodes":[0]}],)"),
+                     "nodes in a cycle"},
+        DocumentCase{"RootListedTwice", nodes(R"([{}])", R"("scenes":[{"nodes":[0,0]}],)"), "reached twice"},
+        DocumentCase{"CycleBelowARoot",
+                     nodes(R"([{"children":[1]},{"children":[2]},{"children":[3]},{"children":[1]}])",
+                           R"("scenes":[{"nodes":[0]}],)"),
+                     "more than one parent"},
+        DocumentCase{"ChildPastTheEnd", nodes(R"([{"children":[1]},{"children":[2]}])"),
+                     "names child 2 of 2"},
+        DocumentCase{"NegativeChild", nodes(R"([{"children":[-1]}])"), "names child -1 of 1"},
+        DocumentCase{"SharedChild", nodes(R"([{"children":[2]},{"children":[2]},{}])"),
+                     "more than one parent"},
+        DocumentCase{"SceneRootPastTheEnd", nodes(R"([{}])", R"("scenes":[{"nodes":[0,4]}],)"),
+                     "the scene names node 4 of 1"},
+        DocumentCase{"GlbHeaderCutOff", "glTF" + u32(2), "shorter than its header"},
+        DocumentCase{"GlbLongerThanTheFile", glb(nodes("[{}]"), 4000), "declares 4000 bytes but holds"},
+        DocumentCase{"GlbJsonChunkPastTheEnd", glb(nodes("[{}]"), -1, 0xFFFFFFF0), "JSON chunk does not fit"},
+        DocumentCase{"GlbFirstChunkNotJson",
+                     "glTF" + u32(2) + u32(24) + u32(4) + std::string("BIN\0", 4) + "abcd",
+                     "JSON chunk does not fit"},
+        DocumentCase{"GlbVersion1", "glTF" + u32(3) + u32(24) + u32(4) + "JSON" + "{}  ", "version 3"},
+        DocumentCase{"DeepExtras",
+                     R"({"asset":{"version":"2.0","extras":)" + std::string(1000, '[') +
+                         std::string(1000, ']') + "}}",
+                     "nested deeper than 128 levels"}),
+    [](const auto& info) { return std::string(info.param.name); });

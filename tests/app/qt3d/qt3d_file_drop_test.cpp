@@ -80,7 +80,7 @@ TEST(Qt3DFileDrop, DroppedModelsOpenFramedAndAFailedOneKeepsWhatWasShown) {
     QSignalSpy loaded(&*app.qt3d, &Qt3DImpl::modelLoaded);
     ASSERT_TRUE(dragAndDrop(view, model));
     ASSERT_TRUE(loaded.wait(kLoadTimeoutMs));
-    EXPECT_EQ(app.qt3d->sceneLoader()->source().toLocalFile(), model);
+    EXPECT_EQ(app.qt3d->modelUrl().toLocalFile(), model);
     EXPECT_NEAR(app.camera.target.x, 3000.0f, 0.5f);
     EXPECT_NEAR(app.camera.target.y, 200.0f, 0.5f);
     EXPECT_NEAR(app.camera.target.z, 500.0f, 0.5f);

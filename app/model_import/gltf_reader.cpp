@@ -1,7 +1,9 @@
 #include "model_import/gltf_reader.h"
 
+#include "model_import/gltf_document.h"
 #include "model_import/image_decoder.h"
 #include "model_import/import_context.h"
+#include "model_import/specular_glossiness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,150 +11,14 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 namespace all {
 
 namespace {
 
-constexpr std::uint32_t kGlbMagic = 0x46546C67;    // "glTF"
-constexpr std::uint32_t kJsonChunk = 0x4E4F534A;   // "JSON"
-constexpr std::uint32_t kBinaryChunk = 0x004E4942; // "BIN\0"
-// glTF documents nest a few levels; extras may nest more, and tinygltf
-// copies them recursively.
-constexpr int kMaxJsonDepth = 128;
 // More elements than any buffer the user-file reader lets through could hold.
 constexpr std::uint64_t kMaxAccessorCount = 1ull << 32;
-
-std::uint32_t u32At(std::span<const unsigned char> bytes, std::size_t offset) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | bytes[offset + std::size_t(i)];
-    return value;
-}
-
-struct GlbChunks {
-    std::span<const unsigned char> json;
-    std::span<const unsigned char> binary;
-    std::uint32_t version = 0;
-};
-
-// The GLB container, read in 64-bit arithmetic: every chunk, header included,
-// inside the file and inside the length its header declares.
-GlbChunks glbChunks(std::span<const unsigned char> bytes) {
-    if (bytes.size() < 20)
-        throw ImportError("a GLB file of " + std::to_string(bytes.size()) +
-                          " bytes, shorter than its header");
-    GlbChunks chunks;
-    chunks.version = u32At(bytes, 4);
-    const std::uint64_t length = u32At(bytes, 8);
-    if (length > bytes.size())
-        throw ImportError("a GLB file that declares " + std::to_string(length) + " bytes but holds " +
-                          std::to_string(bytes.size()));
-    const std::uint64_t jsonLength = u32At(bytes, 12);
-    if (u32At(bytes, 16) != kJsonChunk || jsonLength == 0 || 20 + jsonLength > length)
-        throw ImportError("a GLB file whose JSON chunk does not fit in it");
-    chunks.json = bytes.subspan(20, std::size_t(jsonLength));
-    const std::uint64_t next = (20 + jsonLength + 3) / 4 * 4;
-    if (next + 8 <= length) {
-        const std::uint64_t binaryLength = u32At(bytes, std::size_t(next));
-        if (u32At(bytes, std::size_t(next) + 4) == kBinaryChunk) {
-            if (next + 8 + binaryLength > length)
-                throw ImportError("a GLB file whose binary chunk runs past its end");
-            chunks.binary = bytes.subspan(std::size_t(next) + 8, std::size_t(binaryLength));
-        }
-    }
-    return chunks;
-}
-
-bool isGlb(std::span<const unsigned char> bytes) {
-    return bytes.size() >= 4 && u32At(bytes, 0) == kGlbMagic;
-}
-
-// The deepest nesting of arrays and objects, counted without parsing.
-int jsonDepth(std::span<const unsigned char> text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (unsigned char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-std::uint64_t unsignedMember(const nlohmann::json& object, const char* name, std::uint64_t fallback) {
-    const auto it = object.find(name);
-    if (it == object.end())
-        return fallback;
-    if (!it->is_number_unsigned())
-        throw ImportError(std::string("a \"") + name + "\" that is no whole number of zero or more");
-    return it->get<std::uint64_t>();
-}
-
-// What tinygltf reads itself, before it reads it: it takes images out of
-// buffer views without checking that the view lies inside its buffer.
-void checkDocument(const nlohmann::json& document, const GlbChunks* glb) {
-    if (!document.is_object())
-        throw ImportError("the file is no glTF document");
-    const nlohmann::json empty = nlohmann::json::array();
-    const auto arrayMember = [&](const char* name) -> const nlohmann::json& {
-        const auto it = document.find(name);
-        if (it == document.end())
-            return empty;
-        if (!it->is_array())
-            throw ImportError(std::string("\"") + name + "\" is no array");
-        return *it;
-    };
-    const nlohmann::json& buffers = arrayMember("buffers");
-    std::vector<std::uint64_t> bufferLengths;
-    for (const nlohmann::json& buffer : buffers) {
-        if (!buffer.is_object())
-            throw ImportError("a buffer that is no object");
-        std::uint64_t length = unsignedMember(buffer, "byteLength", 0);
-        if (bufferLengths.empty() && glb && !buffer.contains("uri") && length > glb->binary.size())
-            throw ImportError("buffer 0 is longer than the GLB file's binary chunk");
-        bufferLengths.push_back(length);
-    }
-    const nlohmann::json& views = arrayMember("bufferViews");
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        const nlohmann::json& view = views[i];
-        if (!view.is_object())
-            throw ImportError("a buffer view that is no object");
-        const std::uint64_t buffer = unsignedMember(view, "buffer", UINT64_MAX);
-        if (buffer >= bufferLengths.size())
-            throw ImportError("buffer view " + std::to_string(i) + " names no buffer of the file");
-        const std::uint64_t offset = unsignedMember(view, "byteOffset", 0);
-        const std::uint64_t length = unsignedMember(view, "byteLength", 0);
-        if (offset > bufferLengths[buffer] || length > bufferLengths[buffer] - offset)
-            throw ImportError("buffer view " + std::to_string(i) + " runs past the end of its buffer");
-    }
-    for (const nlohmann::json& image : arrayMember("images"))
-        if (image.is_object() && image.contains("bufferView") &&
-            unsignedMember(image, "bufferView", UINT64_MAX) >= views.size())
-            throw ImportError("an image names no buffer view of the file");
-}
-
-nlohmann::json parseDocument(std::span<const unsigned char> json) {
-    if (jsonDepth(json) > kMaxJsonDepth)
-        throw ImportError("a glTF document nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    nlohmann::json document = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (document.is_discarded())
-        throw ImportError("the file does not read as JSON");
-    return document;
-}
 
 // What tinygltf's callbacks share: the context and the images decoded so far.
 struct LoadState {
@@ -637,32 +503,11 @@ private:
         return fallback;
     }
 
-    // Specular-glossiness turned into metallic-roughness: the metalness that
-    // gives the same diffuse and specular brightness, roughness as the
-    // complement of glossiness.
-    static float solveMetallic(float diffuse, float specular, float oneMinusSpecularStrength) {
-        constexpr float kDielectric = 0.04f;
-        if (specular < kDielectric)
-            return 0.0f;
-        const float a = kDielectric;
-        const float b =
-            diffuse * oneMinusSpecularStrength / (1.0f - kDielectric) + specular - 2.0f * kDielectric;
-        const float c = kDielectric - specular;
-        const float d = std::max(b * b - 4.0f * a * c, 0.0f);
-        return std::clamp((-b + std::sqrt(d)) / (2.0f * a), 0.0f, 1.0f);
-    }
-    static float brightness(glm::vec3 c) {
-        return std::sqrt(0.299f * c.r * c.r + 0.587f * c.g * c.g + 0.114f * c.b * c.b);
-    }
-
     void convertSpecularGlossiness(const tinygltf::Value& ext, ImportedMaterial& material) {
         const glm::vec4 diffuse = numbers(ext, "diffuseFactor", glm::vec4(1.0f));
         const glm::vec3 specular = numbers(ext, "specularFactor", glm::vec3(1.0f));
         const float glossiness = float(number(ext, "glossinessFactor", 1.0));
-        const float maxSpecular = std::max({specular.r, specular.g, specular.b});
-        const float metallic =
-            solveMetallic(brightness(glm::vec3(diffuse)), brightness(specular), 1.0f - maxSpecular);
-        material.metallicFactor = metallic;
+        material.metallicFactor = metallicFromSpecularGlossiness(glm::vec3(diffuse), specular);
         material.roughnessFactor = 1.0f - glossiness;
         material.baseColorFactor = diffuse;
         material.metallicRoughnessTexture = {};
@@ -679,28 +524,13 @@ private:
         // Glossiness lives in the picture's alpha: a texture of roughness and
         // metalness is made from it, texel by texel.
         const ImportedImage& source = m_state.scene.images[std::size_t(glossy.image)];
-        ImportedImage converted;
-        converted.name = source.name + " (metallic-roughness)";
-        converted.width = source.width;
-        converted.height = source.height;
         if (!m_state.context.reserveImageBytes(source.rgba.size())) {
-            m_state.context.warn("left out " + converted.name +
-                                 ": the model's images exceed the decoded limit");
+            m_state.context.warn("left out " + source.name +
+                                 " as metallic-roughness: the model's images exceed the decoded limit");
             return;
         }
-        converted.rgba.resize(source.rgba.size());
-        for (std::size_t i = 0; i + 3 < source.rgba.size(); i += 4) {
-            const glm::vec3 texel =
-                glm::vec3(source.rgba[i], source.rgba[i + 1], source.rgba[i + 2]) / 255.0f;
-            const glm::vec3 s = texel * specular;
-            const float g = source.rgba[i + 3] / 255.0f * glossiness;
-            const float m = solveMetallic(brightness(glm::vec3(diffuse)), brightness(s),
-                                          1.0f - std::max({s.r, s.g, s.b}));
-            converted.rgba[i] = 0;
-            converted.rgba[i + 1] = std::uint8_t(std::lround((1.0f - g) * 255.0f));
-            converted.rgba[i + 2] = std::uint8_t(std::lround(m * 255.0f));
-            converted.rgba[i + 3] = 255;
-        }
+        ImportedImage converted =
+            metallicRoughnessFromSpecularGlossiness(source, glm::vec3(diffuse), specular, glossiness);
         material.metallicRoughnessTexture = glossy;
         material.metallicRoughnessTexture.image = int(m_state.scene.images.size());
         material.metallicFactor = 1.0f;
@@ -756,42 +586,6 @@ std::string firstLine(const std::string& text) {
 }
 
 } // namespace
-
-void checkGlbVersion1(std::span<const unsigned char> bytes) {
-    // assimp sizes its buffers from this header: it must not promise more
-    // than the file holds.
-    if (bytes.size() < 20)
-        throw ImportError("a GLB file of " + std::to_string(bytes.size()) +
-                          " bytes, shorter than its header");
-    const std::uint64_t length = u32At(bytes, 8);
-    const std::uint64_t content = u32At(bytes, 12);
-    if (length > bytes.size() || 20 + content > length || u32At(bytes, 16) != 0)
-        throw ImportError("a GLB file of version 1 whose header does not fit the file");
-}
-
-bool isGltfVersion1(std::span<const unsigned char> bytes) {
-    try {
-        if (isGlb(bytes)) {
-            if (bytes.size() < 8 || u32At(bytes, 4) != 1)
-                return false;
-            checkGlbVersion1(bytes);
-            return true;
-        }
-        const nlohmann::json document = parseDocument(bytes);
-        const auto asset = document.is_object() ? document.find("asset") : document.end();
-        if (!document.is_object() || asset == document.end() || !asset->is_object())
-            return false;
-        const auto version = asset->find("version");
-        // glTF 1.0 wrote the version as a string or, in drafts, a number.
-        return version != asset->end() &&
-               ((version->is_string() && version->get<std::string>().rfind("1", 0) == 0) ||
-                (version->is_number() && version->get<double>() < 2.0));
-    } catch (const ImportError&) {
-        if (isGlb(bytes))
-            throw;
-        return false;
-    }
-}
 
 ImportedScene readGltf(std::span<const unsigned char> bytes, ImportContext& context) {
     const bool binary = isGlb(bytes);

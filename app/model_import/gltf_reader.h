@@ -8,11 +8,6 @@ namespace all {
 
 class ImportContext;
 
-// Whether `bytes` hold a glTF 1.0 document (text or binary), which the glTF
-// reader leaves to assimp. A binary one whose header promises more than the
-// file holds is refused here: ImportError.
-bool isGltfVersion1(std::span<const unsigned char> bytes);
-
 // Reads a glTF 2.0 document or GLB file through tinygltf, which gets our file
 // callbacks (named files come through the context, confined to the model's
 // folder) and our image decoder. The layout of a GLB file and the JSON's

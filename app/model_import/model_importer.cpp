@@ -2,6 +2,7 @@
 
 #include "common/user_file.h"
 #include "model_import/assimp_reader.h"
+#include "model_import/gltf_document.h"
 #include "model_import/gltf_reader.h"
 #include "model_import/import_context.h"
 #include "model_import/mesh_completion.h"

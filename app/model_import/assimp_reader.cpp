@@ -331,6 +331,42 @@ private:
     std::map<std::string, int> m_images;
 };
 
+// assimp's PLY reader runs on for ever when the header has no end or its
+// elements announce more than the file holds: both are refused before it
+// starts. Each element takes a line of text, or a byte at least.
+void checkPlyHeader(std::span<const unsigned char> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t end = text.find("end_header");
+    const std::size_t bodyStart = end == std::string_view::npos ? end : text.find('\n', end);
+    if (bodyStart == std::string_view::npos)
+        throw ImportError("a PLY file whose header has no end");
+    bool ascii = false;
+    std::uint64_t elements = 0;
+    std::size_t at = 0;
+    while (at < end) {
+        std::size_t next = text.find('\n', at);
+        const std::string_view line = text.substr(at, std::min(next, end) - at);
+        at = next == std::string_view::npos ? end : next + 1;
+        if (line.rfind("format ascii", 0) == 0)
+            ascii = true;
+        if (line.rfind("element ", 0) != 0)
+            continue;
+        const std::size_t space = line.find_last_of(' ');
+        std::uint64_t count = 0;
+        for (char c : line.substr(space + 1))
+            if (c >= '0' && c <= '9' && count < (1ull << 40))
+                count = count * 10 + std::uint64_t(c - '0');
+        elements += count;
+    }
+    const std::string_view body = text.substr(bodyStart + 1);
+    const std::uint64_t available = ascii ? std::uint64_t(std::count(body.begin(), body.end(), '\n') +
+                                                          (body.empty() || body.back() == '\n' ? 0 : 1))
+                                          : body.size();
+    if (elements > available)
+        throw ImportError("a PLY file whose elements announce " + std::to_string(elements) +
+                          " entries but that holds " + std::to_string(available));
+}
+
 } // namespace
 
 ImportedScene readWithAssimp(std::span<const unsigned char> bytes, std::string_view suffix,
@@ -341,6 +377,8 @@ ImportedScene readWithAssimp(std::span<const unsigned char> bytes, std::string_v
     importer.SetIOHandler(io);
     importer.SetProgressHandler(new CancelProgress(context));
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    if (suffix == "ply")
+        checkPlyHeader(bytes);
     const std::string hint(suffix);
     const aiScene* scene = importer.ReadFileFromMemory(
         bytes.data(), bytes.size(),

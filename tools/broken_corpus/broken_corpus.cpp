@@ -218,6 +218,15 @@ void writeFbxFiles(const fs::path& out) {
           "  PolygonVertexIndex: *2000000000 {\n   a: 0,1,-3\n  }\n }\n}\n");
 }
 
+// PLY headers that kept assimp's reader busy for ever: one without its end,
+// one whose elements announce more lines than follow.
+void writePlyFiles(const fs::path& out) {
+    const Bytes header = "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+                         "property float z\nelement face 1\nproperty list uchar int vertex_indices\n";
+    write(out, "ply_header_without_end.ply", header + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n");
+    write(out, "ply_short_elements.ply", header + "end_header\n0 0 0\n1 0 0\n3 0 1 2\n");
+}
+
 void writeOtherKinds(const fs::path& out) {
     write(out, "png_garbage.png", Bytes("\x89PNG\r\n\x1a\n", 8) + garbage(200, 21));
     write(out, "jpg_empty.jpg", "");
@@ -246,6 +255,7 @@ int main(int argc, char** argv) {
     writeGltfFiles(out);
     writeObjFiles(out);
     writeFbxFiles(out);
+    writePlyFiles(out);
     writeOtherKinds(out);
     if (!g_ok)
         std::fprintf(stderr, "%s: could not write every file into %s\n", argv[0], argv[1]);

@@ -294,6 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"obj_huge_index.obj", nullptr, ""}, BrokenCase{"obj_huge_polygon.obj", nullptr, ""},
         BrokenCase{"obj_many_groups.obj", nullptr, ""}, BrokenCase{"obj_empty.obj", "an empty file", nullptr},
         BrokenCase{"fbx_truncated.fbx", "does not read", nullptr},
+        BrokenCase{"ply_header_without_end.ply", "a PLY file whose header has no end", nullptr},
+        BrokenCase{"ply_short_elements.ply", "announce 5 entries but that holds 3", nullptr},
         BrokenCase{"fbx_huge_count.fbx", "does not read", nullptr}),
     [](const auto& info) {
         std::string name = info.param.file;

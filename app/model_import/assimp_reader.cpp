@@ -138,15 +138,18 @@ private:
         p.indices.reserve(std::size_t(source.mNumFaces) * 3);
         for (unsigned f = 0; f < source.mNumFaces; ++f) {
             const aiFace& face = source.mFaces[f];
-            // Triangulated already; anything else (points, lines, a face
-            // assimp left as it was) is no triangle to draw.
-            if (face.mNumIndices != 3 || !face.mIndices) {
+            // Points and lines are no triangles to draw.
+            if (face.mNumIndices < 3 || !face.mIndices) {
                 ++dropped;
                 continue;
             }
-            if (face.mIndices[0] >= count || face.mIndices[1] >= count || face.mIndices[2] >= count)
-                throw ImportError("index past the mesh's " + std::to_string(count) + " vertices");
-            p.indices.insert(p.indices.end(), face.mIndices, face.mIndices + 3);
+            for (unsigned i = 0; i < face.mNumIndices; ++i)
+                if (face.mIndices[i] >= count)
+                    throw ImportError("index past the mesh's " + std::to_string(count) + " vertices");
+            // A fan, as for OBJ files: assimp's own triangulation asserts on
+            // some broken faces and takes time quadratic in a polygon's corners.
+            for (unsigned i = 2; i < face.mNumIndices; ++i)
+                p.indices.insert(p.indices.end(), {face.mIndices[0], face.mIndices[i - 1], face.mIndices[i]});
         }
         if (dropped > 0)
             m_context.warn("left out " + std::to_string(dropped) + " faces of fewer than three corners");
@@ -331,34 +334,77 @@ private:
     std::map<std::string, int> m_images;
 };
 
-// assimp's PLY reader runs on for ever when the header has no end or its
-// elements announce more than the file holds: both are refused before it
-// starts. Each element takes a line of text, or a byte at least.
+// "property <type> <name>" or "property list <type> <type> <name>", with
+// PLY's own type names.
+bool knownPlyProperty(std::string_view line) {
+    static constexpr std::string_view kTypes[] = {"char",  "uchar",  "short",   "ushort", "int",   "uint",
+                                                  "float", "double", "int8",    "uint8",  "int16", "uint16",
+                                                  "int32", "uint32", "float32", "float64"};
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t space = line.find_first_of(" \t\r", at);
+        const std::size_t stop = space == std::string_view::npos ? line.size() : space;
+        if (stop > at)
+            words.push_back(line.substr(at, stop - at));
+        at = stop + 1;
+    }
+    const auto known = [](std::string_view word) {
+        return std::find(std::begin(kTypes), std::end(kTypes), word) != std::end(kTypes);
+    };
+    if (words.size() == 3)
+        return known(words[1]);
+    return words.size() == 5 && words[1] == "list" && known(words[2]) && known(words[3]);
+}
+
+// assimp's PLY reader runs on for ever, or asserts, on headers it half
+// understands: the header is read here line by line first, as PLY has it
+// ("ply", then format, comment, obj_info, element and property lines, then
+// "end_header"), plain text only, and the elements may announce no more
+// entries than the body holds (a line of text, or a byte at least, each).
 void checkPlyHeader(std::span<const unsigned char> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::size_t end = text.find("end_header");
-    const std::size_t bodyStart = end == std::string_view::npos ? end : text.find('\n', end);
-    if (bodyStart == std::string_view::npos)
-        throw ImportError("a PLY file whose header has no end");
-    bool ascii = false;
+    bool ascii = false, ended = false, first = true;
     std::uint64_t elements = 0;
     std::size_t at = 0;
-    while (at < end) {
-        std::size_t next = text.find('\n', at);
-        const std::string_view line = text.substr(at, std::min(next, end) - at);
-        at = next == std::string_view::npos ? end : next + 1;
-        if (line.rfind("format ascii", 0) == 0)
-            ascii = true;
-        if (line.rfind("element ", 0) != 0)
-            continue;
-        const std::size_t space = line.find_last_of(' ');
-        std::uint64_t count = 0;
-        for (char c : line.substr(space + 1))
-            if (c >= '0' && c <= '9' && count < (1ull << 40))
+    while (at < text.size() && !ended) {
+        const std::size_t newline = text.find('\n', at);
+        std::string_view line =
+            text.substr(at, (newline == std::string_view::npos ? text.size() : newline) - at);
+        at = newline == std::string_view::npos ? text.size() : newline + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        for (char c : line)
+            if ((unsigned char)c < 0x20 && c != '\t')
+                throw ImportError("a PLY header that is not plain text");
+        const std::string_view keyword = line.substr(0, line.find(' '));
+        if (first) {
+            if (line != "ply")
+                throw ImportError("a PLY file that does not begin with \"ply\"");
+            first = false;
+        } else if (line == "end_header") {
+            ended = true;
+        } else if (keyword == "format") {
+            ascii = line.rfind("format ascii ", 0) == 0;
+        } else if (keyword == "property") {
+            if (!knownPlyProperty(line))
+                throw ImportError("a PLY header with a property of no type PLY has");
+        } else if (keyword == "element") {
+            const std::size_t space = line.find_last_of(' ');
+            const std::string_view digits = line.substr(space + 1);
+            if (space < 8 || digits.empty() || digits.size() > 12 ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos)
+                throw ImportError("a PLY header with an element of no count");
+            std::uint64_t count = 0;
+            for (char c : digits)
                 count = count * 10 + std::uint64_t(c - '0');
-        elements += count;
+            elements += count;
+        } else if (keyword != "comment" && keyword != "obj_info") {
+            throw ImportError("a PLY header line that PLY does not have");
+        }
     }
-    const std::string_view body = text.substr(bodyStart + 1);
+    if (!ended)
+        throw ImportError("a PLY file whose header has no end");
+    const std::string_view body = text.substr(at);
     const std::uint64_t available = ascii ? std::uint64_t(std::count(body.begin(), body.end(), '\n') +
                                                           (body.empty() || body.back() == '\n' ? 0 : 1))
                                           : body.size();
@@ -382,8 +428,7 @@ ImportedScene readWithAssimp(std::span<const unsigned char> bytes, std::string_v
     const std::string hint(suffix);
     const aiScene* scene = importer.ReadFileFromMemory(
         bytes.data(), bytes.size(),
-        aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure | aiProcess_FlipUVs,
-        hint.c_str());
+        aiProcess_SortByPType | aiProcess_ValidateDataStructure | aiProcess_FlipUVs, hint.c_str());
     context.pollCancel();
     if (!io->confinementError.empty())
         throw ImportError(io->confinementError);

@@ -294,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"obj_huge_index.obj", nullptr, ""}, BrokenCase{"obj_huge_polygon.obj", nullptr, ""},
         BrokenCase{"obj_many_groups.obj", nullptr, ""}, BrokenCase{"obj_empty.obj", "an empty file", nullptr},
         BrokenCase{"fbx_truncated.fbx", "does not read", nullptr},
-        BrokenCase{"ply_header_without_end.ply", "a PLY file whose header has no end", nullptr},
+        // Its body is read as header: lines PLY does not have.
+        BrokenCase{"ply_header_without_end.ply", "a PLY header line that PLY does not have", nullptr},
         BrokenCase{"ply_short_elements.ply", "announce 5 entries but that holds 3", nullptr},
         BrokenCase{"fbx_huge_count.fbx", "does not read", nullptr}),
     [](const auto& info) {

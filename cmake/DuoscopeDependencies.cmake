@@ -29,6 +29,14 @@ add_library(duoscope_tinyobjloader INTERFACE)
 target_include_directories(duoscope_tinyobjloader SYSTEM INTERFACE ${TINYOBJLOADER_INCLUDE_DIR})
 target_link_libraries(duoscope_tinyobjloader INTERFACE ${TINYOBJLOADER_LIBRARY})
 
+# tinygltf's code is built once by the model importer, with its own file and
+# image access switched off (app/model_import/tinygltf_implementation.cpp).
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+find_package(nlohmann_json REQUIRED)
+add_library(duoscope_tinygltf INTERFACE)
+target_include_directories(duoscope_tinygltf SYSTEM INTERFACE ${TINYGLTF_INCLUDE_DIR})
+target_link_libraries(duoscope_tinygltf INTERFACE nlohmann_json::nlohmann_json)
+
 find_program(GLSLC_EXECUTABLE glslc REQUIRED)
 find_program(GLSLANG_VALIDATOR_EXECUTABLE glslangValidator REQUIRED)
 

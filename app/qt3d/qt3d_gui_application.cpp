@@ -33,8 +33,9 @@ Qt3DGuiApplication::Qt3DGuiApplication(int& argc, char** argv)
     , watcher(&window)
     , navlib(&camera)
     , openModelDialog([] {
-        return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Model"), QString(),
-                                            QStringLiteral("Model Files (*.obj *.fbx *.gltf *.glb)"));
+        return QFileDialog::getOpenFileName(
+            nullptr, QStringLiteral("Open Model"), QString(),
+            QStringLiteral("Model Files (*.obj *.fbx *.gltf *.glb *.ply *.stl *.3mf *.dae *.3ds)"));
     })
     , openPhotoDialog([] {
         return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Photo"), QString(),
@@ -67,8 +68,10 @@ Qt3DGuiApplication::~Qt3DGuiApplication() {
 
 ViewerCapabilities Qt3DGuiApplication::capabilities() {
     return {
+        // Every format of the model importer.
         .modelSuffixes = {QStringLiteral("obj"), QStringLiteral("fbx"), QStringLiteral("gltf"),
-                          QStringLiteral("glb")},
+                          QStringLiteral("glb"), QStringLiteral("ply"), QStringLiteral("stl"),
+                          QStringLiteral("3mf"), QStringLiteral("dae"), QStringLiteral("3ds")},
         .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                           QStringLiteral("mpo")},
         .stereoOutputs = composedStereoOutputNames(),
@@ -341,6 +344,10 @@ void Qt3DGuiApplication::connectParts() {
     });
 
     QObject::connect(&*qt3d, &Qt3DImpl::modelLoaded, [this] { frameLoadedModel(); });
+    // A model that takes more than a moment says how far it got, over the view.
+    QObject::connect(&*qt3d, &Qt3DImpl::modelLoadProgress, [this](const QString& name, int percent) {
+        viewMessage->showMessage(QStringLiteral("Loading \"%1\": %2%").arg(name).arg(percent));
+    });
     // A model that failed to open is told in the status bar; what was on
     // show stays. A photo's failure is told over the view by openStereoPhoto,
     // once. --output reports its own file's failure instead.

@@ -7,10 +7,10 @@
 #include "common/user_file_reason.h"
 #include "cursor_entity.h"
 #include "floating_window_rays.h"
-#include "gltf_node_graph_check.h"
-#include "gltf_uri_check.h"
+#include "imported_model_entity.h"
+#include "material_texture.h"
+#include "model_import_task.h"
 #include "measure_line_entity.h"
-#include "obj_face_check.h"
 #include "picker.h"
 #include "qt3d_logging.h"
 #include "showroom_materials.h"
@@ -20,12 +20,8 @@
 #include "stereo_proxy_camera.h"
 #include "stereo_surface_format.h"
 #include "stereo_view_wiring.h"
-#include "unpacked_glb_folder.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QJsonDocument>
 #include <QMetaEnum>
 #include <QPlatformSurfaceEvent>
 #include <Qt3DCore/QEntity>
@@ -54,42 +50,10 @@ QString localPath(const QUrl& url) {
                                                 : QString();
 }
 
-bool isGlbFile(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).suffix().toLower() == QLatin1String("glb");
-}
-
-// Why the glTF document `bytes` must not reach the scene loader; empty when
-// it may. Qt 3D's own reader trusts the node graph and opens whatever paths
-// the file names. GLB files are checked as they are unpacked (UnpackedGlbFolder).
-QString gltfDocumentProblem(const QByteArray& bytes) {
-    // Qt 3D's reader refuses text that is no JSON object too, but only after
-    // the loads queued before it: saying so here is quicker.
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return QStringLiteral("the file does not read as JSON (%1 at byte %2)")
-            .arg(error.errorString())
-            .arg(error.offset);
-    if (!document.isObject())
-        return QStringLiteral("the file is no glTF document");
-    if (QString problem = gltfNodeGraphProblem(document.object()); !problem.isEmpty())
-        return problem;
-    return gltfUriProblem(document.object());
-}
-
-// Why the glTF or OBJ file at `path` must not reach the scene loader; empty
-// when it may (for OBJ see obj_face_check.h). A file that cannot be read here
-// is left to the loader, which reports it.
-QString modelFileProblem(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const bool gltf = suffix == QLatin1String("gltf");
-    if (path.isEmpty() || (!gltf && suffix != QLatin1String("obj")))
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return gltf ? gltfDocumentProblem(file.readAll()) : objFaceProblem(file);
-}
+// The showroom's reflections, which imported models reflect as well.
+constexpr char16_t kEnvironmentMap[] = u":/gltf/venice1-env-spec0_05-512.png";
+// How long a load runs before the window says how far it got.
+constexpr int kProgressDelayMs = 400;
 
 } // namespace
 
@@ -100,9 +64,16 @@ Qt3DImpl::Qt3DImpl()
     applyStereoSurfaceFormat();
     m_window->setFormat(stereoSurfaceFormat(m_window->requestedFormat(), qgetenv("DISABLE_STEREO")));
     m_window->installEventFilter(this);
+    // Files that take more than a moment say how far they got, until done.
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_import)
+            emit modelLoadProgress(displayName(m_importUrl), m_importPercent);
+    });
 }
 
 Qt3DImpl::~Qt3DImpl() {
+    // Closing the window ends a load still running.
+    m_import.reset();
     delete m_root.data();
     delete m_window.data();
 }
@@ -185,11 +156,7 @@ void Qt3DImpl::pushViewMatrices() {
 }
 
 QUrl Qt3DImpl::openedUrl(const Qt3DRender::QSceneLoader* loader) {
-    if (!loader)
-        return {};
-    if (const auto* unpacked = loader->findChild<UnpackedGlbFolder*>(QString(), Qt::FindDirectChildrenOnly))
-        return unpacked->glbUrl();
-    return loader->source();
+    return loader ? loader->source() : QUrl();
 }
 
 bool Qt3DImpl::showsDefaultModel() const {
@@ -210,12 +177,11 @@ bool Qt3DImpl::headlightEnabled() const {
 }
 
 bool Qt3DImpl::modelNeedsLight() const {
-    if (!m_sceneLoader)
+    if (!m_modelEntity)
         return false;
-    for (const QString& name : m_sceneLoader->entityNames()) {
-        const Qt3DCore::QEntity* entity = m_sceneLoader->entity(name);
-        if (!entity)
-            continue;
+    // Loaded by Qt 3D's reader or by the importer, the model's entities sit
+    // below its entity.
+    for (const Qt3DCore::QEntity* entity : m_modelEntity->findChildren<Qt3DCore::QEntity*>()) {
         for (Qt3DRender::QMaterial* material : entity->componentsOfType<Qt3DRender::QMaterial>())
             if (std::find(m_materials.cbegin(), m_materials.cend(), material) == m_materials.cend())
                 return true;
@@ -235,42 +201,31 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     if (m_materials.isEmpty())
         createMaterials();
 
-    // A GLB is read from the glTF it unpacks into, which then lives with the loader.
-    const QString path = localPath(url);
-    // Only a regular file within the model size limit reaches a reader: a FIFO
-    // would hang it, /dev/zero would fill memory. Resources built into the
-    // program need no such check.
-    QString problem;
-    if (!path.isEmpty() && !path.startsWith(QLatin1Char(':')))
-        if (const std::string check = all::checkUserFile(path.toStdString(), all::UserFileKind::Model);
-            !check.empty())
-            problem = all::userFileReason(check);
-    if (problem.isEmpty())
-        problem = modelFileProblem(path);
-    std::unique_ptr<UnpackedGlbFolder> unpacked;
-    if (problem.isEmpty() && isGlbFile(path))
-        unpacked = UnpackedGlbFolder::unpack(path, url, &problem);
-    if (!problem.isEmpty()) {
-        const QString message =
-            QStringLiteral("Could not load the model \"%1\": %2").arg(displayName(url), problem);
-        qCWarning(lcQt3DViewer).noquote() << message;
-        emit modelLoadFailed(message);
-        return false;
+    // Qt 3D's own readers read only the bundled showroom; every file the user
+    // names goes through the importer.
+    if (url != m_defaultModel && url.scheme() != QLatin1String("qrc")) {
+        startImport(url);
+        return true;
     }
     auto* loader = new Qt3DRender::QSceneLoader(m_modelParent);
     loader->setObjectName(QStringLiteral("Model Scene"));
-    if (unpacked) {
-        loader->setSource(unpacked->gltfUrl());
-        unpacked.release()->setParent(loader);
-    } else {
-        loader->setSource(url);
-    }
+    loader->setSource(url);
     connect(loader, &Qt3DRender::QSceneLoader::statusChanged, this,
             [this, loader] { onSceneStatus(loader); });
+    beginPendingModel(url, loader);
+    return true;
+}
 
+void Qt3DImpl::beginPendingModel(const QUrl& url, Qt3DRender::QSceneLoader* loader) {
+    // A load still running is dropped with its entity and loader (or import),
+    // so it can no longer report back.
+    if (m_import) {
+        m_import->cancel();
+        m_import.release()->deleteLater();
+    }
+    m_progressTimer.stop();
     // What is on show stays until the new model is ready, and comes back if
-    // it fails. A load still running is dropped with its entity and loader, so
-    // it can no longer report back.
+    // it fails.
     if (m_shownEntity) {
         if (m_sceneLoader && m_sceneLoader->source() == m_defaultModel && !m_environment &&
             !m_environmentLoader) {
@@ -286,11 +241,82 @@ bool Qt3DImpl::loadModel(const QUrl& url) {
     } else {
         m_shownEntity = m_modelEntity;
         m_shownLoader = m_sceneLoader;
+        m_shownUrl = m_modelUrl;
     }
     m_sceneLoader = loader;
+    m_modelUrl = url;
     m_modelEntity = new Qt3DCore::QEntity(m_modelParent);
-    m_modelEntity->addComponent(loader);
-    return true;
+    if (loader)
+        m_modelEntity->addComponent(loader);
+}
+
+void Qt3DImpl::startImport(const QUrl& url) {
+    beginPendingModel(url, nullptr);
+    m_importUrl = url;
+    m_importPercent = 0;
+    m_import = std::make_unique<ModelImportTask>(QFile::encodeName(localPath(url)).toStdString());
+    ModelImportTask* task = m_import.get();
+    connect(task, &ModelImportTask::progressed, this, [this](int percent) { m_importPercent = percent; });
+    connect(task, &ModelImportTask::finished, this, [this, task] { onImportFinished(task); });
+    m_progressTimer.start(kProgressDelayMs);
+}
+
+void Qt3DImpl::onImportFinished(ModelImportTask* task) {
+    if (task != m_import.get())
+        return;
+    m_progressTimer.stop();
+    // Not deleted inside its own signal.
+    m_import.release()->deleteLater();
+    all::ImportResult& result = task->result();
+    const QString name = displayName(m_importUrl);
+    for (const std::string& warning : result.warnings)
+        qCWarning(lcQt3DViewer).noquote()
+            << QStringLiteral("The model \"%1\": %2").arg(name, QString::fromStdString(warning));
+    if (!result) {
+        pendingModelFailed(QStringLiteral("Could not load the model \"%1\": %2")
+                               .arg(name, QString::fromStdString(result.error)));
+        return;
+    }
+    buildImportedModel(*result.scene, m_materials, m_environmentMap, m_modelEntity);
+    pendingModelReady();
+}
+
+void Qt3DImpl::pendingModelFailed(const QString& message) {
+    // The model shown before comes back (an empty one if there was none).
+    // Deleted once Qt 3D's frame, which may be reporting this, is done with
+    // its nodes: deleting them inside it leaves the frame dangling pointers.
+    if (m_shownEntity) {
+        m_modelEntity->deleteLater();
+        if (m_sceneLoader)
+            m_sceneLoader->deleteLater();
+        m_modelEntity = m_shownEntity;
+        m_sceneLoader = m_shownLoader;
+        m_modelUrl = m_shownUrl;
+    }
+    m_shownEntity = nullptr;
+    m_shownLoader = nullptr;
+    qCWarning(lcQt3DViewer).noquote() << message;
+    emit modelLoadFailed(message);
+}
+
+void Qt3DImpl::pendingModelReady() {
+    // The model shown so far goes after this frame, as above.
+    if (m_shownEntity)
+        m_shownEntity->deleteLater();
+    if (m_shownLoader)
+        m_shownLoader->deleteLater();
+    m_shownEntity = nullptr;
+    m_shownLoader = nullptr;
+    if (m_sceneLoader) {
+        for (const QString& name : m_sceneLoader->entityNames())
+            replaceMaterial(m_sceneLoader->entity(name), name, m_materials);
+        keepEnvironment(m_sceneLoader);
+    }
+    emit modelLoaded();
+}
+
+bool Qt3DImpl::modelLoading() const {
+    return m_import || (m_sceneLoader && m_shownEntity);
 }
 
 void Qt3DImpl::createStereoImage() {
@@ -326,6 +352,10 @@ void Qt3DImpl::updateImageSizes() {
 void Qt3DImpl::createMaterials() {
     for (const all::ShowroomMaterial& entry : all::kShowroomMaterials)
         m_materials.insert(entry.name.toString(), all::createShowroomMaterial(entry, m_root));
+    m_environmentMap = all::createMaterialTexture(kEnvironmentMap,
+                                                  {true, Qt3DRender::QAbstractTexture::LinearMipMapLinear,
+                                                   Qt3DRender::QAbstractTexture::Linear, false, 0.0f},
+                                                  m_root);
 }
 
 void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
@@ -337,41 +367,15 @@ void Qt3DImpl::onSceneStatus(Qt3DRender::QSceneLoader* loader) {
         return;
     const Qt3DRender::QSceneLoader::Status status = loader->status();
     if (status == Qt3DRender::QSceneLoader::Error) {
-        // The model shown before comes back (an empty one if there was none).
-        // Deleted once Qt 3D's frame, which reports this status, is done with
-        // its nodes: deleting them inside it leaves the frame dangling pointers.
-        if (m_shownLoader) {
-            m_modelEntity->deleteLater();
-            loader->deleteLater();
-            m_modelEntity = m_shownEntity;
-            m_sceneLoader = m_shownLoader;
-        } else if (m_shownEntity) {
-            m_shownEntity->deleteLater();
-        }
-        m_shownEntity = nullptr;
-        m_shownLoader = nullptr;
-        const QString message =
+        pendingModelFailed(
             QStringLiteral("Could not load the model \"%1\": scene loader status %2")
-                .arg(displayName(openedUrl(loader)),
+                .arg(displayName(loader->source()),
                      QString::fromLatin1(
-                         QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status))));
-        qCWarning(lcQt3DViewer).noquote() << message;
-        emit modelLoadFailed(message);
+                         QMetaEnum::fromType<Qt3DRender::QSceneLoader::Status>().valueToKey(int(status)))));
         return;
     }
-    if (status != Qt3DRender::QSceneLoader::Ready)
-        return;
-    // The model shown so far goes after this frame, as above.
-    if (m_shownEntity)
-        m_shownEntity->deleteLater();
-    if (m_shownLoader)
-        m_shownLoader->deleteLater();
-    m_shownEntity = nullptr;
-    m_shownLoader = nullptr;
-    for (const QString& name : loader->entityNames())
-        replaceMaterial(loader->entity(name), name, m_materials);
-    keepEnvironment(loader);
-    emit modelLoaded();
+    if (status == Qt3DRender::QSceneLoader::Ready)
+        pendingModelReady();
 }
 
 void Qt3DImpl::onEnvironmentStatus() {

@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVector3D>
+#include <memory>
 #include <optional>
 
 namespace all {
@@ -23,6 +25,7 @@ namespace Qt3DExtras {
 class Qt3DWindow;
 }
 namespace Qt3DRender {
+class QAbstractTexture;
 class QDirectionalLight;
 class QLayer;
 class QRayCaster;
@@ -32,6 +35,7 @@ class QSceneLoader;
 
 class CursorEntity;
 class MeasureLineEntity;
+class ModelImportTask;
 class Picker;
 class QStereoForwardRenderer;
 class FloatingWindowRays;
@@ -64,11 +68,13 @@ public:
 
     // Replaces the model with the one at `url`; the model on show stays until
     // the new one is ready and stays for good when it fails to load
-    // (modelLoadFailed). sceneLoader() and modelEntity() are the new one's from
-    // this call on. The photograph and the showroom materials are made on the
-    // first call and kept afterwards. A glTF or GLB
-    // file whose node graph Qt 3D's reader cannot survive is refused with a
-    // warning before anything changes: false, and the current model stays.
+    // (modelLoadFailed). The bundled showroom is read by Qt 3D's scene loader
+    // (sceneLoader()); every other file by the model importer on a thread of
+    // its own, whose scene becomes entities once it is checked. A new load
+    // cancels one still running. modelEntity() is the new model's from this
+    // call on. The photograph and the showroom materials are made on the
+    // first call and kept afterwards. Always true: failures are reported
+    // through modelLoadFailed.
     bool loadModel(const QUrl& url);
 
     // Shows the stereo photo at `path` (a side-by-side JPEG or PNG, or an MPO
@@ -139,10 +145,15 @@ public:
     Picker* picker() const { return m_picker; }
     Qt3DCore::QEntity* root() const;
     Qt3DCore::QEntity* modelEntity() const { return m_modelEntity; }
+    // The scene loader of the showroom, when it is the model on show or
+    // loading; null for models read by the importer.
     Qt3DRender::QSceneLoader* sceneLoader() const { return m_sceneLoader; }
-    // The file a loader was given by loadModel(): its source, except for a GLB
-    // file, whose loader reads the glTF it was unpacked into.
+    // The file a loader was given by loadModel().
     static QUrl openedUrl(const Qt3DRender::QSceneLoader* loader);
+    // Whether a model given to loadModel() is still loading.
+    bool modelLoading() const;
+    // The file of modelEntity(): the model on show, or the one loading.
+    QUrl modelUrl() const { return m_modelUrl; }
     const QHash<QString, Qt3DRender::QMaterial*>& materials() const { return m_materials; }
     StereoImageMaterial* stereoImageMaterial() const { return m_imageMaterial; }
     StereoImageMesh* leftImageMesh() const { return m_leftImageMesh; }
@@ -153,6 +164,9 @@ signals:
     // or could not be loaded; `message` says which file and why.
     void modelLoaded();
     void modelLoadFailed(const QString& message);
+    // A model file that takes more than a moment to load: how far it got, now
+    // and then until it is done. `name` is the file as the user knows it.
+    void modelLoadProgress(const QString& name, int percent);
     // The same for the photo of the latest openStereoPhoto().
     void photoLoaded();
     void photoLoadFailed(const QString& message);
@@ -170,6 +184,13 @@ private:
     void createMaterials();
     void updateImageSizes();
     void onSceneStatus(Qt3DRender::QSceneLoader* loader);
+    // A new model becomes the pending one (m_modelEntity), with its loader or
+    // none for an import; the one pending before is dropped.
+    void beginPendingModel(const QUrl& url, Qt3DRender::QSceneLoader* loader);
+    void startImport(const QUrl& url);
+    void onImportFinished(ModelImportTask* task);
+    void pendingModelReady();
+    void pendingModelFailed(const QString& message);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The main window's container adopts the window and may delete it (and
@@ -211,4 +232,14 @@ private:
     Qt3DRender::QDirectionalLight* m_headlightLight = nullptr;
     // A child of the view window, which deletes it.
     QPointer<StereoPresenterWindow> m_stereoPresenter;
+    // The files of m_modelEntity and m_shownEntity.
+    QUrl m_modelUrl;
+    QUrl m_shownUrl;
+    // The import of the pending model, its file and how far it got.
+    std::unique_ptr<ModelImportTask> m_import;
+    QUrl m_importUrl;
+    int m_importPercent = 0;
+    QTimer m_progressTimer;
+    // The sphere map imported models reflect; made with the first of them.
+    Qt3DRender::QAbstractTexture* m_environmentMap = nullptr;
 };

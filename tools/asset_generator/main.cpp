@@ -7,6 +7,8 @@
 //                                                   terrain.obj, terrain.png, cursor_billboard.png
 //   duoscope_asset_generator bench DIR [FILE...]    the benchmark scene: bench_scene.obj,
 //                                                   bench_scene.gltf, bench_scene.bin, bench_mesh.obj
+//   duoscope_asset_generator models DIR [FILE...]   the model importer's fixtures (glTF, GLB,
+//                                                   OBJ with .mtl, FBX, PLY, STL)
 //
 // With FILE arguments (paths relative to DIR, such as gltf/plate-halden.png)
 // only those files are written. The scene folder's copy of the photograph is
@@ -15,6 +17,7 @@
 #include "fbx_export.h"
 #include "gltf_writer.h"
 #include "icons.h"
+#include "import_fixtures.h"
 #include "output.h"
 #include "showroom.h"
 #include "stereo_photo.h"
@@ -66,14 +69,15 @@ bool writeScene(const assetgen::Output& out) {
 
 int main(int argc, char** argv) {
     const auto mode = [&](const char* name) { return argc >= 3 && std::strcmp(argv[1], name) == 0; };
-    if (!mode("bundle") && !mode("scene") && !mode("bench")) {
-        std::fprintf(stderr, "usage: duoscope_asset_generator bundle|scene|bench DIR [FILE...]\n");
+    if (!mode("bundle") && !mode("scene") && !mode("bench") && !mode("models")) {
+        std::fprintf(stderr, "usage: duoscope_asset_generator bundle|scene|bench|models DIR [FILE...]\n");
         return 2;
     }
     std::set<std::string> only(argv + 3, argv + argc);
     const assetgen::Output out(argv[2], only);
     bool ok = mode("bundle")  ? writeBundle(out)
-              : mode("scene") ? writeScene(out)
-                              : assetgen::writeBenchScene(out);
+              : mode("scene")  ? writeScene(out)
+              : mode("models") ? assetgen::writeImportFixtures(out)
+                               : assetgen::writeBenchScene(out);
     return ok ? 0 : 1;
 }

@@ -112,6 +112,36 @@ void writeGltfFiles(const fs::path& out) {
         out, "gltf_image_parent_path.gltf",
         gltfDocument(dataUri, buffer.size(), 3, "", R"(,"images":[{"uri":"../../../../../../etc/passwd"}])"));
     write(out, "gltf_buffer_missing.gltf", gltfDocument("no_such_buffer.bin", 44, 3));
+    // Four positions from a view of three.
+    write(out, "gltf_accessor_overrun.gltf", gltfDocument(dataUri, buffer.size(), 4));
+    // An accessor whose view is sound but whose byte offset reaches past it.
+    {
+        Bytes offset = gltfDocument(dataUri, buffer.size(), 3);
+        const Bytes count = R"("componentType":5126,"count":3)";
+        offset.replace(offset.find(count), count.size(), R"("componentType":5126,"byteOffset":24,"count":3)");
+        write(out, "gltf_accessor_offset_overrun.gltf", offset);
+    }
+    // Index 7 of three positions.
+    {
+        Bytes overrun = triangleBuffer();
+        overrun[40] = 7;
+        write(out, "gltf_index_overrun.gltf",
+              gltfDocument("data:application/octet-stream;base64," + base64(overrun), overrun.size(), 3));
+    }
+    // "data:" spelled in capitals is no data URI: it names a file, and no such file is read.
+    write(out, "gltf_data_uri_case.gltf",
+          gltfDocument("DATA:application/octet-stream;base64," + base64(buffer), buffer.size(), 3));
+    // A chain of 200,000 nodes, each the only child of the one before.
+    {
+        constexpr int kChain = 200000;
+        Bytes nodes = R"({"name":"Broken","mesh":0,"children":[1]})";
+        for (int i = 1; i < kChain; ++i)
+            nodes += i + 1 < kChain ? R"(,{"children":[)" + std::to_string(i + 1) + "]}" : Bytes(",{}");
+        Bytes chain = gltfDocument(dataUri, buffer.size(), 3);
+        const Bytes single = R"({"name":"Broken","mesh":0})";
+        chain.replace(chain.find(single), single.size(), nodes);
+        write(out, "gltf_node_chain.gltf", chain);
+    }
 
     const Bytes soundGlb = glb(gltfDocument("", buffer.size(), 3), buffer);
     write(out, "glb_empty.glb", "");
@@ -121,6 +151,17 @@ void writeGltfFiles(const fs::path& out) {
     write(out, "glb_chunk_past_end.glb", soundGlb.substr(0, 12) + u32(0x7FFFFFF0) + soundGlb.substr(16));
     write(out, "glb_buffer_parent_path.glb",
           glb(gltfDocument("../../../../../../../../etc/passwd", 44, 3), buffer));
+    // 4,000 images over one buffer view (garbage, not a picture): decoded once at most.
+    {
+        Bytes images;
+        for (int i = 0; i < 4000; ++i)
+            images += Bytes(i ? "," : "") + R"({"bufferView":2,"mimeType":"image/png"})";
+        Bytes binary = buffer + garbage(64, 14);
+        write(out, "glb_many_images.glb",
+              glb(gltfDocument("", binary.size(), 3, R"(,{"buffer":0,"byteOffset":44,"byteLength":64})",
+                               R"(,"images":[)" + images + "]"),
+                  binary));
+    }
     // An embedded image whose buffer view runs far past the binary chunk.
     write(out, "glb_image_past_end.glb",
           glb(gltfDocument("", buffer.size(), 3, R"(,{"buffer":0,"byteOffset":40,"byteLength":100000})",
@@ -134,6 +175,27 @@ void writeObjFiles(const fs::path& out) {
     // Indices far beyond anything a 32-bit count holds.
     write(out, "obj_huge_index.obj",
           "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999999999999\nf 1 2 -4294967296\n");
+    // Faces cut short by a carriage return, a form feed, a NUL byte and a
+    // trailing slash: each leaves a face of two corners at most.
+    write(out, "obj_face_cut_cr.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\r3\n");
+    write(out, "obj_face_cut_form_feed.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\f3\n");
+    write(out, "obj_face_cut_nul.obj", Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\0003\n", 32));
+    write(out, "obj_face_trailing_slash.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/ 2/\n");
+    // One polygon of 200,000 corners, and 50,000 groups of one face each.
+    {
+        Bytes polygon;
+        constexpr int kCorners = 200000;
+        for (int i = 0; i < kCorners; ++i)
+            polygon += "v " + std::to_string(i % 997) + " " + std::to_string(i / 997) + " 0\n";
+        polygon += "f";
+        for (int i = 1; i <= kCorners; ++i)
+            polygon += " " + std::to_string(i);
+        write(out, "obj_huge_polygon.obj", polygon + "\n");
+        Bytes groups = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+        for (int i = 0; i < 50000; ++i)
+            groups += "g group" + std::to_string(i) + "\nf 1 2 3\n";
+        write(out, "obj_many_groups.obj", groups);
+    }
     write(
         out, "obj_huge_count.obj", "v 0 0 0\nf" + [] {
             Bytes corners;
@@ -154,6 +216,15 @@ void writeFbxFiles(const fs::path& out) {
           "Objects:  {\n Geometry: 1, \"Geometry::Broken\", \"Mesh\" {\n"
           "  Vertices: *2000000000 {\n   a: 0,0,0,1,0,0,0,1,0\n  }\n"
           "  PolygonVertexIndex: *2000000000 {\n   a: 0,1,-3\n  }\n }\n}\n");
+}
+
+// PLY headers that kept assimp's reader busy for ever: one without its end,
+// one whose elements announce more lines than follow.
+void writePlyFiles(const fs::path& out) {
+    const Bytes header = "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+                         "property float z\nelement face 1\nproperty list uchar int vertex_indices\n";
+    write(out, "ply_header_without_end.ply", header + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n");
+    write(out, "ply_short_elements.ply", header + "end_header\n0 0 0\n1 0 0\n3 0 1 2\n");
 }
 
 void writeOtherKinds(const fs::path& out) {
@@ -184,6 +255,7 @@ int main(int argc, char** argv) {
     writeGltfFiles(out);
     writeObjFiles(out);
     writeFbxFiles(out);
+    writePlyFiles(out);
     writeOtherKinds(out);
     if (!g_ok)
         std::fprintf(stderr, "%s: could not write every file into %s\n", argv[0], argv[1]);

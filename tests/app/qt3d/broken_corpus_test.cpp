@@ -171,11 +171,11 @@ TEST_P(BrokenCorpus, EveryFileEndsWithItsExitCodeAndOneLine) {
             EXPECT_FALSE(picture) << "no picture after a failure";
         }
         // Data outside the file's folder is never read.
-        if (opensAsModel(name, extension) &&
-            (run.file.find("_path.") != std::string::npos || run.file.find("file_url") != std::string::npos)) {
+        if (opensAsModel(name, extension) && (run.file.find("_path.") != std::string::npos ||
+                                              run.file.find("file_url") != std::string::npos)) {
             EXPECT_EQ(code, 1);
             ASSERT_FALSE(lines.empty());
-            EXPECT_NE(lines.front().find("outside the model's folder"), std::string::npos) << lines.front();
+            EXPECT_NE(lines.front().find("model's folder"), std::string::npos) << lines.front();
         }
     }
 }

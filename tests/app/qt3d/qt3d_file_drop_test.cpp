@@ -91,7 +91,7 @@ TEST(Qt3DFileDrop, DroppedModelsOpenFramedAndAFailedOneKeepsWhatWasShown) {
     QSignalSpy loaded(&*app.qt3d, &Qt3DImpl::modelLoaded);
     ASSERT_EQ(dragOntoView(app, model), XdndSource::Outcome::Dropped);
     ASSERT_TRUE(loaded.wait(kLoadTimeoutMs));
-    EXPECT_EQ(app.qt3d->sceneLoader()->source().toLocalFile(), model);
+    EXPECT_EQ(app.qt3d->modelUrl().toLocalFile(), model);
     EXPECT_NEAR(app.camera.target.x, 3000.0f, 0.5f);
     EXPECT_NEAR(app.camera.target.y, 200.0f, 0.5f);
     EXPECT_NEAR(app.camera.target.z, 500.0f, 0.5f);
@@ -131,7 +131,7 @@ TEST(Qt3DFileDrop, DroppedModelsOpenFramedAndAFailedOneKeepsWhatWasShown) {
     QSignalSpy secondLoaded(&*app.qt3d, &Qt3DImpl::modelLoaded);
     ASSERT_EQ(dragOntoView(app, second), XdndSource::Outcome::Dropped);
     ASSERT_TRUE(secondLoaded.count() > 0 || secondLoaded.wait(kLoadTimeoutMs));
-    EXPECT_EQ(app.qt3d->sceneLoader()->source().toLocalFile(), second);
+    EXPECT_EQ(app.qt3d->modelUrl().toLocalFile(), second);
     EXPECT_EQ(app.qt3d->renderer()->mode(), QStereoForwardRenderer::Mode::Scene);
     ASSERT_TRUE(frames.waitForFrames());
     EXPECT_TRUE(waitUntil([&] { return changedShare(grabScreenArea(view), photograph) > 0.5; }, 20000))

@@ -5,6 +5,7 @@
 #include "frame_counter.h"
 #include "glossy_material.h"
 #include "matrix_conversion.h"
+#include "metal_rough_material.h"
 #include "picker.h"
 #include "qt3d_impl.h"
 #include "showroom_materials.h"
@@ -32,6 +33,7 @@
 #include <Qt3DRender/QRenderSettings>
 #include <Qt3DRender/QSceneLoader>
 #include <gtest/gtest.h>
+#include <optional>
 
 using Qt3DRender::QSceneLoader;
 using testing_support::waitUntil;
@@ -69,6 +71,36 @@ struct Viewer {
 std::vector<Qt3DRender::QMaterial*> materialsOf(Qt3DCore::QEntity* entity) {
     const auto list = entity->componentsOfType<Qt3DRender::QMaterial>();
     return {list.begin(), list.end()};
+}
+
+// The entity of the node `name` of an imported model.
+Qt3DCore::QEntity* nodeEntity(Qt3DImpl& impl, const QString& name) {
+    return impl.modelEntity() ? impl.modelEntity()->findChild<Qt3DCore::QEntity*>(name) : nullptr;
+}
+
+// The materials an imported node draws with: its primitives' entities'.
+std::vector<Qt3DRender::QMaterial*> nodeMaterials(Qt3DCore::QEntity* node) {
+    std::vector<Qt3DRender::QMaterial*> materials;
+    if (!node)
+        return materials;
+    for (Qt3DCore::QNode* child : node->childNodes())
+        if (auto* part = qobject_cast<Qt3DCore::QEntity*>(child))
+            for (Qt3DRender::QMaterial* material : part->componentsOfType<Qt3DRender::QMaterial>())
+                materials.push_back(material);
+    return materials;
+}
+
+// Loads a model the user names and waits for it to be on show or refused:
+// the message of the refusal, or nothing.
+std::optional<QString> loadAndWait(Qt3DImpl& impl, const QString& path) {
+    QSignalSpy loaded(&impl, &Qt3DImpl::modelLoaded);
+    QSignalSpy failed(&impl, &Qt3DImpl::modelLoadFailed);
+    impl.loadModel(QUrl::fromLocalFile(path));
+    if (!waitUntil([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kLoadTimeoutMs))
+        return QStringLiteral("neither loaded nor refused");
+    if (!failed.isEmpty())
+        return failed.first().first().toString();
+    return std::nullopt;
 }
 
 } // namespace
@@ -161,21 +193,19 @@ TEST(Qt3DImpl, LoadedEntitiesGetTheShowroomMaterialNamedByTheirSuffix) {
 
     Viewer viewer;
     ASSERT_TRUE(viewer.waitForLoader());
-    viewer.impl.loadModel(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(viewer.waitForLoader());
-    QSceneLoader* loader = viewer.impl.sceneLoader();
-    ASSERT_EQ(loader->status(), QSceneLoader::Ready);
+    ASSERT_EQ(loadAndWait(viewer.impl, path), std::nullopt);
 
-    Qt3DCore::QEntity* x = loader->entity("X_CarPaint");
-    Qt3DCore::QEntity* y = loader->entity("Y_");
-    Qt3DCore::QEntity* z = loader->entity("Z");
-    ASSERT_TRUE(x && y && z) << loader->entityNames().join(", ").toStdString();
-    EXPECT_EQ(materialsOf(x), std::vector{viewer.impl.materials().value("CarPaint")});
-    ASSERT_EQ(materialsOf(y).size(), 1u);
-    EXPECT_EQ(qobject_cast<all::GlossyMaterial*>(materialsOf(y).front()), nullptr)
-        << "the empty suffix names nothing";
-    ASSERT_EQ(materialsOf(z).size(), 1u);
-    EXPECT_EQ(qobject_cast<all::GlossyMaterial*>(materialsOf(z).front()), nullptr);
+    Qt3DCore::QEntity* x = nodeEntity(viewer.impl, "X_CarPaint");
+    Qt3DCore::QEntity* y = nodeEntity(viewer.impl, "Y_");
+    Qt3DCore::QEntity* z = nodeEntity(viewer.impl, "Z");
+    ASSERT_TRUE(x && y && z);
+    EXPECT_EQ(nodeMaterials(x), std::vector{viewer.impl.materials().value("CarPaint")});
+    ASSERT_EQ(nodeMaterials(y).size(), 1u);
+    EXPECT_NE(qobject_cast<MetalRoughMaterial*>(nodeMaterials(y).front()), nullptr)
+        << "the empty suffix names nothing: the file's own material";
+    ASSERT_EQ(nodeMaterials(z).size(), 1u);
+    EXPECT_NE(qobject_cast<MetalRoughMaterial*>(nodeMaterials(z).front()), nullptr);
+    EXPECT_TRUE(viewer.impl.modelNeedsLight()) << "its own materials take the headlight";
 }
 
 TEST(Qt3DImpl, OnlyTheFirstMaterialIsReplaced) {
@@ -223,6 +253,7 @@ TEST(Qt3DImpl, ASecondLoadReplacesTheModelAndKeepsPhotographMaterialsCursorAndMo
     QPointer<QSceneLoader> firstLoader = impl.sceneLoader();
     const int rootChildren = impl.root()->childNodes().size();
 
+    QSignalSpy loaded(&impl, &Qt3DImpl::modelLoaded);
     impl.loadModel(QUrl::fromLocalFile(path));
     EXPECT_FALSE(firstModel.isNull()) << "on show until the new model is ready";
     EXPECT_EQ(impl.materials(), materials);
@@ -231,19 +262,16 @@ TEST(Qt3DImpl, ASecondLoadReplacesTheModelAndKeepsPhotographMaterialsCursorAndMo
     EXPECT_EQ(impl.root()->childNodes().size(), rootChildren) << "no second photograph or material set";
     EXPECT_EQ(impl.renderer()->mode(), QStereoForwardRenderer::Mode::StereoImage);
 
-    ASSERT_TRUE(viewer.waitForLoader());
-    EXPECT_EQ(impl.sceneLoader()->status(), QSceneLoader::Ready);
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, kLoadTimeoutMs));
+    EXPECT_EQ(impl.modelUrl(), QUrl::fromLocalFile(path));
     EXPECT_TRUE(waitUntil([&] { return firstModel.isNull() && firstLoader.isNull(); }))
         << "the first model goes once the new one is ready";
     EXPECT_EQ(impl.root()->childNodes().size(), rootChildren);
-    ASSERT_NE(impl.sceneLoader()->entity("Only_Chrome"), nullptr);
-    EXPECT_EQ(materialsOf(impl.sceneLoader()->entity("Only_Chrome")),
-              std::vector{impl.materials().value("Chrome")});
+    EXPECT_EQ(nodeMaterials(nodeEntity(impl, "Only_Chrome")), std::vector{impl.materials().value("Chrome")});
 }
 
-TEST(Qt3DImpl, AModelThatFailsToLoadKeepsTheModelShownBeforeAndWarnsWithFileAndStatus) {
+TEST(Qt3DImpl, AModelThatFailsToLoadKeepsTheModelShownBeforeAndWarnsWithFileAndReason) {
     QTemporaryDir dir;
-    // Past our own checks (a glTF that is no JSON no longer is): Qt 3D's loader fails on it.
     const QString path = dir.filePath("broken.fbx");
     QFile broken(path);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -269,7 +297,7 @@ TEST(Qt3DImpl, AModelThatFailsToLoadKeepsTheModelShownBeforeAndWarnsWithFileAndS
     const QStringList ours = warnings.filter("Could not load the model");
     ASSERT_EQ(ours.size(), 1) << warnings.join("\n").toStdString();
     EXPECT_TRUE(ours.front().contains(path)) << ours.front().toStdString();
-    EXPECT_TRUE(ours.front().contains("Error")) << ours.front().toStdString();
+    EXPECT_TRUE(ours.front().contains("does not read")) << ours.front().toStdString();
 }
 
 // The photograph quads and the output quad carry two-component positions,
@@ -287,10 +315,10 @@ TEST(Qt3DImpl, StartsWithoutBoundingVolumeWarnings) {
     EXPECT_TRUE(warnings.filter("bounding volume").isEmpty()) << warnings.join("\n").toStdString();
 }
 
-// Qt 3D's glTF reader recurses through the node graph: a cycle overflowed the
-// stack and killed the viewer. It also opens any path a file names. Such files
-// are refused before the reader sees them, and the model on show stays.
-TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
+// Files the importer refuses (node graphs that are no tree, data outside the
+// model's folder, GLB parts past the end) end in their reason; the model on
+// show stays, and Qt 3D goes on rendering it.
+TEST(Qt3DImpl, ARefusedFileKeepsTheShownModelAndSaysWhy) {
     using qt3d_testing::GltfNode;
     const struct {
         const char* file;
@@ -298,13 +326,19 @@ TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
         bool binary;
         const char* reason;
     } cases[] = {
-        {"cycle.gltf", {{"A_Chrome", {0, 0, 5}, 1, {1}}, {"B_Chrome", {1, 0, 5}, 1, {0}}}, false, "cycle"},
-        {"cycle.glb", {{"A_Chrome", {0, 0, 5}, 1, {1}}, {"B_Chrome", {1, 0, 5}, 1, {0}}}, true, "cycle"},
-        {"out-of-range.gltf", {{"A_Chrome", {0, 0, 5}, 1, {7}}}, false, "not one of its 1 nodes"},
+        {"cycle.gltf",
+         {{"A_Chrome", {0, 0, 5}, 1, {1}}, {"B_Chrome", {1, 0, 5}, 1, {0}}},
+         false,
+         "nodes in a cycle"},
+        {"cycle.glb",
+         {{"A_Chrome", {0, 0, 5}, 1, {1}}, {"B_Chrome", {1, 0, 5}, 1, {0}}},
+         true,
+         "nodes in a cycle"},
+        {"out-of-range.gltf", {{"A_Chrome", {0, 0, 5}, 1, {7}}}, false, "names child 7 of 1"},
         {"shared.gltf",
          {{"A_Chrome", {0, 0, 5}, 1, {2}}, {"B_Chrome", {1, 0, 5}, 1, {2}}, {"C_Chrome", {2, 0, 5}}},
          false,
-         "child of both"},
+         "more than one parent"},
     };
     QTemporaryDir dir;
     Viewer viewer;
@@ -312,18 +346,21 @@ TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
     ASSERT_TRUE(viewer.waitForLoader());
     QSceneLoader* shown = viewer.impl.sceneLoader();
     ASSERT_EQ(shown->status(), QSceneLoader::Ready);
+    const auto expectRefused = [&](const QString& path, const char* reason) {
+        testing_support::MessageCapture capture;
+        const std::optional<QString> refusal = loadAndWait(viewer.impl, path);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_TRUE(refusal->contains(path)) << refusal->toStdString();
+        EXPECT_TRUE(refusal->contains(QLatin1String(reason))) << refusal->toStdString();
+        EXPECT_EQ(viewer.impl.sceneLoader(), shown);
+        EXPECT_EQ(capture.warnings().filter("Could not load the model").size(), 1);
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         const QString path = dir.filePath(QString::fromLatin1(c.file));
         qt3d_testing::writeSquaresGltf(path, c.nodes, {.binary = c.binary});
-        testing_support::MessageCapture capture;
-        EXPECT_FALSE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
-        EXPECT_EQ(viewer.impl.sceneLoader(), shown) << c.file;
-        const QStringList refused = capture.warnings().filter("Could not load the model");
-        ASSERT_EQ(refused.size(), 1) << c.file << ": " << capture.warnings().join("\n").toStdString();
-        EXPECT_TRUE(refused.front().contains(path)) << refused.front().toStdString();
-        EXPECT_TRUE(refused.front().contains(QLatin1String(c.reason))) << refused.front().toStdString();
+        expectRefused(path, c.reason);
     }
-    // Files that name data outside themselves, or whose GLB parts run past the end.
     const struct {
         const char* file;
         QByteArray bytes;
@@ -331,23 +368,19 @@ TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
     } rawCases[] = {
         {"passwd.gltf",
          R"({"asset":{"version":"2.0"},"buffers":[{"uri":"../../../../etc/passwd","byteLength":8}]})",
-         "outside the model's folder"},
+         "model's folder"},
         {"absolute.gltf", R"({"asset":{"version":"2.0"},"images":[{"uri":"/etc/passwd"}]})",
          "outside the model's folder"},
-        {"cut.glb", QByteArray("glTF\2\0\0\0\x40\0\0\0", 12), "length of 64 bytes"},
+        {"cut.glb", QByteArray("glTF\2\0\0\0\x40\0\0\0", 12), "shorter than its header"},
     };
     for (const auto& c : rawCases) {
+        SCOPED_TRACE(c.file);
         const QString path = dir.filePath(QString::fromLatin1(c.file));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
         file.close();
-        testing_support::MessageCapture capture;
-        EXPECT_FALSE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
-        EXPECT_EQ(viewer.impl.sceneLoader(), shown) << c.file;
-        const QStringList refused = capture.warnings().filter("Could not load the model");
-        ASSERT_EQ(refused.size(), 1) << c.file << ": " << capture.warnings().join("\n").toStdString();
-        EXPECT_TRUE(refused.front().contains(QLatin1String(c.reason))) << refused.front().toStdString();
+        expectRefused(path, c.reason);
     }
     // Still rendering, still showing the model it had.
     EXPECT_TRUE(frames.waitForFrames());
@@ -355,13 +388,10 @@ TEST(Qt3DImpl, AGltfWhoseNodeGraphIsNoTreeIsRefusedAndTheShownModelStays) {
     EXPECT_FALSE(shown->entityNames().isEmpty());
 }
 
-// Sound files pass the check and go to Qt 3D's own glTF reader. Whether they
-// should go to the assimp importer instead (which gives the OBJ and FBX models
-// pickable, lit geometry) was decided here: Qt 3D 6.4's assimp scene importer
-// takes neither .gltf nor .glb ("Found no suitable importer plugin"), and Qt
-// 3D has no reader for GLB at all, so glTF stays with Qt 3D's reader, behind
-// the checks, and a GLB file reaches it unpacked into glTF, buffer and images.
-TEST(Qt3DImpl, SoundGltfFilesPassTheCheckAndReachQt3DsReader) {
+// glTF and GLB files, textured or with their data inside, go through the
+// importer; their nodes keep their names, so the showroom materials named by
+// a suffix still apply.
+TEST(Qt3DImpl, SoundGltfFilesAreImported) {
     const struct {
         const char* file;
         qt3d_testing::GltfOptions options;
@@ -375,25 +405,38 @@ TEST(Qt3DImpl, SoundGltfFilesPassTheCheckAndReachQt3DsReader) {
     Viewer viewer;
     ASSERT_TRUE(viewer.waitForLoader());
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         const QString path = dir.filePath(QString::fromLatin1(c.file));
         qt3d_testing::writeSquaresGltf(path, {{"Box_Plate", {0, 0, 5}, 1, {1}}, {"Lid_Chrome", {0, 1, 5}}},
                                        c.options);
-        testing_support::MessageCapture capture;
-        QSignalSpy loaded(&viewer.impl, &Qt3DImpl::modelLoaded);
-        QSignalSpy failed(&viewer.impl, &Qt3DImpl::modelLoadFailed);
-        ASSERT_TRUE(viewer.impl.loadModel(QUrl::fromLocalFile(path))) << c.file;
-        ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kLoadTimeoutMs))
-            << c.file;
-        ASSERT_EQ(loaded.size(), 1) << c.file;
-        QSceneLoader* loader = viewer.impl.sceneLoader();
-        EXPECT_EQ(loader->status(), QSceneLoader::Ready) << c.file;
-        EXPECT_EQ(Qt3DImpl::openedUrl(loader).toLocalFile(), path) << c.file;
-        EXPECT_NE(loader->entity("Box_Plate"), nullptr) << c.file;
-        EXPECT_NE(loader->entity("Lid_Chrome"), nullptr) << c.file;
-        EXPECT_EQ(materialsOf(loader->entity("Lid_Chrome")),
-                  std::vector{viewer.impl.materials().value("Chrome")})
-            << c.file;
+        ASSERT_EQ(loadAndWait(viewer.impl, path), std::nullopt);
+        EXPECT_EQ(viewer.impl.modelUrl().toLocalFile(), path);
+        EXPECT_EQ(viewer.impl.sceneLoader(), nullptr);
+        EXPECT_NE(nodeEntity(viewer.impl, "Box_Plate"), nullptr);
+        EXPECT_EQ(nodeMaterials(nodeEntity(viewer.impl, "Lid_Chrome")),
+                  std::vector{viewer.impl.materials().value("Chrome")});
+        EXPECT_TRUE(viewer.impl.modelBox().has_value());
     }
+}
+
+// A new load cancels one still running; only the last one is shown.
+TEST(Qt3DImpl, ANewLoadCancelsTheOneRunning) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.gltf");
+    const QString second = dir.filePath("second.gltf");
+    qt3d_testing::writeSquaresGltf(first, {{"First", {0, 0, 5}}});
+    qt3d_testing::writeSquaresGltf(second, {{"Second", {0, 0, 5}}});
+    Viewer viewer;
+    ASSERT_TRUE(viewer.waitForLoader());
+    QSignalSpy loaded(&viewer.impl, &Qt3DImpl::modelLoaded);
+    viewer.impl.loadModel(QUrl::fromLocalFile(first));
+    EXPECT_TRUE(viewer.impl.modelLoading());
+    viewer.impl.loadModel(QUrl::fromLocalFile(second));
+    ASSERT_TRUE(waitUntil([&] { return !viewer.impl.modelLoading(); }, kLoadTimeoutMs));
+    EXPECT_EQ(loaded.size(), 1);
+    EXPECT_EQ(viewer.impl.modelUrl().toLocalFile(), second);
+    EXPECT_NE(nodeEntity(viewer.impl, "Second"), nullptr);
+    EXPECT_EQ(nodeEntity(viewer.impl, "First"), nullptr);
 }
 
 TEST(Qt3DImpl, ImageMeshesFollowTheWindowAndThePhotograph) {

@@ -8,8 +8,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <Qt3DRender/QSceneLoader>
+#include <Qt3DCore/QEntity>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -23,18 +24,17 @@ TEST(Qt3DLoadModel, ChosenFileIsLoadedByItsLocalPathWhateverItsCharacters) {
 
     ProgramUnderTest t;
     ASSERT_TRUE(waitUntil([&] { return t.app.window.renderWindow->isExposed(); }));
-    // glTF goes to Qt 3D's reader as it is, GLB unpacked into glTF first.
+    // glTF and GLB alike go through the importer, named by their local path.
     for (const char* name : {"square.gltf", "square.glb"}) {
         const QString path = folder + "/" + name;
         qt3d_testing::writeSquaresGltf(path, {{"Square_Chrome", {0, 0, 0}}},
                                        {.binary = path.endsWith(".glb")});
         t.app.openModelDialog = [&] { return path; };
+        QSignalSpy loaded(&*t.app.qt3d, &Qt3DImpl::modelLoaded);
         t.app.loadModelAction->trigger();
 
-        Qt3DRender::QSceneLoader* loader = t.app.qt3d->sceneLoader();
-        EXPECT_EQ(Qt3DImpl::openedUrl(loader).toLocalFile(), path);
-        EXPECT_TRUE(waitUntil([&] { return loader->status() == Qt3DRender::QSceneLoader::Ready; }, 20000))
-            << name << ": status " << loader->status();
-        EXPECT_NE(loader->entity("Square_Chrome"), nullptr) << name;
+        EXPECT_EQ(t.app.qt3d->modelUrl().toLocalFile(), path);
+        EXPECT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 20000)) << name;
+        EXPECT_NE(t.app.qt3d->modelEntity()->findChild<Qt3DCore::QEntity*>("Square_Chrome"), nullptr) << name;
     }
 }

@@ -68,7 +68,9 @@ TEST(Qt3DSpecialFiles, DroppedAndChosenSpecialFilesAreRefusedAndTheShowroomStays
                     sendMousePress(button, button->rect().center());
                     sendMouseRelease(button, button->rect().center());
                 }
-                // The refusal comes before any reader runs, within the same event.
+                // A photo is refused within the same event; a model by the importer's
+                // thread, which reads through the same check before any parser runs.
+                ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, kLoadTimeoutMs));
                 ASSERT_EQ(failed.count(), 1);
                 const QString message = failed.first().first().toString();
                 EXPECT_TRUE(message.contains(path)) << message.toStdString();

@@ -39,9 +39,10 @@ struct Viewer {
         impl.window()->show();
     }
 
+    // The showroom, read by Qt 3D's loader, and models read by the importer
+    // alike: loaded, and with vertices to frame.
     bool waitForModel() {
-        return waitUntil([this] { return impl.sceneLoader()->status() == Qt3DRender::QSceneLoader::Ready; },
-                         30000);
+        return waitUntil([this] { return !impl.modelLoading() && impl.modelBox().has_value(); }, 30000);
     }
 };
 
@@ -184,6 +185,8 @@ struct PickCase {
     StereoOutput output;
     QPoint leftShown, rightShown;
     const char* name;
+    // The wall's format: OBJ or glTF, both through the importer.
+    bool gltf = false;
 };
 
 class CursorPicking : public testing::TestWithParam<PickCase> {};
@@ -192,9 +195,12 @@ class CursorPicking : public testing::TestWithParam<PickCase> {};
 
 TEST_P(CursorPicking, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpace) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("wall.obj");
+    const QString path = dir.filePath(GetParam().gltf ? "wall.gltf" : "wall.obj");
     // A 6 x 6 square in the plane z = 0, straight in the camera's view.
-    qt3d_testing::writeSquaresObj(path, {{"Wall_Dark", {0, 0, 0}, 3.0f}});
+    if (GetParam().gltf)
+        qt3d_testing::writeSquaresGltf(path, {{"Wall_Dark", {0, 0, 0}, 3.0f}});
+    else
+        qt3d_testing::writeSquaresObj(path, {{"Wall_Dark", {0, 0, 0}, 3.0f}});
 
     Viewer viewer;
     ASSERT_TRUE(viewer.impl.setStereoOutput(GetParam().output));
@@ -252,5 +258,6 @@ TEST_P(CursorPicking, CursorMovesOntoTheSurfaceUnderTheMouseAndStaysOverEmptySpa
 INSTANTIATE_TEST_SUITE_P(
     Outputs, CursorPicking,
     testing::Values(PickCase{StereoOutput::SideBySide, {200, 200}, {600, 200}, "SideBySide"},
-                    PickCase{StereoOutput::TopBottom, {400, 100}, {400, 300}, "TopBottom"}),
+                    PickCase{StereoOutput::TopBottom, {400, 100}, {400, 300}, "TopBottom"},
+                    PickCase{StereoOutput::SideBySide, {200, 200}, {600, 200}, "SideBySideGltf", true}),
     [](const auto& info) { return std::string(info.param.name); });

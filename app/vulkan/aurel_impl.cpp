@@ -53,9 +53,11 @@ namespace {
 std::atomic<int> s_tearDowns{0};
 
 constexpr char kModelFile[] = "terrain.obj";
-// Frames rendered for --output before the picture is read: two frames are in
-// flight, and the first ones upload what the scene holds.
-constexpr int kSnapshotFrames = 3;
+// Frames rendered for --output before the picture is read. The render side
+// takes the scene's changes, uploads included, at the start of the frame that
+// draws them, so the first frame is already the whole picture; every further
+// one only shades both eyes again.
+constexpr int kSnapshotFrames = 1;
 
 std::string scenePath(const char* relativePath) {
     return sceneFilePath(QString::fromLatin1(relativePath)).toStdString();

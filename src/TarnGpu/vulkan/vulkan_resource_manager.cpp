@@ -850,6 +850,12 @@ VulkanResourceManager::createTimestampQueryRecorder(const Handle<Device_t>& devi
         Logger::logger()->error("Could not find a valid command recorder");
         return {};
     }
+    // Its reset would be recorded into a buffer that is no longer the
+    // recorder's.
+    if (commandRecorder->finished) {
+        Logger::logger()->error("Cannot begin timestamp recording on a command recorder that has finished");
+        return {};
+    }
     const VkQueryPool pool = device->timestampQueryPool();
     if (pool == VK_NULL_HANDLE)
         return {};

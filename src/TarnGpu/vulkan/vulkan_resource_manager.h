@@ -4,7 +4,7 @@
 #include "TarnGpu/resource_manager.h"
 #include "TarnGpu/vulkan/vulkan_adapter.h"
 #include "TarnGpu/vulkan/vulkan_bind_group.h"
-#include "TarnGpu/vulkan/vulkan_buffer.h"
+#include "TarnGpu/vulkan/vulkan_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_buffer.h"
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
@@ -63,8 +63,10 @@ public:
     }
 
     Handle<Buffer_t> createBuffer(const Handle<Device_t>& device, const BufferOptions& options,
-                                  const void* initialData) override;
-    void deleteBuffer(const Handle<Buffer_t>& handle) override;
+                                  const void* initialData) override {
+        return m_buffers.create(device, options, initialData);
+    }
+    void deleteBuffer(const Handle<Buffer_t>& handle) override { m_buffers.deleteObject(handle); }
     VulkanBuffer* getBuffer(const Handle<Buffer_t>& handle) override { return m_buffers.get(handle); }
 
     Handle<ShaderModule_t> createShaderModule(const Handle<Device_t>& device,
@@ -283,13 +285,19 @@ public:
     uint64_t computeCompletedSerial(const VulkanDevice& device);
     void releaseCompleted(VulkanDevice& device);
 
+    // Deletes a child of a device: at once when the GPU has passed every
+    // submission so far, else through the device's deletion queue. The handle
+    // stops resolving either way.
+    template <typename T, typename H>
+    void deleteChild(Pool<T, H>& pool, const Handle<H>& handle);
+
 private:
     // The one way each kind's Vulkan objects are released, used alike by its
     // delete, by the deletion queue and by the teardown of its device.
     void destroy(VulkanDevice& device, VulkanSwapchain& swapchain);
     void destroy(VulkanDevice& device, VulkanTexture& texture);
     void destroy(VulkanDevice& device, VulkanTextureView& view);
-    void destroy(VulkanDevice& device, VulkanBuffer& buffer);
+    void destroy(VulkanDevice& device, VulkanBuffer& buffer) { m_buffers.destroy(device, buffer); }
     void destroy(VulkanDevice& device, VulkanShaderModule& module);
     void destroy(VulkanDevice& device, VulkanPipelineLayout& layout);
     void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline);
@@ -306,11 +314,6 @@ private:
     void destroy(VulkanDevice&, VulkanRenderPassCommandRecorder&) {}
     void destroy(VulkanDevice&, VulkanComputePassCommandRecorder&) {}
 
-    // Deletes a child of a device: at once when the GPU has passed every
-    // submission so far, else through the device's deletion queue. The handle
-    // stops resolving either way.
-    template <typename T, typename H>
-    void deleteChild(Pool<T, H>& pool, const Handle<H>& handle);
     // Destroys every live object of `pool` made on `device` and frees its slot,
     // so that every handle to it resolves to nothing. Returns how many there
     // were.
@@ -326,7 +329,7 @@ private:
     Pool<VulkanSwapchain, Swapchain_t> m_swapchains;
     Pool<VulkanTexture, Texture_t> m_textures;
     Pool<VulkanTextureView, TextureView_t> m_textureViews;
-    Pool<VulkanBuffer, Buffer_t> m_buffers;
+    VulkanBufferRegistry m_buffers{*this};
     Pool<VulkanShaderModule, ShaderModule_t> m_shaderModules;
     Pool<VulkanPipelineLayout, PipelineLayout_t> m_pipelineLayouts;
     Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;

@@ -14,7 +14,7 @@
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_swapchain.h"
-#include "TarnGpu/vulkan/vulkan_texture.h"
+#include "TarnGpu/vulkan/vulkan_texture_registry.h"
 #include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
 
 #include <string_view>
@@ -51,8 +51,10 @@ public:
         return m_swapchains.get(handle);
     }
 
-    Handle<Texture_t> createTexture(const Handle<Device_t>& device, const TextureOptions& options) override;
-    void deleteTexture(const Handle<Texture_t>& handle) override;
+    Handle<Texture_t> createTexture(const Handle<Device_t>& device, const TextureOptions& options) override {
+        return m_textures.create(device, options);
+    }
+    void deleteTexture(const Handle<Texture_t>& handle) override { m_textures.deleteObject(handle); }
     VulkanTexture* getTexture(const Handle<Texture_t>& handle) override { return m_textures.get(handle); }
 
     Handle<TextureView_t> createTextureView(const Handle<Device_t>& device, const Handle<Texture_t>& texture,
@@ -295,7 +297,7 @@ private:
     // The one way each kind's Vulkan objects are released, used alike by its
     // delete, by the deletion queue and by the teardown of its device.
     void destroy(VulkanDevice& device, VulkanSwapchain& swapchain);
-    void destroy(VulkanDevice& device, VulkanTexture& texture);
+    void destroy(VulkanDevice& device, VulkanTexture& texture) { m_textures.destroy(device, texture); }
     void destroy(VulkanDevice& device, VulkanTextureView& view);
     void destroy(VulkanDevice& device, VulkanBuffer& buffer) { m_buffers.destroy(device, buffer); }
     void destroy(VulkanDevice& device, VulkanShaderModule& module);
@@ -327,7 +329,7 @@ private:
     Pool<VulkanQueue, Queue_t> m_queues;
     Pool<VulkanSurface, Surface_t> m_surfaces;
     Pool<VulkanSwapchain, Swapchain_t> m_swapchains;
-    Pool<VulkanTexture, Texture_t> m_textures;
+    VulkanTextureRegistry m_textures{*this};
     Pool<VulkanTextureView, TextureView_t> m_textureViews;
     VulkanBufferRegistry m_buffers{*this};
     Pool<VulkanShaderModule, ShaderModule_t> m_shaderModules;

@@ -15,6 +15,7 @@
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_swapchain.h"
 #include "TarnGpu/vulkan/vulkan_texture_registry.h"
+#include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
 #include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
 
 #include <string_view>
@@ -58,8 +59,12 @@ public:
     VulkanTexture* getTexture(const Handle<Texture_t>& handle) override { return m_textures.get(handle); }
 
     Handle<TextureView_t> createTextureView(const Handle<Device_t>& device, const Handle<Texture_t>& texture,
-                                            const TextureViewOptions& options) override;
-    void deleteTextureView(const Handle<TextureView_t>& handle) override;
+                                            const TextureViewOptions& options) override {
+        return m_textureViews.create(device, texture, options);
+    }
+    void deleteTextureView(const Handle<TextureView_t>& handle) override {
+        m_textureViews.deleteObject(handle);
+    }
     VulkanTextureView* getTextureView(const Handle<TextureView_t>& handle) override {
         return m_textureViews.get(handle);
     }
@@ -298,7 +303,7 @@ private:
     // delete, by the deletion queue and by the teardown of its device.
     void destroy(VulkanDevice& device, VulkanSwapchain& swapchain);
     void destroy(VulkanDevice& device, VulkanTexture& texture) { m_textures.destroy(device, texture); }
-    void destroy(VulkanDevice& device, VulkanTextureView& view);
+    void destroy(VulkanDevice& device, VulkanTextureView& view) { m_textureViews.destroy(device, view); }
     void destroy(VulkanDevice& device, VulkanBuffer& buffer) { m_buffers.destroy(device, buffer); }
     void destroy(VulkanDevice& device, VulkanShaderModule& module);
     void destroy(VulkanDevice& device, VulkanPipelineLayout& layout);
@@ -330,7 +335,7 @@ private:
     Pool<VulkanSurface, Surface_t> m_surfaces;
     Pool<VulkanSwapchain, Swapchain_t> m_swapchains;
     VulkanTextureRegistry m_textures{*this};
-    Pool<VulkanTextureView, TextureView_t> m_textureViews;
+    VulkanTextureViewRegistry m_textureViews{*this};
     VulkanBufferRegistry m_buffers{*this};
     Pool<VulkanShaderModule, ShaderModule_t> m_shaderModules;
     Pool<VulkanPipelineLayout, PipelineLayout_t> m_pipelineLayouts;

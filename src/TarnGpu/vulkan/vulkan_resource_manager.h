@@ -13,6 +13,7 @@
 #include "TarnGpu/vulkan/vulkan_queue.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
+#include "TarnGpu/vulkan/vulkan_sampler_registry.h"
 #include "TarnGpu/vulkan/vulkan_swapchain.h"
 #include "TarnGpu/vulkan/vulkan_texture_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
@@ -168,8 +169,10 @@ public:
         return m_bindGroupLayouts.get(handle);
     }
 
-    Handle<Sampler_t> createSampler(const Handle<Device_t>& device, const SamplerOptions& options) override;
-    void deleteSampler(const Handle<Sampler_t>& handle) override;
+    Handle<Sampler_t> createSampler(const Handle<Device_t>& device, const SamplerOptions& options) override {
+        return m_samplers.create(device, options);
+    }
+    void deleteSampler(const Handle<Sampler_t>& handle) override { m_samplers.deleteObject(handle); }
     VulkanSampler* getSampler(const Handle<Sampler_t>& handle) override { return m_samplers.get(handle); }
 
     Handle<Fence_t> createFence(const Handle<Device_t>& device, const FenceOptions& options) override;
@@ -313,7 +316,7 @@ private:
     void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer);
     void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup);
     void destroy(VulkanDevice& device, VulkanBindGroupLayout& layout);
-    void destroy(VulkanDevice& device, VulkanSampler& sampler);
+    void destroy(VulkanDevice& device, VulkanSampler& sampler) { m_samplers.destroy(device, sampler); }
     void destroy(VulkanDevice& device, VulkanFence& fence);
     void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder);
     // Recorders hold no Vulkan object of their own.
@@ -349,7 +352,7 @@ private:
     Pool<VulkanCommandBuffer, CommandBuffer_t> m_commandBuffers;
     Pool<VulkanBindGroup, BindGroup_t> m_bindGroups;
     Pool<VulkanBindGroupLayout, BindGroupLayout_t> m_bindGroupLayouts;
-    Pool<VulkanSampler, Sampler_t> m_samplers;
+    VulkanSamplerRegistry m_samplers{*this};
     Pool<VulkanFence, Fence_t> m_fences;
     Pool<VulkanRenderPass, RenderPass_t> m_renderPasses;
     Pool<VulkanFramebuffer, Framebuffer_t> m_framebuffers;

@@ -109,36 +109,6 @@ void VulkanResourceManager::destroy(VulkanDevice& device, VulkanSwapchain& swapc
 
 // --- Shader module ---------------------------------------------------------
 
-Handle<ShaderModule_t> VulkanResourceManager::createShaderModule(const Handle<Device_t>& deviceHandle,
-                                                                 const std::vector<uint32_t>& code) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating shader module: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
-    info.codeSize = code.size() * sizeof(uint32_t);
-    info.pCode = code.data();
-    VkShaderModule module = VK_NULL_HANDLE;
-    const VkResult result = vkCreateShaderModule(device->device, &info, nullptr, &module);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating shader module: {}", int(result));
-        return {};
-    }
-    VulkanShaderModule shaderModule;
-    shaderModule.shaderModule = module;
-    shaderModule.device = deviceHandle;
-    return m_shaderModules.emplace(std::move(shaderModule));
-}
-
-void VulkanResourceManager::deleteShaderModule(const Handle<ShaderModule_t>& handle) {
-    deleteChild(m_shaderModules, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanShaderModule& module) {
-    vkDestroyShaderModule(device.device, module.shaderModule, nullptr);
-}
-
 // --- Bind group layout and pipeline layout ---------------------------------
 
 Handle<BindGroupLayout_t>

@@ -14,6 +14,7 @@
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_sampler_registry.h"
+#include "TarnGpu/vulkan/vulkan_shader_module_registry.h"
 #include "TarnGpu/vulkan/vulkan_swapchain.h"
 #include "TarnGpu/vulkan/vulkan_texture_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
@@ -78,8 +79,12 @@ public:
     VulkanBuffer* getBuffer(const Handle<Buffer_t>& handle) override { return m_buffers.get(handle); }
 
     Handle<ShaderModule_t> createShaderModule(const Handle<Device_t>& device,
-                                              const std::vector<uint32_t>& code) override;
-    void deleteShaderModule(const Handle<ShaderModule_t>& handle) override;
+                                              const std::vector<uint32_t>& code) override {
+        return m_shaderModules.create(device, code);
+    }
+    void deleteShaderModule(const Handle<ShaderModule_t>& handle) override {
+        m_shaderModules.deleteObject(handle);
+    }
     VulkanShaderModule* getShaderModule(const Handle<ShaderModule_t>& handle) override {
         return m_shaderModules.get(handle);
     }
@@ -308,7 +313,9 @@ private:
     void destroy(VulkanDevice& device, VulkanTexture& texture) { m_textures.destroy(device, texture); }
     void destroy(VulkanDevice& device, VulkanTextureView& view) { m_textureViews.destroy(device, view); }
     void destroy(VulkanDevice& device, VulkanBuffer& buffer) { m_buffers.destroy(device, buffer); }
-    void destroy(VulkanDevice& device, VulkanShaderModule& module);
+    void destroy(VulkanDevice& device, VulkanShaderModule& module) {
+        m_shaderModules.destroy(device, module);
+    }
     void destroy(VulkanDevice& device, VulkanPipelineLayout& layout);
     void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline);
     void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
@@ -340,7 +347,7 @@ private:
     VulkanTextureRegistry m_textures{*this};
     VulkanTextureViewRegistry m_textureViews{*this};
     VulkanBufferRegistry m_buffers{*this};
-    Pool<VulkanShaderModule, ShaderModule_t> m_shaderModules;
+    VulkanShaderModuleRegistry m_shaderModules{*this};
     Pool<VulkanPipelineLayout, PipelineLayout_t> m_pipelineLayouts;
     Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;
     Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;

@@ -4,6 +4,7 @@
 #include "TarnGpu/resource_manager.h"
 #include "TarnGpu/vulkan/vulkan_adapter.h"
 #include "TarnGpu/vulkan/vulkan_bind_group.h"
+#include "TarnGpu/vulkan/vulkan_bind_group_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_buffer.h"
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
@@ -168,8 +169,12 @@ public:
     }
 
     Handle<BindGroupLayout_t> createBindGroupLayout(const Handle<Device_t>& device,
-                                                    const BindGroupLayoutOptions& options) override;
-    void deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override;
+                                                    const BindGroupLayoutOptions& options) override {
+        return m_bindGroupLayouts.create(device, options);
+    }
+    void deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override {
+        m_bindGroupLayouts.deleteObject(handle);
+    }
     VulkanBindGroupLayout* getBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override {
         return m_bindGroupLayouts.get(handle);
     }
@@ -322,7 +327,9 @@ private:
     void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore);
     void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer);
     void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup);
-    void destroy(VulkanDevice& device, VulkanBindGroupLayout& layout);
+    void destroy(VulkanDevice& device, VulkanBindGroupLayout& layout) {
+        m_bindGroupLayouts.destroy(device, layout);
+    }
     void destroy(VulkanDevice& device, VulkanSampler& sampler) { m_samplers.destroy(device, sampler); }
     void destroy(VulkanDevice& device, VulkanFence& fence);
     void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder);
@@ -358,7 +365,7 @@ private:
     Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;
     Pool<VulkanCommandBuffer, CommandBuffer_t> m_commandBuffers;
     Pool<VulkanBindGroup, BindGroup_t> m_bindGroups;
-    Pool<VulkanBindGroupLayout, BindGroupLayout_t> m_bindGroupLayouts;
+    VulkanBindGroupLayoutRegistry m_bindGroupLayouts{*this};
     VulkanSamplerRegistry m_samplers{*this};
     Pool<VulkanFence, Fence_t> m_fences;
     Pool<VulkanRenderPass, RenderPass_t> m_renderPasses;

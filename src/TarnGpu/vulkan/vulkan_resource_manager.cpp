@@ -111,49 +111,6 @@ void VulkanResourceManager::destroy(VulkanDevice& device, VulkanSwapchain& swapc
 
 // --- Bind group layout and pipeline layout ---------------------------------
 
-Handle<PipelineLayout_t> VulkanResourceManager::createPipelineLayout(const Handle<Device_t>& deviceHandle,
-                                                                     const PipelineLayoutOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating pipeline layout: {}",
-                                int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    std::vector<VkDescriptorSetLayout> setLayouts;
-    for (const auto& handle : options.bindGroupLayouts) {
-        const VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(handle);
-        setLayouts.push_back(layout ? layout->descriptorSetLayout : VK_NULL_HANDLE);
-    }
-    std::vector<VkPushConstantRange> ranges;
-    for (const auto& range : options.pushConstantRanges)
-        ranges.push_back({range.shaderStages.toInt(), range.offset, range.size});
-
-    VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    info.setLayoutCount = uint32_t(setLayouts.size());
-    info.pSetLayouts = setLayouts.data();
-    info.pushConstantRangeCount = uint32_t(ranges.size());
-    info.pPushConstantRanges = ranges.data();
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    const VkResult result = vkCreatePipelineLayout(device->device, &info, nullptr, &layout);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating pipeline layout: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_PIPELINE_LAYOUT, uint64_t(layout), options.label);
-    VulkanPipelineLayout pipelineLayout;
-    pipelineLayout.pipelineLayout = layout;
-    pipelineLayout.device = deviceHandle;
-    return m_pipelineLayouts.emplace(std::move(pipelineLayout));
-}
-
-void VulkanResourceManager::deletePipelineLayout(const Handle<PipelineLayout_t>& handle) {
-    deleteChild(m_pipelineLayouts, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanPipelineLayout& layout) {
-    vkDestroyPipelineLayout(device.device, layout.pipelineLayout, nullptr);
-}
-
 // --- Bind group ------------------------------------------------------------
 
 Handle<BindGroup_t> VulkanResourceManager::createBindGroup(const Handle<Device_t>& deviceHandle,

@@ -11,6 +11,7 @@
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_fence.h"
 #include "TarnGpu/vulkan/vulkan_instance.h"
+#include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
@@ -91,8 +92,12 @@ public:
     }
 
     Handle<PipelineLayout_t> createPipelineLayout(const Handle<Device_t>& device,
-                                                  const PipelineLayoutOptions& options) override;
-    void deletePipelineLayout(const Handle<PipelineLayout_t>& handle) override;
+                                                  const PipelineLayoutOptions& options) override {
+        return m_pipelineLayouts.create(device, options);
+    }
+    void deletePipelineLayout(const Handle<PipelineLayout_t>& handle) override {
+        m_pipelineLayouts.deleteObject(handle);
+    }
     VulkanPipelineLayout* getPipelineLayout(const Handle<PipelineLayout_t>& handle) override {
         return m_pipelineLayouts.get(handle);
     }
@@ -321,7 +326,9 @@ private:
     void destroy(VulkanDevice& device, VulkanShaderModule& module) {
         m_shaderModules.destroy(device, module);
     }
-    void destroy(VulkanDevice& device, VulkanPipelineLayout& layout);
+    void destroy(VulkanDevice& device, VulkanPipelineLayout& layout) {
+        m_pipelineLayouts.destroy(device, layout);
+    }
     void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline);
     void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
     void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore);
@@ -355,7 +362,7 @@ private:
     VulkanTextureViewRegistry m_textureViews{*this};
     VulkanBufferRegistry m_buffers{*this};
     VulkanShaderModuleRegistry m_shaderModules{*this};
-    Pool<VulkanPipelineLayout, PipelineLayout_t> m_pipelineLayouts;
+    VulkanPipelineLayoutRegistry m_pipelineLayouts{*this};
     Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;
     Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
     Pool<VulkanGpuSemaphore, GpuSemaphore_t> m_semaphores;

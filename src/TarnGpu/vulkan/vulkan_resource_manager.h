@@ -3,8 +3,8 @@
 #include "TarnGpu/pool.h"
 #include "TarnGpu/resource_manager.h"
 #include "TarnGpu/vulkan/vulkan_adapter.h"
-#include "TarnGpu/vulkan/vulkan_bind_group.h"
 #include "TarnGpu/vulkan/vulkan_bind_group_layout_registry.h"
+#include "TarnGpu/vulkan/vulkan_bind_group_registry.h"
 #include "TarnGpu/vulkan/vulkan_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_buffer.h"
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
@@ -167,8 +167,10 @@ public:
     }
 
     Handle<BindGroup_t> createBindGroup(const Handle<Device_t>& device,
-                                        const BindGroupOptions& options) override;
-    void deleteBindGroup(const Handle<BindGroup_t>& handle) override;
+                                        const BindGroupOptions& options) override {
+        return m_bindGroups.create(device, options);
+    }
+    void deleteBindGroup(const Handle<BindGroup_t>& handle) override { m_bindGroups.deleteObject(handle); }
     VulkanBindGroup* getBindGroup(const Handle<BindGroup_t>& handle) override {
         return m_bindGroups.get(handle);
     }
@@ -333,7 +335,9 @@ private:
     void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
     void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore);
     void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer);
-    void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup);
+    void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup) {
+        m_bindGroups.destroy(device, bindGroup);
+    }
     void destroy(VulkanDevice& device, VulkanBindGroupLayout& layout) {
         m_bindGroupLayouts.destroy(device, layout);
     }
@@ -371,7 +375,7 @@ private:
     Pool<VulkanComputePassCommandRecorder, ComputePassCommandRecorder_t> m_computePassRecorders;
     Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;
     Pool<VulkanCommandBuffer, CommandBuffer_t> m_commandBuffers;
-    Pool<VulkanBindGroup, BindGroup_t> m_bindGroups;
+    VulkanBindGroupRegistry m_bindGroups{*this};
     VulkanBindGroupLayoutRegistry m_bindGroupLayouts{*this};
     VulkanSamplerRegistry m_samplers{*this};
     Pool<VulkanFence, Fence_t> m_fences;

@@ -9,7 +9,7 @@
 #include "TarnGpu/vulkan/vulkan_command_buffer.h"
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
-#include "TarnGpu/vulkan/vulkan_fence.h"
+#include "TarnGpu/vulkan/vulkan_fence_registry.h"
 #include "TarnGpu/vulkan/vulkan_instance.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue.h"
@@ -192,8 +192,10 @@ public:
     void deleteSampler(const Handle<Sampler_t>& handle) override { m_samplers.deleteObject(handle); }
     VulkanSampler* getSampler(const Handle<Sampler_t>& handle) override { return m_samplers.get(handle); }
 
-    Handle<Fence_t> createFence(const Handle<Device_t>& device, const FenceOptions& options) override;
-    void deleteFence(const Handle<Fence_t>& handle) override;
+    Handle<Fence_t> createFence(const Handle<Device_t>& device, const FenceOptions& options) override {
+        return m_fences.create(device, options);
+    }
+    void deleteFence(const Handle<Fence_t>& handle) override { m_fences.deleteObject(handle); }
     VulkanFence* getFence(const Handle<Fence_t>& handle) override { return m_fences.get(handle); }
 
     // How many objects of each kind are alive, for leak checks: every pool,
@@ -342,7 +344,7 @@ private:
         m_bindGroupLayouts.destroy(device, layout);
     }
     void destroy(VulkanDevice& device, VulkanSampler& sampler) { m_samplers.destroy(device, sampler); }
-    void destroy(VulkanDevice& device, VulkanFence& fence);
+    void destroy(VulkanDevice& device, VulkanFence& fence) { m_fences.destroy(device, fence); }
     void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder);
     // Recorders hold no Vulkan object of their own.
     void destroy(VulkanDevice&, VulkanCommandRecorder&) {}
@@ -378,7 +380,7 @@ private:
     VulkanBindGroupRegistry m_bindGroups{*this};
     VulkanBindGroupLayoutRegistry m_bindGroupLayouts{*this};
     VulkanSamplerRegistry m_samplers{*this};
-    Pool<VulkanFence, Fence_t> m_fences;
+    VulkanFenceRegistry m_fences{*this};
     Pool<VulkanRenderPass, RenderPass_t> m_renderPasses;
     Pool<VulkanFramebuffer, Framebuffer_t> m_framebuffers;
 };

@@ -4,21 +4,9 @@
 #include "TarnGpu/vulkan/vulkan_enums.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
-#include <unistd.h>
 
 namespace TarnGpu {
-
-namespace {
-
-void closeHandle(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-} // namespace
 
 VulkanResourceManager::VulkanResourceManager() = default;
 VulkanResourceManager::~VulkanResourceManager() = default;
@@ -116,54 +104,6 @@ void VulkanResourceManager::destroy(VulkanDevice& device, VulkanSwapchain& swapc
 // --- Sampler ---------------------------------------------------------------
 
 // --- Fence and semaphore ---------------------------------------------------
-
-Handle<GpuSemaphore_t> VulkanResourceManager::createGpuSemaphore(const Handle<Device_t>& deviceHandle,
-                                                                 const GpuSemaphoreOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating semaphore: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    const bool exportable = bool(options.externalSemaphoreHandleType);
-    if (exportable && !device->vkGetSemaphoreFdKHR) {
-        Logger::logger()->error("Error when creating semaphore: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
-        return {};
-    }
-    VkExportSemaphoreCreateInfo exportInfo{VK_STRUCTURE_TYPE_EXPORT_SEMAPHORE_CREATE_INFO};
-    VkSemaphoreCreateInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
-    if (exportable) {
-        exportInfo.handleTypes = options.externalSemaphoreHandleType.toInt();
-        info.pNext = &exportInfo;
-    }
-    VkSemaphore vkSemaphore = VK_NULL_HANDLE;
-    const VkResult result = vkCreateSemaphore(device->device, &info, nullptr, &vkSemaphore);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating semaphore: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_SEMAPHORE, uint64_t(vkSemaphore), options.label);
-    VulkanGpuSemaphore semaphore;
-    semaphore.semaphore = vkSemaphore;
-    semaphore.device = deviceHandle;
-    if (exportable &&
-        options.externalSemaphoreHandleType.testFlag(ExternalSemaphoreHandleTypeFlagBits::OpaqueFD)) {
-        VkSemaphoreGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_SEMAPHORE_GET_FD_INFO_KHR};
-        fdInfo.semaphore = vkSemaphore;
-        fdInfo.handleType = VK_EXTERNAL_SEMAPHORE_HANDLE_TYPE_OPAQUE_FD_BIT;
-        if (device->vkGetSemaphoreFdKHR(device->device, &fdInfo, &semaphore.externalHandle) != VK_SUCCESS)
-            semaphore.externalHandle = -1;
-    }
-    return m_semaphores.emplace(std::move(semaphore));
-}
-
-void VulkanResourceManager::deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) {
-    deleteChild(m_semaphores, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
-    closeHandle(semaphore.externalHandle);
-    vkDestroySemaphore(device.device, semaphore.semaphore, nullptr);
-}
 
 // --- Command buffers and recorders -----------------------------------------
 

@@ -10,6 +10,7 @@
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
+#include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
 #include "TarnGpu/vulkan/vulkan_instance.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue.h"
@@ -117,8 +118,12 @@ public:
     }
 
     Handle<GpuSemaphore_t> createGpuSemaphore(const Handle<Device_t>& device,
-                                              const GpuSemaphoreOptions& options) override;
-    void deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override;
+                                              const GpuSemaphoreOptions& options) override {
+        return m_semaphores.create(device, options);
+    }
+    void deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override {
+        m_semaphores.deleteObject(handle);
+    }
     VulkanGpuSemaphore* getGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override {
         return m_semaphores.get(handle);
     }
@@ -335,7 +340,9 @@ private:
     }
     void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline);
     void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
-    void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore);
+    void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
+        m_semaphores.destroy(device, semaphore);
+    }
     void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer);
     void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup) {
         m_bindGroups.destroy(device, bindGroup);
@@ -371,7 +378,7 @@ private:
     VulkanPipelineLayoutRegistry m_pipelineLayouts{*this};
     Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;
     Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
-    Pool<VulkanGpuSemaphore, GpuSemaphore_t> m_semaphores;
+    VulkanGpuSemaphoreRegistry m_semaphores{*this};
     Pool<VulkanCommandRecorder, CommandRecorder_t> m_commandRecorders;
     Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
     Pool<VulkanComputePassCommandRecorder, ComputePassCommandRecorder_t> m_computePassRecorders;

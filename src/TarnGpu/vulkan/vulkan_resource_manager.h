@@ -18,7 +18,7 @@
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_sampler_registry.h"
 #include "TarnGpu/vulkan/vulkan_shader_module_registry.h"
-#include "TarnGpu/vulkan/vulkan_swapchain.h"
+#include "TarnGpu/vulkan/vulkan_swapchain_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
 #include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
@@ -51,8 +51,10 @@ public:
     VulkanSurface* getSurface(const Handle<Surface_t>& handle) override { return m_surfaces.get(handle); }
 
     Handle<Swapchain_t> createSwapchain(const Handle<Device_t>& device,
-                                        const SwapchainOptions& options) override;
-    void deleteSwapchain(const Handle<Swapchain_t>& handle) override;
+                                        const SwapchainOptions& options) override {
+        return m_swapchains.create(device, options);
+    }
+    void deleteSwapchain(const Handle<Swapchain_t>& handle) override { m_swapchains.deleteObject(handle); }
     VulkanSwapchain* getSwapchain(const Handle<Swapchain_t>& handle) override {
         return m_swapchains.get(handle);
     }
@@ -290,6 +292,8 @@ public:
         return m_surfaces.emplace(std::move(surface));
     }
     Handle<Queue_t> insertQueue(VulkanQueue&& queue) { return m_queues.emplace(std::move(queue)); }
+    // A swapchain's images live among the textures and go with the swapchain.
+    VulkanTextureRegistry& textures() noexcept { return m_textures; }
     Handle<Texture_t> insertTexture(VulkanTexture&& texture) {
         return m_textures.emplace(std::move(texture));
     }
@@ -328,7 +332,9 @@ public:
 private:
     // The one way each kind's Vulkan objects are released, used alike by its
     // delete, by the deletion queue and by the teardown of its device.
-    void destroy(VulkanDevice& device, VulkanSwapchain& swapchain);
+    void destroy(VulkanDevice& device, VulkanSwapchain& swapchain) {
+        m_swapchains.destroy(device, swapchain);
+    }
     void destroy(VulkanDevice& device, VulkanTexture& texture) { m_textures.destroy(device, texture); }
     void destroy(VulkanDevice& device, VulkanTextureView& view) { m_textureViews.destroy(device, view); }
     void destroy(VulkanDevice& device, VulkanBuffer& buffer) { m_buffers.destroy(device, buffer); }
@@ -370,7 +376,7 @@ private:
     Pool<VulkanDevice, Device_t> m_devices;
     Pool<VulkanQueue, Queue_t> m_queues;
     Pool<VulkanSurface, Surface_t> m_surfaces;
-    Pool<VulkanSwapchain, Swapchain_t> m_swapchains;
+    VulkanSwapchainRegistry m_swapchains{*this};
     VulkanTextureRegistry m_textures{*this};
     VulkanTextureViewRegistry m_textureViews{*this};
     VulkanBufferRegistry m_buffers{*this};

@@ -6,7 +6,7 @@
 #include "TarnGpu/vulkan/vulkan_bind_group_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_bind_group_registry.h"
 #include "TarnGpu/vulkan/vulkan_buffer_registry.h"
-#include "TarnGpu/vulkan/vulkan_command_buffer.h"
+#include "TarnGpu/vulkan/vulkan_command_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_recorder.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
@@ -167,8 +167,12 @@ public:
     }
 
     Handle<CommandBuffer_t> createCommandBuffer(const Handle<Device_t>& device, const Handle<Queue_t>& queue,
-                                                CommandBufferLevel level) override;
-    void deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) override;
+                                                CommandBufferLevel level) override {
+        return m_commandBuffers.create(device, queue, level);
+    }
+    void deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) override {
+        m_commandBuffers.deleteObject(handle);
+    }
     VulkanCommandBuffer* getCommandBuffer(const Handle<CommandBuffer_t>& handle) override {
         return m_commandBuffers.get(handle);
     }
@@ -349,7 +353,9 @@ private:
     void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
         m_semaphores.destroy(device, semaphore);
     }
-    void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer);
+    void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer) {
+        m_commandBuffers.destroy(device, commandBuffer);
+    }
     void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup) {
         m_bindGroups.destroy(device, bindGroup);
     }
@@ -389,7 +395,7 @@ private:
     Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
     Pool<VulkanComputePassCommandRecorder, ComputePassCommandRecorder_t> m_computePassRecorders;
     Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;
-    Pool<VulkanCommandBuffer, CommandBuffer_t> m_commandBuffers;
+    VulkanCommandBufferRegistry m_commandBuffers{*this};
     VulkanBindGroupRegistry m_bindGroups{*this};
     VulkanBindGroupLayoutRegistry m_bindGroupLayouts{*this};
     VulkanSamplerRegistry m_samplers{*this};

@@ -31,35 +31,6 @@ VulkanResourceManager::~VulkanResourceManager() = default;
 
 // --- Command buffers and recorders -----------------------------------------
 
-Handle<CommandRecorder_t>
-VulkanResourceManager::createCommandRecorder(const Handle<Device_t>& deviceHandle,
-                                             const CommandRecorderOptions& options) {
-    const Handle<CommandBuffer_t> commandBufferHandle =
-        createCommandBuffer(deviceHandle, options.queue, options.level);
-    VulkanCommandBuffer* commandBuffer = m_commandBuffers.get(commandBufferHandle);
-    if (!commandBuffer)
-        return {};
-    if (const VulkanDevice* device = m_devices.get(deviceHandle))
-        device->setObjectName(VK_OBJECT_TYPE_COMMAND_BUFFER, uint64_t(commandBuffer->commandBuffer),
-                              options.label);
-    VulkanCommandRecorder recorder;
-    recorder.resourceManager = this;
-    recorder.commandPool = commandBuffer->commandPool;
-    recorder.commandBuffer = commandBufferHandle;
-    recorder.recordingBuffer = commandBuffer->commandBuffer;
-    recorder.device = deviceHandle;
-    return m_commandRecorders.emplace(std::move(recorder));
-}
-
-void VulkanResourceManager::deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) {
-    // After finish the command buffer belongs to whoever submits it. A
-    // recorder given up before that is the only owner of its buffer.
-    if (const VulkanCommandRecorder* recorder = m_commandRecorders.get(handle);
-        recorder && !recorder->finished)
-        deleteCommandBuffer(recorder->commandBuffer);
-    m_commandRecorders.remove(handle);
-}
-
 Handle<ComputePassCommandRecorder_t> VulkanResourceManager::createComputePassCommandRecorder(
     const Handle<Device_t>& deviceHandle, const Handle<CommandRecorder_t>& commandRecorderHandle) {
     VulkanCommandRecorder* commandRecorder = m_commandRecorders.get(commandRecorderHandle);

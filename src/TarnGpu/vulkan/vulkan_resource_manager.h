@@ -7,7 +7,7 @@
 #include "TarnGpu/vulkan/vulkan_bind_group_registry.h"
 #include "TarnGpu/vulkan/vulkan_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_buffer_registry.h"
-#include "TarnGpu/vulkan/vulkan_command_recorder.h"
+#include "TarnGpu/vulkan/vulkan_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
 #include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
@@ -131,8 +131,12 @@ public:
     }
 
     Handle<CommandRecorder_t> createCommandRecorder(const Handle<Device_t>& device,
-                                                    const CommandRecorderOptions& options) override;
-    void deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) override;
+                                                    const CommandRecorderOptions& options) override {
+        return m_commandRecorders.create(device, options);
+    }
+    void deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) override {
+        m_commandRecorders.deleteObject(handle);
+    }
     VulkanCommandRecorder* getCommandRecorder(const Handle<CommandRecorder_t>& handle) override {
         return m_commandRecorders.get(handle);
     }
@@ -391,7 +395,7 @@ private:
     Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;
     Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
     VulkanGpuSemaphoreRegistry m_semaphores{*this};
-    Pool<VulkanCommandRecorder, CommandRecorder_t> m_commandRecorders;
+    VulkanCommandRecorderRegistry m_commandRecorders{*this};
     Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
     Pool<VulkanComputePassCommandRecorder, ComputePassCommandRecorder_t> m_computePassRecorders;
     Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;

@@ -31,33 +31,6 @@ VulkanResourceManager::~VulkanResourceManager() = default;
 
 // --- Command buffers and recorders -----------------------------------------
 
-Handle<ComputePassCommandRecorder_t> VulkanResourceManager::createComputePassCommandRecorder(
-    const Handle<Device_t>& deviceHandle, const Handle<CommandRecorder_t>& commandRecorderHandle) {
-    VulkanCommandRecorder* commandRecorder = m_commandRecorders.get(commandRecorderHandle);
-    if (!commandRecorder) {
-        Logger::logger()->error("Could not find a valid command recorder");
-        return {};
-    }
-    if (!commandRecorder->canBeginPass())
-        return {};
-    VulkanComputePassCommandRecorder recorder;
-    recorder.resourceManager = this;
-    recorder.parent = commandRecorderHandle;
-    recorder.device = deviceHandle;
-    commandRecorder->openPass = VulkanCommandRecorder::OpenPass::Compute;
-    return m_computePassRecorders.emplace(std::move(recorder));
-}
-
-void VulkanResourceManager::deleteComputePassCommandRecorder(
-    const Handle<ComputePassCommandRecorder_t>& handle) {
-    if (VulkanComputePassCommandRecorder* pass = m_computePassRecorders.get(handle);
-        pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
-        Logger::logger()->error("A compute pass was dropped without end(); it is ended now");
-        pass->end();
-    }
-    m_computePassRecorders.remove(handle);
-}
-
 void VulkanResourceManager::deleteRenderPassCommandRecorder(
     const Handle<RenderPassCommandRecorder_t>& handle) {
     // Left open, the pass would make every later command of its recorder, and

@@ -8,6 +8,7 @@
 #include "TarnGpu/vulkan/vulkan_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_recorder_registry.h"
+#include "TarnGpu/vulkan/vulkan_compute_pass_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
 #include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
@@ -153,8 +154,12 @@ public:
 
     Handle<ComputePassCommandRecorder_t>
     createComputePassCommandRecorder(const Handle<Device_t>& device,
-                                     const Handle<CommandRecorder_t>& commandRecorder) override;
-    void deleteComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override;
+                                     const Handle<CommandRecorder_t>& commandRecorder) override {
+        return m_computePassRecorders.create(device, commandRecorder);
+    }
+    void deleteComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override {
+        m_computePassRecorders.deleteObject(handle);
+    }
     VulkanComputePassCommandRecorder*
     getComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override {
         return m_computePassRecorders.get(handle);
@@ -397,7 +402,7 @@ private:
     VulkanGpuSemaphoreRegistry m_semaphores{*this};
     VulkanCommandRecorderRegistry m_commandRecorders{*this};
     Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
-    Pool<VulkanComputePassCommandRecorder, ComputePassCommandRecorder_t> m_computePassRecorders;
+    VulkanComputePassCommandRecorderRegistry m_computePassRecorders{*this};
     Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;
     VulkanCommandBufferRegistry m_commandBuffers{*this};
     VulkanBindGroupRegistry m_bindGroups{*this};

@@ -22,7 +22,7 @@
 #include "TarnGpu/vulkan/vulkan_swapchain_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
-#include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
+#include "TarnGpu/vulkan/vulkan_timestamp_query_recorder_registry.h"
 
 #include <string_view>
 
@@ -168,8 +168,12 @@ public:
     Handle<TimestampQueryRecorder_t>
     createTimestampQueryRecorder(const Handle<Device_t>& device,
                                  const Handle<CommandRecorder_t>& commandRecorder,
-                                 uint32_t queryCount) override;
-    void deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override;
+                                 uint32_t queryCount) override {
+        return m_timestampRecorders.create(device, commandRecorder, queryCount);
+    }
+    void deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override {
+        m_timestampRecorders.deleteObject(handle);
+    }
     VulkanTimestampQueryRecorder*
     getTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override {
         return m_timestampRecorders.get(handle);
@@ -373,7 +377,9 @@ private:
     }
     void destroy(VulkanDevice& device, VulkanSampler& sampler) { m_samplers.destroy(device, sampler); }
     void destroy(VulkanDevice& device, VulkanFence& fence) { m_fences.destroy(device, fence); }
-    void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder);
+    void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder) {
+        m_timestampRecorders.destroy(device, recorder);
+    }
     // Recorders hold no Vulkan object of their own.
     void destroy(VulkanDevice&, VulkanCommandRecorder&) {}
     void destroy(VulkanDevice&, VulkanRenderPassCommandRecorder&) {}
@@ -403,7 +409,7 @@ private:
     VulkanCommandRecorderRegistry m_commandRecorders{*this};
     Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
     VulkanComputePassCommandRecorderRegistry m_computePassRecorders{*this};
-    Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;
+    VulkanTimestampQueryRecorderRegistry m_timestampRecorders{*this};
     VulkanCommandBufferRegistry m_commandBuffers{*this};
     VulkanBindGroupRegistry m_bindGroups{*this};
     VulkanBindGroupLayoutRegistry m_bindGroupLayouts{*this};

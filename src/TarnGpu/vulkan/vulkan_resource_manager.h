@@ -15,7 +15,7 @@
 #include "TarnGpu/vulkan/vulkan_instance.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue.h"
-#include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
+#include "TarnGpu/vulkan/vulkan_render_pass_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_sampler_registry.h"
 #include "TarnGpu/vulkan/vulkan_shader_module_registry.h"
@@ -145,8 +145,12 @@ public:
     Handle<RenderPassCommandRecorder_t>
     createRenderPassCommandRecorder(const Handle<Device_t>& device,
                                     const Handle<CommandRecorder_t>& commandRecorder,
-                                    const RenderPassCommandRecorderOptions& options) override;
-    void deleteRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override;
+                                    const RenderPassCommandRecorderOptions& options) override {
+        return m_renderPassRecorders.create(device, commandRecorder, options);
+    }
+    void deleteRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override {
+        m_renderPassRecorders.deleteObject(handle);
+    }
     VulkanRenderPassCommandRecorder*
     getRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override {
         return m_renderPassRecorders.get(handle);
@@ -407,7 +411,7 @@ private:
     Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
     VulkanGpuSemaphoreRegistry m_semaphores{*this};
     VulkanCommandRecorderRegistry m_commandRecorders{*this};
-    Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
+    VulkanRenderPassCommandRecorderRegistry m_renderPassRecorders{*this};
     VulkanComputePassCommandRecorderRegistry m_computePassRecorders{*this};
     VulkanTimestampQueryRecorderRegistry m_timestampRecorders{*this};
     VulkanCommandBufferRegistry m_commandBuffers{*this};

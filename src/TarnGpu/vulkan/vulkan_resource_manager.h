@@ -11,11 +11,13 @@
 #include "TarnGpu/vulkan/vulkan_compute_pass_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
+#include "TarnGpu/vulkan/vulkan_framebuffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
 #include "TarnGpu/vulkan/vulkan_instance.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder_registry.h"
+#include "TarnGpu/vulkan/vulkan_render_pass_registry.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_sampler_registry.h"
 #include "TarnGpu/vulkan/vulkan_shader_module_registry.h"
@@ -320,17 +322,21 @@ public:
     }
 
     Handle<RenderPass_t> createRenderPass(const Handle<Device_t>& device,
-                                          const RenderPassDescription& description);
+                                          const RenderPassDescription& description) {
+        return m_renderPasses.create(device, description);
+    }
     VulkanRenderPass* getRenderPass(const Handle<RenderPass_t>& handle) { return m_renderPasses.get(handle); }
-    void deleteRenderPass(const Handle<RenderPass_t>& handle);
+    void deleteRenderPass(const Handle<RenderPass_t>& handle) { m_renderPasses.deleteObject(handle); }
     Handle<Framebuffer_t> createFramebuffer(const Handle<Device_t>& device,
                                             const Handle<RenderPass_t>& renderPass,
                                             const std::vector<VkImageView>& attachments, uint32_t width,
-                                            uint32_t height, uint32_t layers);
+                                            uint32_t height, uint32_t layers) {
+        return m_framebuffers.create(device, renderPass, attachments, width, height, layers);
+    }
     VulkanFramebuffer* getFramebuffer(const Handle<Framebuffer_t>& handle) {
         return m_framebuffers.get(handle);
     }
-    void deleteFramebuffer(const Handle<Framebuffer_t>& handle);
+    void deleteFramebuffer(const Handle<Framebuffer_t>& handle) { m_framebuffers.deleteObject(handle); }
 
     // Submission bookkeeping of the deletion queue. A submit on `queue` takes
     // the next serial of its device; a fence that signalled, an idle queue or
@@ -419,8 +425,8 @@ private:
     VulkanBindGroupLayoutRegistry m_bindGroupLayouts{*this};
     VulkanSamplerRegistry m_samplers{*this};
     VulkanFenceRegistry m_fences{*this};
-    Pool<VulkanRenderPass, RenderPass_t> m_renderPasses;
-    Pool<VulkanFramebuffer, Framebuffer_t> m_framebuffers;
+    VulkanRenderPassRegistry m_renderPasses{*this};
+    VulkanFramebufferRegistry m_framebuffers{*this};
 };
 
 template <typename T, typename H>

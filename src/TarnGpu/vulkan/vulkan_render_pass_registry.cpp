@@ -1,18 +1,15 @@
+#include "TarnGpu/vulkan/vulkan_render_pass_registry.h"
+
 #include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_enums.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
+#include <vector>
 
 namespace TarnGpu {
 
 namespace {
-
-void hashCombine(size_t& seed, uint64_t value) {
-    seed ^= std::hash<uint64_t>()(value) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-}
 
 // Without explicit dependencies Vulkan only orders a render pass against
 // nothing before it and bottom-of-pipe after it: the attachment loads, clears
@@ -57,46 +54,9 @@ std::array<VkSubpassDependency2, 2> externalDependencies() {
 
 } // namespace
 
-size_t renderPassKey(const RenderPassDescription& d) {
-    size_t seed = 0;
-    hashCombine(seed, d.colors.size());
-    for (const auto& color : d.colors) {
-        hashCombine(seed, uint64_t(color.format));
-        hashCombine(seed, uint64_t(color.load));
-        hashCombine(seed, uint64_t(color.store));
-        hashCombine(seed, uint64_t(color.initialLayout));
-        hashCombine(seed, uint64_t(color.layout));
-        hashCombine(seed, uint64_t(color.finalLayout));
-        hashCombine(seed, color.hasResolve);
-        if (color.hasResolve) {
-            hashCombine(seed, uint64_t(color.resolveInitialLayout));
-            hashCombine(seed, uint64_t(color.resolveFinalLayout));
-        }
-    }
-    hashCombine(seed, d.hasDepth);
-    if (d.hasDepth) {
-        hashCombine(seed, uint64_t(d.depthFormat));
-        hashCombine(seed, uint64_t(d.depthLoad));
-        hashCombine(seed, uint64_t(d.depthStore));
-        hashCombine(seed, uint64_t(d.stencilLoad));
-        hashCombine(seed, uint64_t(d.stencilStore));
-        hashCombine(seed, uint64_t(d.depthInitialLayout));
-        hashCombine(seed, uint64_t(d.depthLayout));
-        hashCombine(seed, uint64_t(d.depthFinalLayout));
-        hashCombine(seed, d.hasDepthResolve);
-        hashCombine(seed, uint64_t(d.depthResolveInitialLayout));
-        hashCombine(seed, uint64_t(d.depthResolveFinalLayout));
-        hashCombine(seed, uint64_t(d.depthResolveMode));
-        hashCombine(seed, uint64_t(d.stencilResolveMode));
-    }
-    hashCombine(seed, uint64_t(d.samples));
-    hashCombine(seed, d.viewCount);
-    return seed;
-}
-
-Handle<RenderPass_t> VulkanResourceManager::createRenderPass(const Handle<Device_t>& deviceHandle,
-                                                             const RenderPassDescription& d) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
+Handle<RenderPass_t> VulkanRenderPassRegistry::create(const Handle<Device_t>& deviceHandle,
+                                                      const RenderPassDescription& d) {
+    VulkanDevice* device = m_manager.getDevice(deviceHandle);
     if (!device)
         return {};
     const VkSampleCountFlagBits samples = static_cast<VkSampleCountFlagBits>(d.samples);
@@ -202,50 +162,16 @@ Handle<RenderPass_t> VulkanResourceManager::createRenderPass(const Handle<Device
         Logger::logger()->error("Error when creating render pass: {}", int(result));
         return {};
     }
-    return m_renderPasses.emplace(VulkanRenderPass{renderPass, deviceHandle, viewMask});
+    return emplace(VulkanRenderPass{renderPass, deviceHandle, viewMask});
 }
 
-void VulkanResourceManager::deleteRenderPass(const Handle<RenderPass_t>& handle) {
-    VulkanRenderPass* renderPass = m_renderPasses.get(handle);
+void VulkanRenderPassRegistry::deleteObject(const Handle<RenderPass_t>& handle) {
+    VulkanRenderPass* renderPass = get(handle);
     if (!renderPass)
         return;
-    if (const VulkanDevice* device = m_devices.get(renderPass->device))
+    if (const VulkanDevice* device = m_manager.getDevice(renderPass->device))
         vkDestroyRenderPass(device->device, renderPass->renderPass, nullptr);
-    m_renderPasses.remove(handle);
-}
-
-Handle<Framebuffer_t> VulkanResourceManager::createFramebuffer(const Handle<Device_t>& deviceHandle,
-                                                               const Handle<RenderPass_t>& renderPassHandle,
-                                                               const std::vector<VkImageView>& attachments,
-                                                               uint32_t width, uint32_t height,
-                                                               uint32_t layers) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    VulkanRenderPass* renderPass = m_renderPasses.get(renderPassHandle);
-    if (!device || !renderPass)
-        return {};
-    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    info.renderPass = renderPass->renderPass;
-    info.attachmentCount = uint32_t(attachments.size());
-    info.pAttachments = attachments.data();
-    info.width = width;
-    info.height = height;
-    info.layers = layers;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    const VkResult result = vkCreateFramebuffer(device->device, &info, nullptr, &framebuffer);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating framebuffer: {}", int(result));
-        return {};
-    }
-    return m_framebuffers.emplace(VulkanFramebuffer{framebuffer, deviceHandle, width, height, layers});
-}
-
-void VulkanResourceManager::deleteFramebuffer(const Handle<Framebuffer_t>& handle) {
-    VulkanFramebuffer* framebuffer = m_framebuffers.get(handle);
-    if (!framebuffer)
-        return;
-    if (const VulkanDevice* device = m_devices.get(framebuffer->device))
-        vkDestroyFramebuffer(device->device, framebuffer->framebuffer, nullptr);
-    m_framebuffers.remove(handle);
+    remove(handle);
 }
 
 } // namespace TarnGpu

@@ -13,6 +13,7 @@
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
 #include "TarnGpu/vulkan/vulkan_framebuffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
+#include "TarnGpu/vulkan/vulkan_graphics_pipeline_registry.h"
 #include "TarnGpu/vulkan/vulkan_instance.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue.h"
@@ -109,8 +110,12 @@ public:
     }
 
     Handle<GraphicsPipeline_t> createGraphicsPipeline(const Handle<Device_t>& device,
-                                                      const GraphicsPipelineOptions& options) override;
-    void deleteGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override;
+                                                      const GraphicsPipelineOptions& options) override {
+        return m_graphicsPipelines.create(device, options);
+    }
+    void deleteGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override {
+        m_graphicsPipelines.deleteObject(handle);
+    }
     VulkanGraphicsPipeline* getGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override {
         return m_graphicsPipelines.get(handle);
     }
@@ -371,7 +376,9 @@ private:
     void destroy(VulkanDevice& device, VulkanPipelineLayout& layout) {
         m_pipelineLayouts.destroy(device, layout);
     }
-    void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline);
+    void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline) {
+        m_graphicsPipelines.destroy(device, pipeline);
+    }
     void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
     void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
         m_semaphores.destroy(device, semaphore);
@@ -413,7 +420,7 @@ private:
     VulkanBufferRegistry m_buffers{*this};
     VulkanShaderModuleRegistry m_shaderModules{*this};
     VulkanPipelineLayoutRegistry m_pipelineLayouts{*this};
-    Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;
+    VulkanGraphicsPipelineRegistry m_graphicsPipelines{*this};
     Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
     VulkanGpuSemaphoreRegistry m_semaphores{*this};
     VulkanCommandRecorderRegistry m_commandRecorders{*this};

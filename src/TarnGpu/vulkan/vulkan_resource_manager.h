@@ -9,6 +9,7 @@
 #include "TarnGpu/vulkan/vulkan_command_buffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_compute_pass_command_recorder_registry.h"
+#include "TarnGpu/vulkan/vulkan_compute_pipeline_registry.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
 #include "TarnGpu/vulkan/vulkan_framebuffer_registry.h"
@@ -121,8 +122,12 @@ public:
     }
 
     Handle<ComputePipeline_t> createComputePipeline(const Handle<Device_t>& device,
-                                                    const ComputePipelineOptions& options) override;
-    void deleteComputePipeline(const Handle<ComputePipeline_t>& handle) override;
+                                                    const ComputePipelineOptions& options) override {
+        return m_computePipelines.create(device, options);
+    }
+    void deleteComputePipeline(const Handle<ComputePipeline_t>& handle) override {
+        m_computePipelines.deleteObject(handle);
+    }
     VulkanComputePipeline* getComputePipeline(const Handle<ComputePipeline_t>& handle) override {
         return m_computePipelines.get(handle);
     }
@@ -379,7 +384,9 @@ private:
     void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline) {
         m_graphicsPipelines.destroy(device, pipeline);
     }
-    void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
+    void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline) {
+        m_computePipelines.destroy(device, pipeline);
+    }
     void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
         m_semaphores.destroy(device, semaphore);
     }
@@ -421,7 +428,7 @@ private:
     VulkanShaderModuleRegistry m_shaderModules{*this};
     VulkanPipelineLayoutRegistry m_pipelineLayouts{*this};
     VulkanGraphicsPipelineRegistry m_graphicsPipelines{*this};
-    Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
+    VulkanComputePipelineRegistry m_computePipelines{*this};
     VulkanGpuSemaphoreRegistry m_semaphores{*this};
     VulkanCommandRecorderRegistry m_commandRecorders{*this};
     VulkanRenderPassCommandRecorderRegistry m_renderPassRecorders{*this};

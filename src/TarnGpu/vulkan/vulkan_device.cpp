@@ -203,28 +203,9 @@ void warnAboutChildren(size_t count, std::string_view kind) {
 } // namespace
 
 void VulkanResourceManager::releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device) {
-    // Users before what they use: recorders and command buffers, then
-    // pipelines, bind groups, layouts, views, textures, samplers, buffers and
-    // the synchronisation objects.
-    warnAboutChildren(releaseChildren(m_renderPassRecorders, handle, device), "render pass recorder(s)");
-    warnAboutChildren(releaseChildren(m_computePassRecorders, handle, device), "compute pass recorder(s)");
-    warnAboutChildren(releaseChildren(m_timestampRecorders, handle, device), "timestamp query recorder(s)");
-    warnAboutChildren(releaseChildren(m_commandRecorders, handle, device), "command recorder(s)");
-    warnAboutChildren(releaseChildren(m_commandBuffers, handle, device), "command buffer(s)");
-    warnAboutChildren(releaseChildren(m_swapchains, handle, device), "swapchain(s)");
-    warnAboutChildren(releaseChildren(m_graphicsPipelines, handle, device), "graphics pipeline(s)");
-    warnAboutChildren(releaseChildren(m_computePipelines, handle, device), "compute pipeline(s)");
-    warnAboutChildren(releaseChildren(m_shaderModules, handle, device), "shader module(s)");
-    warnAboutChildren(releaseChildren(m_bindGroups, handle, device), "bind group(s)");
-    warnAboutChildren(releaseChildren(m_pipelineLayouts, handle, device), "pipeline layout(s)");
-    warnAboutChildren(releaseChildren(m_bindGroupLayouts, handle, device), "bind group layout(s)");
-    warnAboutChildren(releaseChildren(m_textureViews, handle, device), "texture view(s)");
-    // The swapchains took their own images along above.
-    warnAboutChildren(releaseChildren(m_textures, handle, device), "texture(s)");
-    warnAboutChildren(releaseChildren(m_samplers, handle, device), "sampler(s)");
-    warnAboutChildren(releaseChildren(m_buffers, handle, device), "buffer(s)");
-    warnAboutChildren(releaseChildren(m_fences, handle, device), "fence(s)");
-    warnAboutChildren(releaseChildren(m_semaphores, handle, device), "semaphore(s)");
+    forEachDeviceChildKind([&](auto& registry, std::string_view kind) {
+        warnAboutChildren(releaseChildren(registry, handle, device), kind);
+    });
 }
 
 void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {

@@ -29,6 +29,7 @@
 #include "TarnGpu/vulkan/vulkan_timestamp_query_recorder_registry.h"
 
 #include <string_view>
+#include <type_traits>
 
 namespace TarnGpu {
 
@@ -363,57 +364,51 @@ public:
     // Deletes a child of a device: at once when the GPU has passed every
     // submission so far, else through the device's deletion queue. The handle
     // stops resolving either way.
-    template <typename T, typename H>
-    void deleteChild(Pool<T, H>& pool, const Handle<H>& handle);
+    template <typename Registry, typename H>
+    void deleteChild(Registry& registry, const Handle<H>& handle);
 
 private:
-    // The one way each kind's Vulkan objects are released, used alike by its
-    // delete, by the deletion queue and by the teardown of its device.
-    void destroy(VulkanDevice& device, VulkanSwapchain& swapchain) {
-        m_swapchains.destroy(device, swapchain);
+    // Every kind made on a device, in the order a device's teardown releases
+    // them: users before what they use. Recorders and command buffers first,
+    // then pipelines, bind groups, layouts, views, textures (a swapchain takes
+    // its own images along), samplers, buffers and the synchronisation
+    // objects. Calls `f(registry, name)` for each.
+    template <typename F>
+    void forEachDeviceChildKind(F&& f) {
+        f(m_renderPassRecorders, "render pass recorder(s)");
+        f(m_computePassRecorders, "compute pass recorder(s)");
+        f(m_timestampRecorders, "timestamp query recorder(s)");
+        f(m_commandRecorders, "command recorder(s)");
+        f(m_commandBuffers, "command buffer(s)");
+        f(m_swapchains, "swapchain(s)");
+        f(m_graphicsPipelines, "graphics pipeline(s)");
+        f(m_computePipelines, "compute pipeline(s)");
+        f(m_shaderModules, "shader module(s)");
+        f(m_bindGroups, "bind group(s)");
+        f(m_pipelineLayouts, "pipeline layout(s)");
+        f(m_bindGroupLayouts, "bind group layout(s)");
+        f(m_textureViews, "texture view(s)");
+        f(m_textures, "texture(s)");
+        f(m_samplers, "sampler(s)");
+        f(m_buffers, "buffer(s)");
+        f(m_fences, "fence(s)");
+        f(m_semaphores, "semaphore(s)");
     }
-    void destroy(VulkanDevice& device, VulkanTexture& texture) { m_textures.destroy(device, texture); }
-    void destroy(VulkanDevice& device, VulkanTextureView& view) { m_textureViews.destroy(device, view); }
-    void destroy(VulkanDevice& device, VulkanBuffer& buffer) { m_buffers.destroy(device, buffer); }
-    void destroy(VulkanDevice& device, VulkanShaderModule& module) {
-        m_shaderModules.destroy(device, module);
+    // The one way an object of a device's kind is released, through its
+    // registry; the deletion queue holds objects of every kind.
+    template <typename T>
+    void destroy(VulkanDevice& device, T& object) {
+        forEachDeviceChildKind([&](auto& registry, std::string_view) {
+            if constexpr (std::is_same_v<typename std::remove_cvref_t<decltype(registry)>::Object, T>)
+                registry.destroy(device, object);
+        });
     }
-    void destroy(VulkanDevice& device, VulkanPipelineLayout& layout) {
-        m_pipelineLayouts.destroy(device, layout);
-    }
-    void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline) {
-        m_graphicsPipelines.destroy(device, pipeline);
-    }
-    void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline) {
-        m_computePipelines.destroy(device, pipeline);
-    }
-    void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
-        m_semaphores.destroy(device, semaphore);
-    }
-    void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer) {
-        m_commandBuffers.destroy(device, commandBuffer);
-    }
-    void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup) {
-        m_bindGroups.destroy(device, bindGroup);
-    }
-    void destroy(VulkanDevice& device, VulkanBindGroupLayout& layout) {
-        m_bindGroupLayouts.destroy(device, layout);
-    }
-    void destroy(VulkanDevice& device, VulkanSampler& sampler) { m_samplers.destroy(device, sampler); }
-    void destroy(VulkanDevice& device, VulkanFence& fence) { m_fences.destroy(device, fence); }
-    void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder) {
-        m_timestampRecorders.destroy(device, recorder);
-    }
-    // Recorders hold no Vulkan object of their own.
-    void destroy(VulkanDevice&, VulkanCommandRecorder&) {}
-    void destroy(VulkanDevice&, VulkanRenderPassCommandRecorder&) {}
-    void destroy(VulkanDevice&, VulkanComputePassCommandRecorder&) {}
 
-    // Destroys every live object of `pool` made on `device` and frees its slot,
-    // so that every handle to it resolves to nothing. Returns how many there
-    // were.
-    template <typename T, typename H>
-    size_t releaseChildren(Pool<T, H>& pool, const Handle<Device_t>& handle, VulkanDevice& device);
+    // Destroys every live object of `registry` made on `device` and frees its
+    // slot, so that every handle to it resolves to nothing. Returns how many
+    // there were.
+    template <typename Registry>
+    size_t releaseChildren(Registry& registry, const Handle<Device_t>& handle, VulkanDevice& device);
     void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
     Pool<VulkanInstance, Instance_t> m_instances;
@@ -443,32 +438,32 @@ private:
     VulkanFramebufferRegistry m_framebuffers{*this};
 };
 
-template <typename T, typename H>
-void VulkanResourceManager::deleteChild(Pool<T, H>& pool, const Handle<H>& handle) {
-    T* object = pool.get(handle);
+template <typename Registry, typename H>
+void VulkanResourceManager::deleteChild(Registry& registry, const Handle<H>& handle) {
+    auto* object = registry.get(handle);
     if (!object)
         return;
     // A live child always has a live device: the device's teardown frees the
     // slots of everything made on it.
     if (VulkanDevice* device = m_devices.get(object->device)) {
         if (device->completedSerial >= device->submissionSerial)
-            destroy(*device, *object);
+            registry.destroy(*device, *object);
         else
             device->pendingDeletions.push(device->submissionSerial, std::move(*object));
     }
-    pool.remove(handle);
+    registry.remove(handle);
 }
 
-template <typename T, typename H>
-size_t VulkanResourceManager::releaseChildren(Pool<T, H>& pool, const Handle<Device_t>& handle,
+template <typename Registry>
+size_t VulkanResourceManager::releaseChildren(Registry& registry, const Handle<Device_t>& handle,
                                               VulkanDevice& device) {
     size_t count = 0;
-    for (const auto& child : pool.liveHandles()) {
-        T* object = pool.get(child);
+    for (const auto& child : registry.liveHandles()) {
+        auto* object = registry.get(child);
         if (object->device != handle)
             continue;
-        destroy(device, *object);
-        pool.remove(child);
+        registry.destroy(device, *object);
+        registry.remove(child);
         ++count;
     }
     return count;

@@ -43,6 +43,16 @@ VkCommandBuffer VulkanCommandRecorder::vkCommandBuffer() const {
     return buffer ? buffer->commandBuffer : VK_NULL_HANDLE;
 }
 
+VkCommandBuffer VulkanCommandRecorder::recordingTarget(const char* operation) const {
+    // After finish() the buffer may already be submitted; a command recorded
+    // into it then would make it invalid on the GPU.
+    if (finished) {
+        Logger::logger()->error("{} called on a command recorder that has finished", operation);
+        return VK_NULL_HANDLE;
+    }
+    return vkCommandBuffer();
+}
+
 bool VulkanCommandRecorder::canBeginPass() const {
     if (finished) {
         Logger::logger()->error("Cannot begin a pass on a command recorder that has finished");
@@ -61,6 +71,9 @@ GpuResult VulkanCommandRecorder::begin() {
 }
 
 void VulkanCommandRecorder::blitTexture(const TextureBlitOptions& options) {
+    const VkCommandBuffer target = recordingTarget("blitTexture");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanTexture* src = resourceManager->getTexture(options.srcTexture);
     const VulkanTexture* dst = resourceManager->getTexture(options.dstTexture);
     if (!src || !dst)
@@ -71,19 +84,25 @@ void VulkanCommandRecorder::blitTexture(const TextureBlitOptions& options) {
                            {offset(r.srcOffsets[0]), offset(r.srcOffsets[1])},
                            layers(r.dstSubresource),
                            {offset(r.dstOffsets[0]), offset(r.dstOffsets[1])}});
-    vkCmdBlitImage(vkCommandBuffer(), src->image, static_cast<VkImageLayout>(options.srcLayout), dst->image,
+    vkCmdBlitImage(target, src->image, static_cast<VkImageLayout>(options.srcLayout), dst->image,
                    static_cast<VkImageLayout>(options.dstLayout), uint32_t(regions.size()), regions.data(),
                    static_cast<VkFilter>(options.scalingFilter));
 }
 
 void VulkanCommandRecorder::clearBuffer(const BufferClear& clear) {
+    const VkCommandBuffer target = recordingTarget("clearBuffer");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanBuffer* buffer = resourceManager->getBuffer(clear.dstBuffer);
     if (!buffer)
         return;
-    vkCmdFillBuffer(vkCommandBuffer(), buffer->buffer, clear.dstOffset, clear.byteSize, clear.clearValue);
+    vkCmdFillBuffer(target, buffer->buffer, clear.dstOffset, clear.byteSize, clear.clearValue);
 }
 
 void VulkanCommandRecorder::clearColorTexture(const ClearColorTexture& clear) {
+    const VkCommandBuffer target = recordingTarget("clearColorTexture");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanTexture* texture = resourceManager->getTexture(clear.texture);
     if (!texture)
         return;
@@ -93,11 +112,14 @@ void VulkanCommandRecorder::clearColorTexture(const ClearColorTexture& clear) {
     std::vector<VkImageSubresourceRange> ranges;
     for (const auto& r : clear.ranges)
         ranges.push_back(range(r));
-    vkCmdClearColorImage(vkCommandBuffer(), texture->image, static_cast<VkImageLayout>(clear.layout), &value,
+    vkCmdClearColorImage(target, texture->image, static_cast<VkImageLayout>(clear.layout), &value,
                          uint32_t(ranges.size()), ranges.data());
 }
 
 void VulkanCommandRecorder::clearDepthStencilTexture(const ClearDepthStencilTexture& clear) {
+    const VkCommandBuffer target = recordingTarget("clearDepthStencilTexture");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanTexture* texture = resourceManager->getTexture(clear.texture);
     if (!texture)
         return;
@@ -105,41 +127,52 @@ void VulkanCommandRecorder::clearDepthStencilTexture(const ClearDepthStencilText
     std::vector<VkImageSubresourceRange> ranges;
     for (const auto& r : clear.ranges)
         ranges.push_back(range(r));
-    vkCmdClearDepthStencilImage(vkCommandBuffer(), texture->image, static_cast<VkImageLayout>(clear.layout),
-                                &value, uint32_t(ranges.size()), ranges.data());
+    vkCmdClearDepthStencilImage(target, texture->image, static_cast<VkImageLayout>(clear.layout), &value,
+                                uint32_t(ranges.size()), ranges.data());
 }
 
 void VulkanCommandRecorder::copyBuffer(const BufferCopy& copy) {
+    const VkCommandBuffer target = recordingTarget("copyBuffer");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanBuffer* src = resourceManager->getBuffer(copy.src);
     const VulkanBuffer* dst = resourceManager->getBuffer(copy.dst);
     if (!src || !dst)
         return;
     const VkBufferCopy region{copy.srcOffset, copy.dstOffset, copy.byteSize};
-    vkCmdCopyBuffer(vkCommandBuffer(), src->buffer, dst->buffer, 1, &region);
+    vkCmdCopyBuffer(target, src->buffer, dst->buffer, 1, &region);
 }
 
 void VulkanCommandRecorder::copyBufferToTexture(const BufferToTextureCopy& copy) {
+    const VkCommandBuffer target = recordingTarget("copyBufferToTexture");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanBuffer* src = resourceManager->getBuffer(copy.srcBuffer);
     const VulkanTexture* dst = resourceManager->getTexture(copy.dstTexture);
     if (!src || !dst)
         return;
     const auto regions = bufferImageRegions(copy.regions);
-    vkCmdCopyBufferToImage(vkCommandBuffer(), src->buffer, dst->image,
-                           static_cast<VkImageLayout>(copy.dstTextureLayout), uint32_t(regions.size()),
-                           regions.data());
+    vkCmdCopyBufferToImage(target, src->buffer, dst->image, static_cast<VkImageLayout>(copy.dstTextureLayout),
+                           uint32_t(regions.size()), regions.data());
 }
 
 void VulkanCommandRecorder::copyTextureToBuffer(const TextureToBufferCopy& copy) {
+    const VkCommandBuffer target = recordingTarget("copyTextureToBuffer");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanTexture* src = resourceManager->getTexture(copy.srcTexture);
     const VulkanBuffer* dst = resourceManager->getBuffer(copy.dstBuffer);
     if (!src || !dst)
         return;
     const auto regions = bufferImageRegions(copy.regions);
-    vkCmdCopyImageToBuffer(vkCommandBuffer(), src->image, static_cast<VkImageLayout>(copy.srcTextureLayout),
-                           dst->buffer, uint32_t(regions.size()), regions.data());
+    vkCmdCopyImageToBuffer(target, src->image, static_cast<VkImageLayout>(copy.srcTextureLayout), dst->buffer,
+                           uint32_t(regions.size()), regions.data());
 }
 
 void VulkanCommandRecorder::copyTextureToTexture(const TextureToTextureCopy& copy) {
+    const VkCommandBuffer target = recordingTarget("copyTextureToTexture");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanTexture* src = resourceManager->getTexture(copy.srcTexture);
     const VulkanTexture* dst = resourceManager->getTexture(copy.dstTexture);
     if (!src || !dst)
@@ -148,18 +181,24 @@ void VulkanCommandRecorder::copyTextureToTexture(const TextureToTextureCopy& cop
     for (const auto& r : copy.regions)
         regions.push_back({layers(r.srcSubresource), offset(r.srcOffset), layers(r.dstSubresource),
                            offset(r.dstOffset), extent(r.extent)});
-    vkCmdCopyImage(vkCommandBuffer(), src->image, static_cast<VkImageLayout>(copy.srcLayout), dst->image,
+    vkCmdCopyImage(target, src->image, static_cast<VkImageLayout>(copy.srcLayout), dst->image,
                    static_cast<VkImageLayout>(copy.dstLayout), uint32_t(regions.size()), regions.data());
 }
 
 void VulkanCommandRecorder::updateBuffer(const BufferUpdate& update) {
+    const VkCommandBuffer target = recordingTarget("updateBuffer");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanBuffer* buffer = resourceManager->getBuffer(update.dstBuffer);
     if (!buffer || !update.data)
         return;
-    vkCmdUpdateBuffer(vkCommandBuffer(), buffer->buffer, update.dstOffset, update.byteSize, update.data);
+    vkCmdUpdateBuffer(target, buffer->buffer, update.dstOffset, update.byteSize, update.data);
 }
 
 void VulkanCommandRecorder::memoryBarrier(const MemoryBarrierOptions& options) {
+    const VkCommandBuffer target = recordingTarget("memoryBarrier");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanDevice* device = vulkanDevice();
     if (!device)
         return;
@@ -179,7 +218,7 @@ void VulkanCommandRecorder::memoryBarrier(const MemoryBarrierOptions& options) {
         VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
         dependency.memoryBarrierCount = uint32_t(barriers.size());
         dependency.pMemoryBarriers = barriers.data();
-        device->vkCmdPipelineBarrier2(vkCommandBuffer(), &dependency);
+        device->vkCmdPipelineBarrier2(target, &dependency);
         return;
     }
     VkPipelineStageFlags srcStages = 0;
@@ -194,11 +233,14 @@ void VulkanCommandRecorder::memoryBarrier(const MemoryBarrierOptions& options) {
         barrier.dstAccessMask = accessFlagsToVkAccessFlagBits(b.dstMask);
         barriers.push_back(barrier);
     }
-    vkCmdPipelineBarrier(vkCommandBuffer(), srcStages, dstStages, 0, uint32_t(barriers.size()),
-                         barriers.data(), 0, nullptr, 0, nullptr);
+    vkCmdPipelineBarrier(target, srcStages, dstStages, 0, uint32_t(barriers.size()), barriers.data(), 0,
+                         nullptr, 0, nullptr);
 }
 
 void VulkanCommandRecorder::bufferMemoryBarrier(const BufferMemoryBarrierOptions& options) {
+    const VkCommandBuffer target = recordingTarget("bufferMemoryBarrier");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanDevice* device = vulkanDevice();
     const VulkanBuffer* buffer = resourceManager->getBuffer(options.buffer);
     if (!device || !buffer)
@@ -217,7 +259,7 @@ void VulkanCommandRecorder::bufferMemoryBarrier(const BufferMemoryBarrierOptions
         VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
         dependency.bufferMemoryBarrierCount = 1;
         dependency.pBufferMemoryBarriers = &barrier;
-        device->vkCmdPipelineBarrier2(vkCommandBuffer(), &dependency);
+        device->vkCmdPipelineBarrier2(target, &dependency);
         return;
     }
     VkBufferMemoryBarrier barrier{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
@@ -228,12 +270,15 @@ void VulkanCommandRecorder::bufferMemoryBarrier(const BufferMemoryBarrierOptions
     barrier.buffer = buffer->buffer;
     barrier.offset = options.offset;
     barrier.size = options.size;
-    vkCmdPipelineBarrier(vkCommandBuffer(), pipelineStageFlagsToVkPipelineStageFlagBits(options.srcStages),
+    vkCmdPipelineBarrier(target, pipelineStageFlagsToVkPipelineStageFlagBits(options.srcStages),
                          pipelineStageFlagsToVkPipelineStageFlagBits(options.dstStages), 0, 0, nullptr, 1,
                          &barrier, 0, nullptr);
 }
 
 void VulkanCommandRecorder::textureMemoryBarrier(const TextureMemoryBarrierOptions& options) {
+    const VkCommandBuffer target = recordingTarget("textureMemoryBarrier");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanDevice* device = vulkanDevice();
     const VulkanTexture* texture = resourceManager->getTexture(options.texture);
     if (!device || !texture)
@@ -253,7 +298,7 @@ void VulkanCommandRecorder::textureMemoryBarrier(const TextureMemoryBarrierOptio
         VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
         dependency.imageMemoryBarrierCount = 1;
         dependency.pImageMemoryBarriers = &barrier;
-        device->vkCmdPipelineBarrier2(vkCommandBuffer(), &dependency);
+        device->vkCmdPipelineBarrier2(target, &dependency);
         return;
     }
     VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
@@ -265,19 +310,25 @@ void VulkanCommandRecorder::textureMemoryBarrier(const TextureMemoryBarrierOptio
     barrier.dstQueueFamilyIndex = options.dstQueueTypeIndex;
     barrier.image = texture->image;
     barrier.subresourceRange = range(options.range);
-    vkCmdPipelineBarrier(vkCommandBuffer(), pipelineStageFlagsToVkPipelineStageFlagBits(options.srcStages),
+    vkCmdPipelineBarrier(target, pipelineStageFlagsToVkPipelineStageFlagBits(options.srcStages),
                          pipelineStageFlagsToVkPipelineStageFlagBits(options.dstStages), 0, 0, nullptr, 0,
                          nullptr, 1, &barrier);
 }
 
 void VulkanCommandRecorder::executeSecondaryCommandBuffer(const Handle<CommandBuffer_t>& secondary) {
+    const VkCommandBuffer target = recordingTarget("executeSecondaryCommandBuffer");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanCommandBuffer* buffer = resourceManager->getCommandBuffer(secondary);
     if (!buffer)
         return;
-    vkCmdExecuteCommands(vkCommandBuffer(), 1, &buffer->commandBuffer);
+    vkCmdExecuteCommands(target, 1, &buffer->commandBuffer);
 }
 
 void VulkanCommandRecorder::resolveTexture(const TextureResolveOptions& options) {
+    const VkCommandBuffer target = recordingTarget("resolveTexture");
+    if (target == VK_NULL_HANDLE)
+        return;
     const VulkanTexture* src = resourceManager->getTexture(options.srcTexture);
     const VulkanTexture* dst = resourceManager->getTexture(options.dstTexture);
     if (!src || !dst)
@@ -286,8 +337,8 @@ void VulkanCommandRecorder::resolveTexture(const TextureResolveOptions& options)
     for (const auto& r : options.regions)
         regions.push_back({layers(r.srcSubresource), offset(r.srcOffset), layers(r.dstSubresource),
                            offset(r.dstOffset), extent(r.extent)});
-    vkCmdResolveImage(vkCommandBuffer(), src->image, static_cast<VkImageLayout>(options.srcLayout),
-                      dst->image, static_cast<VkImageLayout>(options.dstLayout), uint32_t(regions.size()),
+    vkCmdResolveImage(target, src->image, static_cast<VkImageLayout>(options.srcLayout), dst->image,
+                      static_cast<VkImageLayout>(options.dstLayout), uint32_t(regions.size()),
                       regions.data());
 }
 

@@ -51,6 +51,9 @@ public:
 
 private:
     VulkanDevice* vulkanDevice() const;
+    // The buffer a command records into; null, with one error naming
+    // `operation`, once finish() has handed the buffer on.
+    VkCommandBuffer recordingTarget(const char* operation) const;
 };
 
 } // namespace TarnGpu

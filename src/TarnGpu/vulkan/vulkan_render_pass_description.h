@@ -58,6 +58,11 @@ struct RenderPassDescription {
 // descriptions, so two that happen to hash alike still get passes of their own.
 size_t renderPassKey(const RenderPassDescription& description);
 
+// Whether attachments of this sample count need a resolve.
+inline bool isMultisampled(SampleCountFlagBits samples) {
+    return uint32_t(samples) > 1;
+}
+
 struct RenderPassDescriptionHash {
     size_t operator()(const RenderPassDescription& description) const noexcept {
         return renderPassKey(description);

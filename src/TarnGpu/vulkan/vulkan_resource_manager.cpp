@@ -1,893 +1,154 @@
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
 #include "TarnGpu/utils/logging.h"
-#include "TarnGpu/vulkan/vulkan_enums.h"
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
-#include <unistd.h>
+#include <string_view>
+#include <utility>
 
 namespace TarnGpu {
-
-namespace {
-
-constexpr float kUnclampedMaxLod = 1000.0f; // VK_LOD_CLAMP_NONE
-
-VkImageAspectFlags defaultAspect(TextureUsageFlags usage) {
-    if (usage.testFlag(TextureUsageFlagBits::DepthStencilAttachmentBit))
-        return VK_IMAGE_ASPECT_DEPTH_BIT;
-    if (usage.testFlag(TextureUsageFlagBits::ColorAttachmentBit) ||
-        usage.testFlag(TextureUsageFlagBits::SampledBit))
-        return VK_IMAGE_ASPECT_COLOR_BIT;
-    return 0;
-}
-
-void closeHandle(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-} // namespace
 
 VulkanResourceManager::VulkanResourceManager() = default;
 VulkanResourceManager::~VulkanResourceManager() = default;
 
-// --- Swapchain -------------------------------------------------------------
+namespace {
 
-Handle<Swapchain_t> VulkanResourceManager::createSwapchain(const Handle<Device_t>& deviceHandle,
-                                                           const SwapchainOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    VulkanSurface* surface = m_surfaces.get(options.surface);
-    if (!device || !surface) {
-        Logger::logger()->error("Error when creating swapchain: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
-    info.surface = surface->surface;
-    info.minImageCount = options.minImageCount;
-    info.imageFormat = static_cast<VkFormat>(options.format);
-    info.imageColorSpace = static_cast<VkColorSpaceKHR>(options.colorSpace);
-    info.imageExtent = {options.imageExtent.width, options.imageExtent.height};
-    // The window may have changed size since the caller asked for the
-    // surface's extent; an extent outside the surface's current limits is not
-    // a valid swapchain.
-    if (const VulkanAdapter* adapter = m_adapters.get(device->adapter)) {
-        VkSurfaceCapabilitiesKHR caps{};
-        if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(adapter->physicalDevice, surface->surface, &caps) ==
-            VK_SUCCESS) {
-            info.imageExtent.width =
-                std::clamp(info.imageExtent.width, caps.minImageExtent.width, caps.maxImageExtent.width);
-            info.imageExtent.height =
-                std::clamp(info.imageExtent.height, caps.minImageExtent.height, caps.maxImageExtent.height);
-        }
-    }
-    info.imageArrayLayers = options.imageLayers;
-    info.imageUsage = options.imageUsageFlags.toInt();
-    info.imageSharingMode = static_cast<VkSharingMode>(options.imageSharingMode);
-    info.queueFamilyIndexCount = uint32_t(options.queueTypeIndices.size());
-    info.pQueueFamilyIndices = options.queueTypeIndices.data();
-    info.preTransform = static_cast<VkSurfaceTransformFlagBitsKHR>(options.transform);
-    info.compositeAlpha = static_cast<VkCompositeAlphaFlagBitsKHR>(options.compositeAlpha);
-    info.presentMode = static_cast<VkPresentModeKHR>(options.presentMode);
-    info.clipped = options.clipped;
-    if (const VulkanSwapchain* old = m_swapchains.get(options.oldSwapchain))
-        info.oldSwapchain = old->swapchain;
-
-    VkSwapchainKHR vkSwapchain = VK_NULL_HANDLE;
-    const VkResult result = vkCreateSwapchainKHR(device->device, &info, nullptr, &vkSwapchain);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating swapchain: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_SWAPCHAIN_KHR, uint64_t(vkSwapchain), options.label);
-
-    VulkanSwapchain swapchain;
-    swapchain.resourceManager = this;
-    swapchain.swapchain = vkSwapchain;
-    swapchain.device = deviceHandle;
-    swapchain.format = options.format;
-    swapchain.extent = {info.imageExtent.width, info.imageExtent.height};
-    swapchain.layers = options.imageLayers;
-    swapchain.usage = options.imageUsageFlags;
-    return m_swapchains.emplace(std::move(swapchain));
+void warnAboutChildren(size_t count, std::string_view kind) {
+    if (count > 0)
+        Logger::logger()->warn("Deleting a device that still has {} live {}", count, kind);
 }
 
-void VulkanResourceManager::deleteSwapchain(const Handle<Swapchain_t>& handle) {
-    // The image wrappers die with their images at once; their own delete
-    // leaves them alone.
-    if (VulkanSwapchain* swapchain = m_swapchains.get(handle)) {
-        for (const auto& texture : swapchain->textures)
-            m_textures.remove(texture);
-        swapchain->textures.clear();
-    }
-    deleteChild(m_swapchains, handle);
-}
+} // namespace
 
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanSwapchain& swapchain) {
-    for (const auto& texture : swapchain.textures)
-        m_textures.remove(texture);
-    swapchain.textures.clear();
-    vkDestroySwapchainKHR(device.device, swapchain.swapchain, nullptr);
-}
-
-// --- Texture ---------------------------------------------------------------
-
-Handle<Texture_t> VulkanResourceManager::createTexture(const Handle<Device_t>& deviceHandle,
-                                                       const TextureOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating image: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    const bool exportable = bool(options.externalMemoryHandleType);
-    VulkanMemoryAllocator* allocator = exportable ? device->externalAllocator.get() : device->allocator.get();
-    if (!allocator) {
-        Logger::logger()->error("Error when creating image: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
-        return {};
-    }
-
-    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    if (options.type == TextureType::TextureTypeCube)
-        info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
-    info.imageType = textureTypeToVkImageType(options.type);
-    info.format = static_cast<VkFormat>(options.format);
-    info.extent = {options.extent.width, options.extent.height, options.extent.depth};
-    info.mipLevels = options.mipLevels;
-    info.arrayLayers = options.arrayLayers;
-    info.samples = static_cast<VkSampleCountFlagBits>(options.samples);
-    info.tiling = static_cast<VkImageTiling>(options.tiling);
-    info.usage = options.usage.toInt();
-    info.sharingMode = static_cast<VkSharingMode>(options.sharingMode);
-    info.queueFamilyIndexCount = uint32_t(options.queueTypeIndices.size());
-    info.pQueueFamilyIndices = options.queueTypeIndices.data();
-    info.initialLayout = static_cast<VkImageLayout>(options.initialLayout);
-    VkExternalMemoryImageCreateInfo externalInfo{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_IMAGE_CREATE_INFO};
-    if (exportable) {
-        externalInfo.handleTypes = options.externalMemoryHandleType.toInt();
-        info.pNext = &externalInfo;
-    }
-
-    VkImage image = VK_NULL_HANDLE;
-    MemoryAllocation* allocation = nullptr;
-    const VkResult result =
-        allocator->createImage(info, options.memoryUsage, exportable, &image, &allocation);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating image: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_IMAGE, uint64_t(image), options.label);
-
-    VulkanTexture texture;
-    texture.image = image;
-    texture.vkDevice = device->device;
-    texture.allocation = allocation;
-    texture.allocator = allocator;
-    texture.device = deviceHandle;
-    texture.format = options.format;
-    texture.extent = options.extent;
-    texture.mipLevels = options.mipLevels;
-    texture.arrayLayers = options.arrayLayers;
-    texture.usage = options.usage;
-    if (exportable && device->vkGetMemoryFdKHR) {
-        VkMemoryGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_MEMORY_GET_FD_INFO_KHR};
-        fdInfo.memory = allocation->memory;
-        fdInfo.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_OPAQUE_FD_BIT;
-        if (device->vkGetMemoryFdKHR(device->device, &fdInfo, &texture.externalFd) != VK_SUCCESS)
-            texture.externalFd = -1;
-    }
-    return m_textures.emplace(std::move(texture));
-}
-
-void VulkanResourceManager::deleteTexture(const Handle<Texture_t>& handle) {
-    // A swapchain's image belongs to the swapchain and goes with it.
-    if (const VulkanTexture* texture = m_textures.get(handle); texture && texture->ownedBySwapchain)
-        return;
-    deleteChild(m_textures, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice&, VulkanTexture& texture) {
-    if (texture.ownedBySwapchain)
-        return;
-    closeHandle(texture.externalFd);
-    if (texture.mapped)
-        texture.allocator->unmap(texture.allocation);
-    texture.mapped = nullptr;
-    texture.allocator->destroyImage(texture.image, texture.allocation);
-}
-
-// --- Texture view ----------------------------------------------------------
-
-Handle<TextureView_t> VulkanResourceManager::createTextureView(const Handle<Device_t>& deviceHandle,
-                                                               const Handle<Texture_t>& textureHandle,
-                                                               const TextureViewOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    VulkanTexture* texture = m_textures.get(textureHandle);
-    if (!device || !texture) {
-        Logger::logger()->error("Error when creating image view: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
-    info.image = texture->image;
-    info.viewType = static_cast<VkImageViewType>(options.viewType);
-    info.format =
-        static_cast<VkFormat>(options.format == Format::UNDEFINED ? texture->format : options.format);
-    info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
-                       VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY};
-    info.subresourceRange.aspectMask = options.range.aspectMask.toInt();
-    if (info.subresourceRange.aspectMask == 0)
-        info.subresourceRange.aspectMask = defaultAspect(texture->usage);
-    info.subresourceRange.baseMipLevel = options.range.baseMipLevel;
-    info.subresourceRange.levelCount = options.range.levelCount;
-    info.subresourceRange.baseArrayLayer = options.range.baseArrayLayer;
-    info.subresourceRange.layerCount = options.range.layerCount;
-
-    VkImageView view = VK_NULL_HANDLE;
-    const VkResult result = vkCreateImageView(device->device, &info, nullptr, &view);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating image view: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_IMAGE_VIEW, uint64_t(view), options.label);
-    VulkanTextureView textureView;
-    textureView.imageView = view;
-    textureView.texture = textureHandle;
-    textureView.device = deviceHandle;
-    textureView.layerCount =
-        options.range.layerCount == remainingArrayLayers
-            ? texture->arrayLayers - std::min(options.range.baseArrayLayer, texture->arrayLayers)
-            : options.range.layerCount;
-    const Handle<TextureView_t> handle = m_textureViews.emplace(std::move(textureView));
-    m_textureViews.get(handle)->self = handle;
-    return handle;
-}
-
-void VulkanResourceManager::deleteTextureView(const Handle<TextureView_t>& handle) {
-    deleteChild(m_textureViews, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanTextureView& view) {
-    // A framebuffer over this view can never be asked for again (the handle
-    // does not come back), and it would keep the image view in use.
-    std::erase_if(device.framebuffers, [this, &view](const auto& entry) {
-        const auto& attachments = entry.first.attachments;
-        if (std::find(attachments.begin(), attachments.end(), view.self) == attachments.end())
-            return false;
-        deleteFramebuffer(entry.second);
-        return true;
+void VulkanResourceManager::releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device) {
+    forEachDeviceChildKind([&](auto& registry, std::string_view kind) {
+        warnAboutChildren(releaseChildren(registry, handle, device), kind);
     });
-    vkDestroyImageView(device.device, view.imageView, nullptr);
 }
 
-// --- Buffer ----------------------------------------------------------------
-
-Handle<Buffer_t> VulkanResourceManager::createBuffer(const Handle<Device_t>& deviceHandle,
-                                                     const BufferOptions& options, const void* initialData) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating buffer: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    const bool exportable = bool(options.externalMemoryHandleType);
-    VulkanMemoryAllocator* allocator = exportable ? device->externalAllocator.get() : device->allocator.get();
-    if (!allocator) {
-        Logger::logger()->error("Error when creating buffer: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
-        return {};
-    }
-
-    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    info.size = options.size;
-    info.usage = options.usage.toInt();
-    info.sharingMode = static_cast<VkSharingMode>(options.sharingMode);
-    info.queueFamilyIndexCount = uint32_t(options.queueTypeIndices.size());
-    info.pQueueFamilyIndices = options.queueTypeIndices.data();
-    VkExternalMemoryBufferCreateInfo externalInfo{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO};
-    if (exportable) {
-        externalInfo.handleTypes = options.externalMemoryHandleType.toInt();
-        info.pNext = &externalInfo;
-    }
-
-    VkBuffer vkBuffer = VK_NULL_HANDLE;
-    MemoryAllocation* allocation = nullptr;
-    const VkResult result =
-        allocator->createBuffer(info, options.memoryUsage, exportable, &vkBuffer, &allocation);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating buffer: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_BUFFER, uint64_t(vkBuffer), options.label);
-
-    VulkanBuffer buffer;
-    buffer.buffer = vkBuffer;
-    buffer.allocation = allocation;
-    buffer.allocator = allocator;
-    buffer.device = deviceHandle;
-    buffer.size = options.size;
-    buffer.usage = options.usage;
-    if (exportable && device->vkGetMemoryFdKHR) {
-        VkMemoryGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_MEMORY_GET_FD_INFO_KHR};
-        fdInfo.memory = allocation->memory;
-        fdInfo.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_OPAQUE_FD_BIT;
-        if (device->vkGetMemoryFdKHR(device->device, &fdInfo, &buffer.externalFd) != VK_SUCCESS)
-            buffer.externalFd = -1;
-    }
-
-    if (initialData) {
-        void* mapped = buffer.map();
-        if (!mapped) {
-            // A buffer whose contents are undefined is no buffer to hand out.
-            Logger::logger()->error("Unable to map buffer {} for its initial data; it is not created",
-                                    options.label);
-            closeHandle(buffer.externalFd);
-            allocator->destroyBuffer(buffer.buffer, buffer.allocation);
-            return {};
-        }
-        std::memcpy(mapped, initialData, options.size);
-        buffer.flush();
-        buffer.unmap();
-    }
-    return m_buffers.emplace(std::move(buffer));
-}
-
-void VulkanResourceManager::deleteBuffer(const Handle<Buffer_t>& handle) {
-    deleteChild(m_buffers, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice&, VulkanBuffer& buffer) {
-    closeHandle(buffer.externalFd);
-    buffer.allocator->destroyBuffer(buffer.buffer, buffer.allocation);
-}
-
-// --- Shader module ---------------------------------------------------------
-
-Handle<ShaderModule_t> VulkanResourceManager::createShaderModule(const Handle<Device_t>& deviceHandle,
-                                                                 const std::vector<uint32_t>& code) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating shader module: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
-    info.codeSize = code.size() * sizeof(uint32_t);
-    info.pCode = code.data();
-    VkShaderModule module = VK_NULL_HANDLE;
-    const VkResult result = vkCreateShaderModule(device->device, &info, nullptr, &module);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating shader module: {}", int(result));
-        return {};
-    }
-    VulkanShaderModule shaderModule;
-    shaderModule.shaderModule = module;
-    shaderModule.device = deviceHandle;
-    return m_shaderModules.emplace(std::move(shaderModule));
-}
-
-void VulkanResourceManager::deleteShaderModule(const Handle<ShaderModule_t>& handle) {
-    deleteChild(m_shaderModules, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanShaderModule& module) {
-    vkDestroyShaderModule(device.device, module.shaderModule, nullptr);
-}
-
-// --- Bind group layout and pipeline layout ---------------------------------
-
-Handle<BindGroupLayout_t>
-VulkanResourceManager::createBindGroupLayout(const Handle<Device_t>& deviceHandle,
-                                             const BindGroupLayoutOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating pipeline layout: {}",
-                                int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    std::vector<VkDescriptorSetLayoutBinding> bindings;
-    std::vector<VkDescriptorBindingFlags> bindingFlags;
-    for (const auto& binding : options.bindings) {
-        VkDescriptorSetLayoutBinding b{};
-        b.binding = binding.binding;
-        b.descriptorCount = binding.count;
-        b.descriptorType = static_cast<VkDescriptorType>(binding.resourceType);
-        b.stageFlags = binding.shaderStages.toInt();
-        bindings.push_back(b);
-        bindingFlags.push_back(binding.flags.toInt());
-    }
-    VkDescriptorSetLayoutBindingFlagsCreateInfo flagsInfo{
-        VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_BINDING_FLAGS_CREATE_INFO};
-    flagsInfo.bindingCount = uint32_t(bindingFlags.size());
-    flagsInfo.pBindingFlags = bindingFlags.data();
-
-    VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
-    info.bindingCount = uint32_t(bindings.size());
-    info.pBindings = bindings.data();
-    if (!bindingFlags.empty())
-        info.pNext = &flagsInfo;
-    // Update-after-bind bindings need a layout (and pool) made for them.
-    const bool updateAfterBind =
-        std::any_of(options.bindings.begin(), options.bindings.end(), [](const ResourceBindingLayout& b) {
-            return b.flags.testFlag(ResourceBindingFlagBits::UpdateAfterBindBit);
-        });
-    if (updateAfterBind)
-        info.flags |= VK_DESCRIPTOR_SET_LAYOUT_CREATE_UPDATE_AFTER_BIND_POOL_BIT;
-
-    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    const VkResult result = vkCreateDescriptorSetLayout(device->device, &info, nullptr, &layout);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating pipeline layout: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, uint64_t(layout), options.label);
-    VulkanBindGroupLayout bindGroupLayout;
-    bindGroupLayout.descriptorSetLayout = layout;
-    bindGroupLayout.device = deviceHandle;
-    bindGroupLayout.updateAfterBind = updateAfterBind;
-    for (const auto& binding : options.bindings) {
-        const uint32_t type = uint32_t(binding.resourceType);
-        if (type >= kDescriptorTypeCount)
-            continue;
-        if (binding.flags.testFlag(ResourceBindingFlagBits::VariableBindGroupEntriesCountBit))
-            bindGroupLayout.variableCountType = int32_t(type);
-        else
-            bindGroupLayout.descriptorCounts[type] += binding.count;
-    }
-    return m_bindGroupLayouts.emplace(std::move(bindGroupLayout));
-}
-
-void VulkanResourceManager::deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) {
-    deleteChild(m_bindGroupLayouts, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanBindGroupLayout& layout) {
-    vkDestroyDescriptorSetLayout(device.device, layout.descriptorSetLayout, nullptr);
-}
-
-Handle<PipelineLayout_t> VulkanResourceManager::createPipelineLayout(const Handle<Device_t>& deviceHandle,
-                                                                     const PipelineLayoutOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating pipeline layout: {}",
-                                int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    std::vector<VkDescriptorSetLayout> setLayouts;
-    for (const auto& handle : options.bindGroupLayouts) {
-        const VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(handle);
-        setLayouts.push_back(layout ? layout->descriptorSetLayout : VK_NULL_HANDLE);
-    }
-    std::vector<VkPushConstantRange> ranges;
-    for (const auto& range : options.pushConstantRanges)
-        ranges.push_back({range.shaderStages.toInt(), range.offset, range.size});
-
-    VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    info.setLayoutCount = uint32_t(setLayouts.size());
-    info.pSetLayouts = setLayouts.data();
-    info.pushConstantRangeCount = uint32_t(ranges.size());
-    info.pPushConstantRanges = ranges.data();
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    const VkResult result = vkCreatePipelineLayout(device->device, &info, nullptr, &layout);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating pipeline layout: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_PIPELINE_LAYOUT, uint64_t(layout), options.label);
-    VulkanPipelineLayout pipelineLayout;
-    pipelineLayout.pipelineLayout = layout;
-    pipelineLayout.device = deviceHandle;
-    return m_pipelineLayouts.emplace(std::move(pipelineLayout));
-}
-
-void VulkanResourceManager::deletePipelineLayout(const Handle<PipelineLayout_t>& handle) {
-    deleteChild(m_pipelineLayouts, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanPipelineLayout& layout) {
-    vkDestroyPipelineLayout(device.device, layout.pipelineLayout, nullptr);
-}
-
-// --- Bind group ------------------------------------------------------------
-
-Handle<BindGroup_t> VulkanResourceManager::createBindGroup(const Handle<Device_t>& deviceHandle,
-                                                           const BindGroupOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    const VulkanBindGroupLayout* layout = m_bindGroupLayouts.get(options.layout);
-    if (!device || !layout) {
-        Logger::logger()->error("Error when allocating descriptor set: {}",
-                                int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-
-    const uint32_t variableCount = options.maxVariableArrayLength;
-    VkDescriptorSetVariableDescriptorCountAllocateInfo variableInfo{
-        VK_STRUCTURE_TYPE_DESCRIPTOR_SET_VARIABLE_DESCRIPTOR_COUNT_ALLOCATE_INFO};
-    variableInfo.descriptorSetCount = 1;
-    variableInfo.pDescriptorCounts = &variableCount;
-
-    auto allocate = [&](VkDescriptorPool pool, VkDescriptorSet* set) {
-        if (pool == VK_NULL_HANDLE)
-            return VK_ERROR_OUT_OF_POOL_MEMORY;
-        VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-        info.pNext = &variableInfo;
-        info.descriptorPool = pool;
-        info.descriptorSetCount = 1;
-        info.pSetLayouts = &layout->descriptorSetLayout;
-        return vkAllocateDescriptorSets(device->device, &info, set);
-    };
-
-    // A set that no pool can hold would otherwise make a new pool on every
-    // attempt, and fail in it too.
-    std::array<uint32_t, kDescriptorTypeCount> needed = layout->descriptorCounts;
-    if (layout->variableCountType >= 0)
-        needed[size_t(layout->variableCountType)] += variableCount;
-    for (uint32_t type = 0; type < kDescriptorTypeCount; ++type) {
-        if (needed[type] > VulkanDevice::descriptorPoolCapacity(type)) {
-            Logger::logger()->error(
-                "A bind group needs {} descriptors of type {}; a descriptor pool holds {}", needed[type],
-                type, VulkanDevice::descriptorPoolCapacity(type));
-            return {};
-        }
-    }
-
-    VkDescriptorSet set = VK_NULL_HANDLE;
-    const auto [result, pool] = allocateFromPools(
-        device->descriptorPoolList(layout->updateAfterBind),
-        [&](VkDescriptorPool p) { return allocate(p, &set); },
-        [&] { return device->addDescriptorPool(layout->updateAfterBind); });
-    if (pool == VK_NULL_HANDLE)
-        return {};
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when allocating descriptor set: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_DESCRIPTOR_SET, uint64_t(set), options.label);
-
-    VulkanBindGroup bindGroup;
-    bindGroup.resourceManager = this;
-    bindGroup.descriptorSet = set;
-    bindGroup.descriptorPool = pool;
-    bindGroup.device = deviceHandle;
-    for (const auto& entry : options.resources)
-        bindGroup.update(entry);
-    return m_bindGroups.emplace(std::move(bindGroup));
-}
-
-void VulkanResourceManager::deleteBindGroup(const Handle<BindGroup_t>& handle) {
-    deleteChild(m_bindGroups, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanBindGroup& bindGroup) {
-    vkFreeDescriptorSets(device.device, bindGroup.descriptorPool, 1, &bindGroup.descriptorSet);
-    device.descriptorSetFreed(bindGroup.descriptorPool);
-}
-
-// --- Sampler ---------------------------------------------------------------
-
-Handle<Sampler_t> VulkanResourceManager::createSampler(const Handle<Device_t>& deviceHandle,
-                                                       const SamplerOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating sampler: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
-    info.magFilter = static_cast<VkFilter>(options.magFilter);
-    info.minFilter = static_cast<VkFilter>(options.minFilter);
-    info.mipmapMode = static_cast<VkSamplerMipmapMode>(options.mipmapFilter);
-    info.addressModeU = static_cast<VkSamplerAddressMode>(options.u);
-    info.addressModeV = static_cast<VkSamplerAddressMode>(options.v);
-    info.addressModeW = static_cast<VkSamplerAddressMode>(options.w);
-    info.mipLodBias = 0.0f;
-    info.anisotropyEnable = options.anisotropyEnabled;
-    info.maxAnisotropy = options.maxAnisotropy;
-    info.compareEnable = options.compareEnabled;
-    info.compareOp = static_cast<VkCompareOp>(options.compare);
-    info.minLod = options.lodMinClamp;
-    info.maxLod = samplerMaxLod(options.lodMaxClamp);
-    info.borderColor = static_cast<VkBorderColor>(0);
-    info.unnormalizedCoordinates = !options.normalizedCoordinates;
-    VkSampler sampler = VK_NULL_HANDLE;
-    const VkResult result = vkCreateSampler(device->device, &info, nullptr, &sampler);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating sampler: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_SAMPLER, uint64_t(sampler), options.label);
-    VulkanSampler vulkanSampler;
-    vulkanSampler.sampler = sampler;
-    vulkanSampler.device = deviceHandle;
-    return m_samplers.emplace(std::move(vulkanSampler));
-}
-
-float samplerMaxLod(float lodMaxClamp) {
-    return lodMaxClamp == kUnclampedLod ? kUnclampedMaxLod : lodMaxClamp;
-}
-
-void VulkanResourceManager::deleteSampler(const Handle<Sampler_t>& handle) {
-    deleteChild(m_samplers, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanSampler& sampler) {
-    vkDestroySampler(device.device, sampler.sampler, nullptr);
-}
-
-// --- Fence and semaphore ---------------------------------------------------
-
-Handle<Fence_t> VulkanResourceManager::createFence(const Handle<Device_t>& deviceHandle,
-                                                   const FenceOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating fence: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    const bool exportable = bool(options.externalFenceHandleType);
-    if (exportable && !device->vkGetFenceFdKHR) {
-        Logger::logger()->error("Error when creating fence: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
-        return {};
-    }
-    VkExportFenceCreateInfo exportInfo{VK_STRUCTURE_TYPE_EXPORT_FENCE_CREATE_INFO};
-    VkFenceCreateInfo info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    if (options.createSignalled)
-        info.flags = VK_FENCE_CREATE_SIGNALED_BIT;
-    if (exportable) {
-        exportInfo.handleTypes = options.externalFenceHandleType.toInt();
-        info.pNext = &exportInfo;
-    }
-    VkFence vkFence = VK_NULL_HANDLE;
-    const VkResult result = vkCreateFence(device->device, &info, nullptr, &vkFence);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating fence: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_FENCE, uint64_t(vkFence), options.label);
-    VulkanFence fence;
-    fence.resourceManager = this;
-    fence.fence = vkFence;
-    fence.vkDevice = device->device;
-    fence.device = deviceHandle;
-    // Only opaque descriptors can be taken at any time; sync descriptors need
-    // a pending signal.
-    if (exportable && options.externalFenceHandleType.testFlag(ExternalFenceHandleTypeFlagBits::OpaqueFD)) {
-        VkFenceGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_FENCE_GET_FD_INFO_KHR};
-        fdInfo.fence = vkFence;
-        fdInfo.handleType = VK_EXTERNAL_FENCE_HANDLE_TYPE_OPAQUE_FD_BIT;
-        if (device->vkGetFenceFdKHR(device->device, &fdInfo, &fence.externalHandle) != VK_SUCCESS)
-            fence.externalHandle = -1;
-    }
-    const Handle<Fence_t> handle = m_fences.emplace(std::move(fence));
-    m_fences.get(handle)->self = handle;
-    return handle;
-}
-
-void VulkanResourceManager::deleteFence(const Handle<Fence_t>& handle) {
-    deleteChild(m_fences, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanFence& fence) {
-    closeHandle(fence.externalHandle);
-    vkDestroyFence(device.device, fence.fence, nullptr);
-}
-
-Handle<GpuSemaphore_t> VulkanResourceManager::createGpuSemaphore(const Handle<Device_t>& deviceHandle,
-                                                                 const GpuSemaphoreOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating semaphore: {}", int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    const bool exportable = bool(options.externalSemaphoreHandleType);
-    if (exportable && !device->vkGetSemaphoreFdKHR) {
-        Logger::logger()->error("Error when creating semaphore: {}", int(VK_ERROR_FEATURE_NOT_PRESENT));
-        return {};
-    }
-    VkExportSemaphoreCreateInfo exportInfo{VK_STRUCTURE_TYPE_EXPORT_SEMAPHORE_CREATE_INFO};
-    VkSemaphoreCreateInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
-    if (exportable) {
-        exportInfo.handleTypes = options.externalSemaphoreHandleType.toInt();
-        info.pNext = &exportInfo;
-    }
-    VkSemaphore vkSemaphore = VK_NULL_HANDLE;
-    const VkResult result = vkCreateSemaphore(device->device, &info, nullptr, &vkSemaphore);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating semaphore: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_SEMAPHORE, uint64_t(vkSemaphore), options.label);
-    VulkanGpuSemaphore semaphore;
-    semaphore.semaphore = vkSemaphore;
-    semaphore.device = deviceHandle;
-    if (exportable &&
-        options.externalSemaphoreHandleType.testFlag(ExternalSemaphoreHandleTypeFlagBits::OpaqueFD)) {
-        VkSemaphoreGetFdInfoKHR fdInfo{VK_STRUCTURE_TYPE_SEMAPHORE_GET_FD_INFO_KHR};
-        fdInfo.semaphore = vkSemaphore;
-        fdInfo.handleType = VK_EXTERNAL_SEMAPHORE_HANDLE_TYPE_OPAQUE_FD_BIT;
-        if (device->vkGetSemaphoreFdKHR(device->device, &fdInfo, &semaphore.externalHandle) != VK_SUCCESS)
-            semaphore.externalHandle = -1;
-    }
-    return m_semaphores.emplace(std::move(semaphore));
-}
-
-void VulkanResourceManager::deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) {
-    deleteChild(m_semaphores, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore) {
-    closeHandle(semaphore.externalHandle);
-    vkDestroySemaphore(device.device, semaphore.semaphore, nullptr);
-}
-
-// --- Command buffers and recorders -----------------------------------------
-
-Handle<CommandBuffer_t> VulkanResourceManager::createCommandBuffer(const Handle<Device_t>& deviceHandle,
-                                                                   const Handle<Queue_t>& queueHandle,
-                                                                   CommandBufferLevel level) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
+void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
+    VulkanDevice* device = m_devices.get(handle);
     if (!device)
-        return {};
-    const QueueDescription* description = nullptr;
-    if (queueHandle.isValid()) {
-        for (const auto& d : device->queueDescriptions)
-            if (d.queue == queueHandle)
-                description = &d;
-        if (!description) {
-            Logger::logger()->error("Cannot find requested queue for device");
-            return {};
+        return;
+    // Nothing may be destroyed while the GPU can still use it; after the wait
+    // every queued deletion is due.
+    if (const VkResult result = vkDeviceWaitIdle(device->device); result != VK_SUCCESS)
+        Logger::logger()->error("Unable to wait for the device to be idle before deleting it: {}",
+                                int(result));
+    device->pendingDeletions.release(UINT64_MAX, [this, device](auto& object) { destroy(*device, object); });
+    releaseChildrenOf(handle, *device);
+    for (const auto& [hash, renderPass] : device->renderPasses)
+        deleteRenderPass(renderPass);
+    device->renderPasses.clear();
+    for (const auto& [key, framebuffer] : device->framebuffers)
+        deleteFramebuffer(framebuffer);
+    device->framebuffers.clear();
+    for (auto* pools : {&device->descriptorPools, &device->updateAfterBindDescriptorPools}) {
+        for (const DescriptorPoolSlot& slot : *pools)
+            vkDestroyDescriptorPool(device->device, slot.pool, nullptr);
+        pools->clear();
+    }
+    for (VkCommandPool pool : device->commandPools)
+        if (pool != VK_NULL_HANDLE)
+            vkDestroyCommandPool(device->device, pool, nullptr);
+    device->commandPools.clear();
+    if (device->queryPool != VK_NULL_HANDLE)
+        vkDestroyQueryPool(device->device, device->queryPool, nullptr);
+    device->queryPool = VK_NULL_HANDLE;
+    device->externalAllocator.reset();
+    device->allocator.reset();
+    for (const auto& description : device->queueDescriptions)
+        m_queues.remove(description.queue);
+    vkDestroyDevice(device->device, nullptr);
+    m_devices.remove(handle);
+}
+
+uint64_t VulkanResourceManager::beginSubmission(VulkanQueue& queue, VulkanFence* signalFence) {
+    VulkanDevice* device = m_devices.get(queue.device);
+    if (!device)
+        return 0;
+    // A later submission is the other moment the GPU's progress is looked at:
+    // a frame loop that never waits still gets its deletions carried out.
+    bool advanced = false;
+    for (const auto& description : device->queueDescriptions) {
+        VulkanQueue* q = m_queues.get(description.queue);
+        if (!q)
+            continue;
+        size_t done = 0;
+        for (; done < q->inFlight.size(); ++done) {
+            const VulkanQueue::InFlight& submission = q->inFlight[done];
+            const VulkanFence* fence = m_fences.get(submission.fence);
+            // A fence deleted or submitted again since says nothing more
+            // about this submission; a later one will.
+            if (!fence || fence->pendingSerial != submission.serial)
+                continue;
+            if (vkGetFenceStatus(device->device, fence->fence) != VK_SUCCESS)
+                break;
+            q->completedSerial = std::max(q->completedSerial, submission.serial);
+            advanced = true;
         }
-    } else {
-        if (device->queueDescriptions.empty()) {
-            Logger::logger()->error("No more queue descriptors available for device");
-            return {};
+        q->inFlight.erase(q->inFlight.begin(), q->inFlight.begin() + std::ptrdiff_t(done));
+    }
+    if (advanced)
+        releaseCompleted(*device);
+
+    const uint64_t serial = ++device->submissionSerial;
+    queue.lastSubmittedSerial = serial;
+    if (signalFence) {
+        signalFence->pendingSerial = serial;
+        signalFence->pendingQueue = queue.self;
+        queue.inFlight.push_back({serial, signalFence->self});
+    }
+    device->completedSerial = computeCompletedSerial(*device);
+    return serial;
+}
+
+void VulkanResourceManager::fenceSignalled(VulkanFence& fence) {
+    if (fence.pendingSerial == 0)
+        return;
+    VulkanQueue* queue = m_queues.get(fence.pendingQueue);
+    VulkanDevice* device = m_devices.get(fence.device);
+    const uint64_t serial = std::exchange(fence.pendingSerial, 0);
+    if (!queue || !device)
+        return;
+    // Submissions on one queue complete in order.
+    queue->completedSerial = std::max(queue->completedSerial, serial);
+    releaseCompleted(*device);
+}
+
+void VulkanResourceManager::queueIdle(VulkanQueue& queue) {
+    queue.completedSerial = queue.lastSubmittedSerial;
+    queue.inFlight.clear();
+    if (VulkanDevice* device = m_devices.get(queue.device))
+        releaseCompleted(*device);
+}
+
+void VulkanResourceManager::deviceIdle(VulkanDevice& device) {
+    for (const auto& description : device.queueDescriptions) {
+        if (VulkanQueue* queue = m_queues.get(description.queue)) {
+            queue->completedSerial = queue->lastSubmittedSerial;
+            queue->inFlight.clear();
         }
-        description = &device->queueDescriptions.front();
     }
-    const VkCommandPool pool = device->commandPool(description->queueTypeIndex);
-    if (pool == VK_NULL_HANDLE)
-        return {};
-
-    VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    info.commandPool = pool;
-    info.level = static_cast<VkCommandBufferLevel>(level);
-    info.commandBufferCount = 1;
-    VkCommandBuffer vkCommandBuffer = VK_NULL_HANDLE;
-    const VkResult result = vkAllocateCommandBuffers(device->device, &info, &vkCommandBuffer);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating allocating command buffers: {}", int(result));
-        return {};
-    }
-    VulkanCommandBuffer commandBuffer;
-    commandBuffer.commandBuffer = vkCommandBuffer;
-    commandBuffer.commandPool = pool;
-    commandBuffer.vkDevice = device->device;
-    commandBuffer.level = level;
-    commandBuffer.device = deviceHandle;
-    return m_commandBuffers.emplace(std::move(commandBuffer));
+    releaseCompleted(device);
 }
 
-void VulkanResourceManager::deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) {
-    deleteChild(m_commandBuffers, handle);
+uint64_t VulkanResourceManager::computeCompletedSerial(const VulkanDevice& device) {
+    // A queue with nothing outstanding holds nothing back.
+    uint64_t completed = device.submissionSerial;
+    for (const auto& description : device.queueDescriptions)
+        if (const VulkanQueue* queue = m_queues.get(description.queue);
+            queue && queue->completedSerial < queue->lastSubmittedSerial)
+            completed = std::min(completed, queue->completedSerial);
+    return completed;
 }
 
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer) {
-    vkFreeCommandBuffers(device.device, commandBuffer.commandPool, 1, &commandBuffer.commandBuffer);
-}
-
-Handle<CommandRecorder_t>
-VulkanResourceManager::createCommandRecorder(const Handle<Device_t>& deviceHandle,
-                                             const CommandRecorderOptions& options) {
-    const Handle<CommandBuffer_t> commandBufferHandle =
-        createCommandBuffer(deviceHandle, options.queue, options.level);
-    VulkanCommandBuffer* commandBuffer = m_commandBuffers.get(commandBufferHandle);
-    if (!commandBuffer)
-        return {};
-    if (const VulkanDevice* device = m_devices.get(deviceHandle))
-        device->setObjectName(VK_OBJECT_TYPE_COMMAND_BUFFER, uint64_t(commandBuffer->commandBuffer),
-                              options.label);
-    VulkanCommandRecorder recorder;
-    recorder.resourceManager = this;
-    recorder.commandPool = commandBuffer->commandPool;
-    recorder.commandBuffer = commandBufferHandle;
-    recorder.recordingBuffer = commandBuffer->commandBuffer;
-    recorder.device = deviceHandle;
-    return m_commandRecorders.emplace(std::move(recorder));
-}
-
-void VulkanResourceManager::deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) {
-    // After finish the command buffer belongs to whoever submits it. A
-    // recorder given up before that is the only owner of its buffer.
-    if (const VulkanCommandRecorder* recorder = m_commandRecorders.get(handle);
-        recorder && !recorder->finished)
-        deleteCommandBuffer(recorder->commandBuffer);
-    m_commandRecorders.remove(handle);
-}
-
-Handle<ComputePassCommandRecorder_t> VulkanResourceManager::createComputePassCommandRecorder(
-    const Handle<Device_t>& deviceHandle, const Handle<CommandRecorder_t>& commandRecorderHandle) {
-    VulkanCommandRecorder* commandRecorder = m_commandRecorders.get(commandRecorderHandle);
-    if (!commandRecorder) {
-        Logger::logger()->error("Could not find a valid command recorder");
-        return {};
-    }
-    if (!commandRecorder->canBeginPass())
-        return {};
-    VulkanComputePassCommandRecorder recorder;
-    recorder.resourceManager = this;
-    recorder.parent = commandRecorderHandle;
-    recorder.device = deviceHandle;
-    commandRecorder->openPass = VulkanCommandRecorder::OpenPass::Compute;
-    return m_computePassRecorders.emplace(std::move(recorder));
-}
-
-void VulkanResourceManager::deleteComputePassCommandRecorder(
-    const Handle<ComputePassCommandRecorder_t>& handle) {
-    if (VulkanComputePassCommandRecorder* pass = m_computePassRecorders.get(handle);
-        pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
-        Logger::logger()->error("A compute pass was dropped without end(); it is ended now");
-        pass->end();
-    }
-    m_computePassRecorders.remove(handle);
-}
-
-void VulkanResourceManager::deleteRenderPassCommandRecorder(
-    const Handle<RenderPassCommandRecorder_t>& handle) {
-    // Left open, the pass would make every later command of its recorder, and
-    // its finish(), invalid.
-    if (VulkanRenderPassCommandRecorder* pass = m_renderPassRecorders.get(handle);
-        pass && !pass->ended && m_commandRecorders.get(pass->parent)) {
-        Logger::logger()->error("A render pass was dropped without end(); it is ended now");
-        pass->end();
-    }
-    m_renderPassRecorders.remove(handle);
-}
-
-// --- Timestamp queries -----------------------------------------------------
-
-Handle<TimestampQueryRecorder_t>
-VulkanResourceManager::createTimestampQueryRecorder(const Handle<Device_t>& deviceHandle,
-                                                    const Handle<CommandRecorder_t>& commandRecorderHandle,
-                                                    uint32_t queryCount) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    VulkanCommandRecorder* commandRecorder = m_commandRecorders.get(commandRecorderHandle);
-    if (!device || !commandRecorder) {
-        Logger::logger()->error("Could not find a valid command recorder");
-        return {};
-    }
-    const VkQueryPool pool = device->timestampQueryPool();
-    if (pool == VK_NULL_HANDLE)
-        return {};
-    const std::optional<uint32_t> first = device->allocateTimestampRange(queryCount);
-    if (!first) {
-        Logger::logger()->error("Timestamp query pool exhausted: {} queries requested", queryCount);
-        return {};
-    }
-    // The range may have served an earlier recorder; queries must be reset
-    // before they are written again, and a reset cannot happen inside a
-    // render pass.
-    if (commandRecorder->openPass == VulkanCommandRecorder::OpenPass::Render) {
-        Logger::logger()->error("Cannot begin timestamp recording inside a render pass");
-        device->releaseTimestampRange(*first);
-        return {};
-    }
-    vkCmdResetQueryPool(commandRecorder->vkCommandBuffer(), pool, *first, queryCount);
-
-    VulkanTimestampQueryRecorder recorder;
-    recorder.resourceManager = this;
-    recorder.parent = commandRecorderHandle;
-    recorder.queryPool = pool;
-    recorder.vkDevice = device->device;
-    recorder.device = deviceHandle;
-    recorder.firstQuery = *first;
-    recorder.queryCount = queryCount;
-    if (const VulkanAdapter* adapter = m_adapters.get(device->adapter))
-        recorder.period = adapter->properties().limits.timestampPeriod;
-    return m_timestampRecorders.emplace(std::move(recorder));
-}
-
-void VulkanResourceManager::deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) {
-    // Its range may not serve another recorder before the GPU wrote it.
-    deleteChild(m_timestampRecorders, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder) {
-    device.releaseTimestampRange(recorder.firstQuery);
+void VulkanResourceManager::releaseCompleted(VulkanDevice& device) {
+    device.completedSerial = computeCompletedSerial(device);
+    if (device.pendingDeletions.empty())
+        return;
+    device.pendingDeletions.release(device.completedSerial,
+                                    [this, &device](auto& object) { destroy(device, object); });
 }
 
 } // namespace TarnGpu

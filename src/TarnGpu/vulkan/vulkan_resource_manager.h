@@ -3,21 +3,33 @@
 #include "TarnGpu/pool.h"
 #include "TarnGpu/resource_manager.h"
 #include "TarnGpu/vulkan/vulkan_adapter.h"
-#include "TarnGpu/vulkan/vulkan_bind_group.h"
-#include "TarnGpu/vulkan/vulkan_buffer.h"
-#include "TarnGpu/vulkan/vulkan_command_buffer.h"
-#include "TarnGpu/vulkan/vulkan_command_recorder.h"
+#include "TarnGpu/vulkan/vulkan_bind_group_layout_registry.h"
+#include "TarnGpu/vulkan/vulkan_bind_group_registry.h"
+#include "TarnGpu/vulkan/vulkan_buffer_registry.h"
+#include "TarnGpu/vulkan/vulkan_command_buffer_registry.h"
+#include "TarnGpu/vulkan/vulkan_command_recorder_registry.h"
+#include "TarnGpu/vulkan/vulkan_compute_pass_command_recorder_registry.h"
+#include "TarnGpu/vulkan/vulkan_compute_pipeline_registry.h"
 #include "TarnGpu/vulkan/vulkan_device.h"
-#include "TarnGpu/vulkan/vulkan_fence.h"
+#include "TarnGpu/vulkan/vulkan_fence_registry.h"
+#include "TarnGpu/vulkan/vulkan_framebuffer_registry.h"
+#include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
+#include "TarnGpu/vulkan/vulkan_graphics_pipeline_registry.h"
 #include "TarnGpu/vulkan/vulkan_instance.h"
+#include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue.h"
-#include "TarnGpu/vulkan/vulkan_render_pass_command_recorder.h"
+#include "TarnGpu/vulkan/vulkan_render_pass_command_recorder_registry.h"
+#include "TarnGpu/vulkan/vulkan_render_pass_registry.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
-#include "TarnGpu/vulkan/vulkan_swapchain.h"
-#include "TarnGpu/vulkan/vulkan_texture.h"
-#include "TarnGpu/vulkan/vulkan_timestamp_query_recorder.h"
+#include "TarnGpu/vulkan/vulkan_sampler_registry.h"
+#include "TarnGpu/vulkan/vulkan_shader_module_registry.h"
+#include "TarnGpu/vulkan/vulkan_swapchain_registry.h"
+#include "TarnGpu/vulkan/vulkan_texture_registry.h"
+#include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
+#include "TarnGpu/vulkan/vulkan_timestamp_query_recorder_registry.h"
 
 #include <string_view>
+#include <type_traits>
 
 namespace TarnGpu {
 
@@ -45,66 +57,100 @@ public:
     VulkanSurface* getSurface(const Handle<Surface_t>& handle) override { return m_surfaces.get(handle); }
 
     Handle<Swapchain_t> createSwapchain(const Handle<Device_t>& device,
-                                        const SwapchainOptions& options) override;
-    void deleteSwapchain(const Handle<Swapchain_t>& handle) override;
+                                        const SwapchainOptions& options) override {
+        return m_swapchains.create(device, options);
+    }
+    void deleteSwapchain(const Handle<Swapchain_t>& handle) override { m_swapchains.deleteObject(handle); }
     VulkanSwapchain* getSwapchain(const Handle<Swapchain_t>& handle) override {
         return m_swapchains.get(handle);
     }
 
-    Handle<Texture_t> createTexture(const Handle<Device_t>& device, const TextureOptions& options) override;
-    void deleteTexture(const Handle<Texture_t>& handle) override;
+    Handle<Texture_t> createTexture(const Handle<Device_t>& device, const TextureOptions& options) override {
+        return m_textures.create(device, options);
+    }
+    void deleteTexture(const Handle<Texture_t>& handle) override { m_textures.deleteObject(handle); }
     VulkanTexture* getTexture(const Handle<Texture_t>& handle) override { return m_textures.get(handle); }
 
     Handle<TextureView_t> createTextureView(const Handle<Device_t>& device, const Handle<Texture_t>& texture,
-                                            const TextureViewOptions& options) override;
-    void deleteTextureView(const Handle<TextureView_t>& handle) override;
+                                            const TextureViewOptions& options) override {
+        return m_textureViews.create(device, texture, options);
+    }
+    void deleteTextureView(const Handle<TextureView_t>& handle) override {
+        m_textureViews.deleteObject(handle);
+    }
     VulkanTextureView* getTextureView(const Handle<TextureView_t>& handle) override {
         return m_textureViews.get(handle);
     }
 
     Handle<Buffer_t> createBuffer(const Handle<Device_t>& device, const BufferOptions& options,
-                                  const void* initialData) override;
-    void deleteBuffer(const Handle<Buffer_t>& handle) override;
+                                  const void* initialData) override {
+        return m_buffers.create(device, options, initialData);
+    }
+    void deleteBuffer(const Handle<Buffer_t>& handle) override { m_buffers.deleteObject(handle); }
     VulkanBuffer* getBuffer(const Handle<Buffer_t>& handle) override { return m_buffers.get(handle); }
 
     Handle<ShaderModule_t> createShaderModule(const Handle<Device_t>& device,
-                                              const std::vector<uint32_t>& code) override;
-    void deleteShaderModule(const Handle<ShaderModule_t>& handle) override;
+                                              const std::vector<uint32_t>& code) override {
+        return m_shaderModules.create(device, code);
+    }
+    void deleteShaderModule(const Handle<ShaderModule_t>& handle) override {
+        m_shaderModules.deleteObject(handle);
+    }
     VulkanShaderModule* getShaderModule(const Handle<ShaderModule_t>& handle) override {
         return m_shaderModules.get(handle);
     }
 
     Handle<PipelineLayout_t> createPipelineLayout(const Handle<Device_t>& device,
-                                                  const PipelineLayoutOptions& options) override;
-    void deletePipelineLayout(const Handle<PipelineLayout_t>& handle) override;
+                                                  const PipelineLayoutOptions& options) override {
+        return m_pipelineLayouts.create(device, options);
+    }
+    void deletePipelineLayout(const Handle<PipelineLayout_t>& handle) override {
+        m_pipelineLayouts.deleteObject(handle);
+    }
     VulkanPipelineLayout* getPipelineLayout(const Handle<PipelineLayout_t>& handle) override {
         return m_pipelineLayouts.get(handle);
     }
 
     Handle<GraphicsPipeline_t> createGraphicsPipeline(const Handle<Device_t>& device,
-                                                      const GraphicsPipelineOptions& options) override;
-    void deleteGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override;
+                                                      const GraphicsPipelineOptions& options) override {
+        return m_graphicsPipelines.create(device, options);
+    }
+    void deleteGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override {
+        m_graphicsPipelines.deleteObject(handle);
+    }
     VulkanGraphicsPipeline* getGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) override {
         return m_graphicsPipelines.get(handle);
     }
 
     Handle<ComputePipeline_t> createComputePipeline(const Handle<Device_t>& device,
-                                                    const ComputePipelineOptions& options) override;
-    void deleteComputePipeline(const Handle<ComputePipeline_t>& handle) override;
+                                                    const ComputePipelineOptions& options) override {
+        return m_computePipelines.create(device, options);
+    }
+    void deleteComputePipeline(const Handle<ComputePipeline_t>& handle) override {
+        m_computePipelines.deleteObject(handle);
+    }
     VulkanComputePipeline* getComputePipeline(const Handle<ComputePipeline_t>& handle) override {
         return m_computePipelines.get(handle);
     }
 
     Handle<GpuSemaphore_t> createGpuSemaphore(const Handle<Device_t>& device,
-                                              const GpuSemaphoreOptions& options) override;
-    void deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override;
+                                              const GpuSemaphoreOptions& options) override {
+        return m_semaphores.create(device, options);
+    }
+    void deleteGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override {
+        m_semaphores.deleteObject(handle);
+    }
     VulkanGpuSemaphore* getGpuSemaphore(const Handle<GpuSemaphore_t>& handle) override {
         return m_semaphores.get(handle);
     }
 
     Handle<CommandRecorder_t> createCommandRecorder(const Handle<Device_t>& device,
-                                                    const CommandRecorderOptions& options) override;
-    void deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) override;
+                                                    const CommandRecorderOptions& options) override {
+        return m_commandRecorders.create(device, options);
+    }
+    void deleteCommandRecorder(const Handle<CommandRecorder_t>& handle) override {
+        m_commandRecorders.deleteObject(handle);
+    }
     VulkanCommandRecorder* getCommandRecorder(const Handle<CommandRecorder_t>& handle) override {
         return m_commandRecorders.get(handle);
     }
@@ -112,8 +158,12 @@ public:
     Handle<RenderPassCommandRecorder_t>
     createRenderPassCommandRecorder(const Handle<Device_t>& device,
                                     const Handle<CommandRecorder_t>& commandRecorder,
-                                    const RenderPassCommandRecorderOptions& options) override;
-    void deleteRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override;
+                                    const RenderPassCommandRecorderOptions& options) override {
+        return m_renderPassRecorders.create(device, commandRecorder, options);
+    }
+    void deleteRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override {
+        m_renderPassRecorders.deleteObject(handle);
+    }
     VulkanRenderPassCommandRecorder*
     getRenderPassCommandRecorder(const Handle<RenderPassCommandRecorder_t>& handle) override {
         return m_renderPassRecorders.get(handle);
@@ -121,8 +171,12 @@ public:
 
     Handle<ComputePassCommandRecorder_t>
     createComputePassCommandRecorder(const Handle<Device_t>& device,
-                                     const Handle<CommandRecorder_t>& commandRecorder) override;
-    void deleteComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override;
+                                     const Handle<CommandRecorder_t>& commandRecorder) override {
+        return m_computePassRecorders.create(device, commandRecorder);
+    }
+    void deleteComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override {
+        m_computePassRecorders.deleteObject(handle);
+    }
     VulkanComputePassCommandRecorder*
     getComputePassCommandRecorder(const Handle<ComputePassCommandRecorder_t>& handle) override {
         return m_computePassRecorders.get(handle);
@@ -131,40 +185,58 @@ public:
     Handle<TimestampQueryRecorder_t>
     createTimestampQueryRecorder(const Handle<Device_t>& device,
                                  const Handle<CommandRecorder_t>& commandRecorder,
-                                 uint32_t queryCount) override;
-    void deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override;
+                                 uint32_t queryCount) override {
+        return m_timestampRecorders.create(device, commandRecorder, queryCount);
+    }
+    void deleteTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override {
+        m_timestampRecorders.deleteObject(handle);
+    }
     VulkanTimestampQueryRecorder*
     getTimestampQueryRecorder(const Handle<TimestampQueryRecorder_t>& handle) override {
         return m_timestampRecorders.get(handle);
     }
 
     Handle<CommandBuffer_t> createCommandBuffer(const Handle<Device_t>& device, const Handle<Queue_t>& queue,
-                                                CommandBufferLevel level) override;
-    void deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) override;
+                                                CommandBufferLevel level) override {
+        return m_commandBuffers.create(device, queue, level);
+    }
+    void deleteCommandBuffer(const Handle<CommandBuffer_t>& handle) override {
+        m_commandBuffers.deleteObject(handle);
+    }
     VulkanCommandBuffer* getCommandBuffer(const Handle<CommandBuffer_t>& handle) override {
         return m_commandBuffers.get(handle);
     }
 
     Handle<BindGroup_t> createBindGroup(const Handle<Device_t>& device,
-                                        const BindGroupOptions& options) override;
-    void deleteBindGroup(const Handle<BindGroup_t>& handle) override;
+                                        const BindGroupOptions& options) override {
+        return m_bindGroups.create(device, options);
+    }
+    void deleteBindGroup(const Handle<BindGroup_t>& handle) override { m_bindGroups.deleteObject(handle); }
     VulkanBindGroup* getBindGroup(const Handle<BindGroup_t>& handle) override {
         return m_bindGroups.get(handle);
     }
 
     Handle<BindGroupLayout_t> createBindGroupLayout(const Handle<Device_t>& device,
-                                                    const BindGroupLayoutOptions& options) override;
-    void deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override;
+                                                    const BindGroupLayoutOptions& options) override {
+        return m_bindGroupLayouts.create(device, options);
+    }
+    void deleteBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override {
+        m_bindGroupLayouts.deleteObject(handle);
+    }
     VulkanBindGroupLayout* getBindGroupLayout(const Handle<BindGroupLayout_t>& handle) override {
         return m_bindGroupLayouts.get(handle);
     }
 
-    Handle<Sampler_t> createSampler(const Handle<Device_t>& device, const SamplerOptions& options) override;
-    void deleteSampler(const Handle<Sampler_t>& handle) override;
+    Handle<Sampler_t> createSampler(const Handle<Device_t>& device, const SamplerOptions& options) override {
+        return m_samplers.create(device, options);
+    }
+    void deleteSampler(const Handle<Sampler_t>& handle) override { m_samplers.deleteObject(handle); }
     VulkanSampler* getSampler(const Handle<Sampler_t>& handle) override { return m_samplers.get(handle); }
 
-    Handle<Fence_t> createFence(const Handle<Device_t>& device, const FenceOptions& options) override;
-    void deleteFence(const Handle<Fence_t>& handle) override;
+    Handle<Fence_t> createFence(const Handle<Device_t>& device, const FenceOptions& options) override {
+        return m_fences.create(device, options);
+    }
+    void deleteFence(const Handle<Fence_t>& handle) override { m_fences.deleteObject(handle); }
     VulkanFence* getFence(const Handle<Fence_t>& handle) override { return m_fences.get(handle); }
 
     // How many objects of each kind are alive, for leak checks: every pool,
@@ -254,22 +326,28 @@ public:
         return m_surfaces.emplace(std::move(surface));
     }
     Handle<Queue_t> insertQueue(VulkanQueue&& queue) { return m_queues.emplace(std::move(queue)); }
+    // A swapchain's images live among the textures and go with the swapchain.
+    VulkanTextureRegistry& textures() noexcept { return m_textures; }
     Handle<Texture_t> insertTexture(VulkanTexture&& texture) {
         return m_textures.emplace(std::move(texture));
     }
 
     Handle<RenderPass_t> createRenderPass(const Handle<Device_t>& device,
-                                          const RenderPassDescription& description);
+                                          const RenderPassDescription& description) {
+        return m_renderPasses.create(device, description);
+    }
     VulkanRenderPass* getRenderPass(const Handle<RenderPass_t>& handle) { return m_renderPasses.get(handle); }
-    void deleteRenderPass(const Handle<RenderPass_t>& handle);
+    void deleteRenderPass(const Handle<RenderPass_t>& handle) { m_renderPasses.deleteObject(handle); }
     Handle<Framebuffer_t> createFramebuffer(const Handle<Device_t>& device,
                                             const Handle<RenderPass_t>& renderPass,
                                             const std::vector<VkImageView>& attachments, uint32_t width,
-                                            uint32_t height, uint32_t layers);
+                                            uint32_t height, uint32_t layers) {
+        return m_framebuffers.create(device, renderPass, attachments, width, height, layers);
+    }
     VulkanFramebuffer* getFramebuffer(const Handle<Framebuffer_t>& handle) {
         return m_framebuffers.get(handle);
     }
-    void deleteFramebuffer(const Handle<Framebuffer_t>& handle);
+    void deleteFramebuffer(const Handle<Framebuffer_t>& handle) { m_framebuffers.deleteObject(handle); }
 
     // Submission bookkeeping of the deletion queue. A submit on `queue` takes
     // the next serial of its device; a fence that signalled, an idle queue or
@@ -283,39 +361,54 @@ public:
     uint64_t computeCompletedSerial(const VulkanDevice& device);
     void releaseCompleted(VulkanDevice& device);
 
-private:
-    // The one way each kind's Vulkan objects are released, used alike by its
-    // delete, by the deletion queue and by the teardown of its device.
-    void destroy(VulkanDevice& device, VulkanSwapchain& swapchain);
-    void destroy(VulkanDevice& device, VulkanTexture& texture);
-    void destroy(VulkanDevice& device, VulkanTextureView& view);
-    void destroy(VulkanDevice& device, VulkanBuffer& buffer);
-    void destroy(VulkanDevice& device, VulkanShaderModule& module);
-    void destroy(VulkanDevice& device, VulkanPipelineLayout& layout);
-    void destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline);
-    void destroy(VulkanDevice& device, VulkanComputePipeline& pipeline);
-    void destroy(VulkanDevice& device, VulkanGpuSemaphore& semaphore);
-    void destroy(VulkanDevice& device, VulkanCommandBuffer& commandBuffer);
-    void destroy(VulkanDevice& device, VulkanBindGroup& bindGroup);
-    void destroy(VulkanDevice& device, VulkanBindGroupLayout& layout);
-    void destroy(VulkanDevice& device, VulkanSampler& sampler);
-    void destroy(VulkanDevice& device, VulkanFence& fence);
-    void destroy(VulkanDevice& device, VulkanTimestampQueryRecorder& recorder);
-    // Recorders hold no Vulkan object of their own.
-    void destroy(VulkanDevice&, VulkanCommandRecorder&) {}
-    void destroy(VulkanDevice&, VulkanRenderPassCommandRecorder&) {}
-    void destroy(VulkanDevice&, VulkanComputePassCommandRecorder&) {}
-
     // Deletes a child of a device: at once when the GPU has passed every
     // submission so far, else through the device's deletion queue. The handle
     // stops resolving either way.
-    template <typename T, typename H>
-    void deleteChild(Pool<T, H>& pool, const Handle<H>& handle);
-    // Destroys every live object of `pool` made on `device` and frees its slot,
-    // so that every handle to it resolves to nothing. Returns how many there
-    // were.
-    template <typename T, typename H>
-    size_t releaseChildren(Pool<T, H>& pool, const Handle<Device_t>& handle, VulkanDevice& device);
+    template <typename Registry, typename H>
+    void deleteChild(Registry& registry, const Handle<H>& handle);
+
+private:
+    // Every kind made on a device, in the order a device's teardown releases
+    // them: users before what they use. Recorders and command buffers first,
+    // then pipelines, bind groups, layouts, views, textures (a swapchain takes
+    // its own images along), samplers, buffers and the synchronisation
+    // objects. Calls `f(registry, name)` for each.
+    template <typename F>
+    void forEachDeviceChildKind(F&& f) {
+        f(m_renderPassRecorders, "render pass recorder(s)");
+        f(m_computePassRecorders, "compute pass recorder(s)");
+        f(m_timestampRecorders, "timestamp query recorder(s)");
+        f(m_commandRecorders, "command recorder(s)");
+        f(m_commandBuffers, "command buffer(s)");
+        f(m_swapchains, "swapchain(s)");
+        f(m_graphicsPipelines, "graphics pipeline(s)");
+        f(m_computePipelines, "compute pipeline(s)");
+        f(m_shaderModules, "shader module(s)");
+        f(m_bindGroups, "bind group(s)");
+        f(m_pipelineLayouts, "pipeline layout(s)");
+        f(m_bindGroupLayouts, "bind group layout(s)");
+        f(m_textureViews, "texture view(s)");
+        f(m_textures, "texture(s)");
+        f(m_samplers, "sampler(s)");
+        f(m_buffers, "buffer(s)");
+        f(m_fences, "fence(s)");
+        f(m_semaphores, "semaphore(s)");
+    }
+    // The one way an object of a device's kind is released, through its
+    // registry; the deletion queue holds objects of every kind.
+    template <typename T>
+    void destroy(VulkanDevice& device, T& object) {
+        forEachDeviceChildKind([&](auto& registry, std::string_view) {
+            if constexpr (std::is_same_v<typename std::remove_cvref_t<decltype(registry)>::Object, T>)
+                registry.destroy(device, object);
+        });
+    }
+
+    // Destroys every live object of `registry` made on `device` and frees its
+    // slot, so that every handle to it resolves to nothing. Returns how many
+    // there were.
+    template <typename Registry>
+    size_t releaseChildren(Registry& registry, const Handle<Device_t>& handle, VulkanDevice& device);
     void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
     Pool<VulkanInstance, Instance_t> m_instances;
@@ -323,54 +416,54 @@ private:
     Pool<VulkanDevice, Device_t> m_devices;
     Pool<VulkanQueue, Queue_t> m_queues;
     Pool<VulkanSurface, Surface_t> m_surfaces;
-    Pool<VulkanSwapchain, Swapchain_t> m_swapchains;
-    Pool<VulkanTexture, Texture_t> m_textures;
-    Pool<VulkanTextureView, TextureView_t> m_textureViews;
-    Pool<VulkanBuffer, Buffer_t> m_buffers;
-    Pool<VulkanShaderModule, ShaderModule_t> m_shaderModules;
-    Pool<VulkanPipelineLayout, PipelineLayout_t> m_pipelineLayouts;
-    Pool<VulkanGraphicsPipeline, GraphicsPipeline_t> m_graphicsPipelines;
-    Pool<VulkanComputePipeline, ComputePipeline_t> m_computePipelines;
-    Pool<VulkanGpuSemaphore, GpuSemaphore_t> m_semaphores;
-    Pool<VulkanCommandRecorder, CommandRecorder_t> m_commandRecorders;
-    Pool<VulkanRenderPassCommandRecorder, RenderPassCommandRecorder_t> m_renderPassRecorders;
-    Pool<VulkanComputePassCommandRecorder, ComputePassCommandRecorder_t> m_computePassRecorders;
-    Pool<VulkanTimestampQueryRecorder, TimestampQueryRecorder_t> m_timestampRecorders;
-    Pool<VulkanCommandBuffer, CommandBuffer_t> m_commandBuffers;
-    Pool<VulkanBindGroup, BindGroup_t> m_bindGroups;
-    Pool<VulkanBindGroupLayout, BindGroupLayout_t> m_bindGroupLayouts;
-    Pool<VulkanSampler, Sampler_t> m_samplers;
-    Pool<VulkanFence, Fence_t> m_fences;
-    Pool<VulkanRenderPass, RenderPass_t> m_renderPasses;
-    Pool<VulkanFramebuffer, Framebuffer_t> m_framebuffers;
+    VulkanSwapchainRegistry m_swapchains{*this};
+    VulkanTextureRegistry m_textures{*this};
+    VulkanTextureViewRegistry m_textureViews{*this};
+    VulkanBufferRegistry m_buffers{*this};
+    VulkanShaderModuleRegistry m_shaderModules{*this};
+    VulkanPipelineLayoutRegistry m_pipelineLayouts{*this};
+    VulkanGraphicsPipelineRegistry m_graphicsPipelines{*this};
+    VulkanComputePipelineRegistry m_computePipelines{*this};
+    VulkanGpuSemaphoreRegistry m_semaphores{*this};
+    VulkanCommandRecorderRegistry m_commandRecorders{*this};
+    VulkanRenderPassCommandRecorderRegistry m_renderPassRecorders{*this};
+    VulkanComputePassCommandRecorderRegistry m_computePassRecorders{*this};
+    VulkanTimestampQueryRecorderRegistry m_timestampRecorders{*this};
+    VulkanCommandBufferRegistry m_commandBuffers{*this};
+    VulkanBindGroupRegistry m_bindGroups{*this};
+    VulkanBindGroupLayoutRegistry m_bindGroupLayouts{*this};
+    VulkanSamplerRegistry m_samplers{*this};
+    VulkanFenceRegistry m_fences{*this};
+    VulkanRenderPassRegistry m_renderPasses{*this};
+    VulkanFramebufferRegistry m_framebuffers{*this};
 };
 
-template <typename T, typename H>
-void VulkanResourceManager::deleteChild(Pool<T, H>& pool, const Handle<H>& handle) {
-    T* object = pool.get(handle);
+template <typename Registry, typename H>
+void VulkanResourceManager::deleteChild(Registry& registry, const Handle<H>& handle) {
+    auto* object = registry.get(handle);
     if (!object)
         return;
     // A live child always has a live device: the device's teardown frees the
     // slots of everything made on it.
     if (VulkanDevice* device = m_devices.get(object->device)) {
         if (device->completedSerial >= device->submissionSerial)
-            destroy(*device, *object);
+            registry.destroy(*device, *object);
         else
             device->pendingDeletions.push(device->submissionSerial, std::move(*object));
     }
-    pool.remove(handle);
+    registry.remove(handle);
 }
 
-template <typename T, typename H>
-size_t VulkanResourceManager::releaseChildren(Pool<T, H>& pool, const Handle<Device_t>& handle,
+template <typename Registry>
+size_t VulkanResourceManager::releaseChildren(Registry& registry, const Handle<Device_t>& handle,
                                               VulkanDevice& device) {
     size_t count = 0;
-    for (const auto& child : pool.liveHandles()) {
-        T* object = pool.get(child);
+    for (const auto& child : registry.liveHandles()) {
+        auto* object = registry.get(child);
         if (object->device != handle)
             continue;
-        destroy(device, *object);
-        pool.remove(child);
+        registry.destroy(device, *object);
+        registry.remove(child);
         ++count;
     }
     return count;

@@ -8,8 +8,15 @@ namespace TarnGpu {
 
 const VulkanCommandRecorder* VulkanTimestampQueryRecorder::recorder(const char* operation) const {
     const VulkanCommandRecorder* commandRecorder = resourceManager->getCommandRecorder(parent);
-    if (!commandRecorder)
+    if (!commandRecorder) {
         Logger::logger()->error("{} called on timestamps whose command recorder is gone", operation);
+        return nullptr;
+    }
+    // Its buffer belongs to the submitter by then and may be on the GPU.
+    if (commandRecorder->finished) {
+        Logger::logger()->error("{} called on timestamps whose command recorder has finished", operation);
+        return nullptr;
+    }
     return commandRecorder;
 }
 

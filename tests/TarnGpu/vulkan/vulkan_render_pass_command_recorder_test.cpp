@@ -363,7 +363,8 @@ TEST_F(RenderPassTest, RecreatedTargetsLeaveNoFramebufferOverDeletedViews) {
 struct PassMisuse {
     const char* name;
     const char* error;
-    std::function<void(CommandRecorder&, RenderPassCommandRecorder&, const Handle<TextureView_t>&)> misuse;
+    std::function<void(Device&, CommandRecorder&, RenderPassCommandRecorder&, const Handle<TextureView_t>&)>
+        misuse;
 };
 
 void PrintTo(const PassMisuse& misuse, std::ostream* out) {
@@ -381,7 +382,7 @@ TEST_P(PassMisuseTest, IsRefusedWithOneErrorAndLeavesTheRecordingValid) {
     ASSERT_TRUE(pass.isValid());
     LogCapture::instance().take();
 
-    GetParam().misuse(recorder, pass, view);
+    GetParam().misuse(device, recorder, pass, view);
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, GetParam().error), 1u);
     EXPECT_EQ(LogCapture::instance().count(spdlog::level::err, ""), 1u);
     LogCapture::instance().take();
@@ -400,45 +401,82 @@ TEST_P(PassMisuseTest, IsRefusedWithOneErrorAndLeavesTheRecordingValid) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PassMisuseTest,
     ::testing::Values(
-        PassMisuse{"EndedTwice", "A render pass was ended twice",
-                   [](CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
-                       pass.end();
-                       pass.end();
-                   }},
-        PassMisuse{"DrawAfterEnd", "draw called on a render pass that has ended",
-                   [](CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
-                       pass.end();
-                       pass.draw(DrawCommand{.vertexCount = 3});
-                   }},
+        PassMisuse{
+            "EndedTwice", "A render pass was ended twice",
+            [](Device&, CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                pass.end();
+                pass.end();
+            }},
+        PassMisuse{
+            "DrawAfterEnd", "draw called on a render pass that has ended",
+            [](Device&, CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
+                pass.end();
+                pass.draw(DrawCommand{.vertexCount = 3});
+            }},
         PassMisuse{"DroppedWithoutEnd", "A render pass was dropped without end(); it is ended now",
-                   [](CommandRecorder&, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
-                       pass = {};
-                   }},
+                   [](Device&, CommandRecorder&, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>&) { pass = {}; }},
         PassMisuse{"RenderPassInsideAnother", "Cannot begin a pass while another pass is open",
-                   [](CommandRecorder& recorder, RenderPassCommandRecorder& pass,
+                   [](Device&, CommandRecorder& recorder, RenderPassCommandRecorder& pass,
                       const Handle<TextureView_t>& view) {
                        EXPECT_FALSE(
                            recorder.beginRenderPass({.colorAttachments = {{.view = view}}}).isValid());
                        pass.end();
                    }},
-        PassMisuse{
-            "ComputePassInsideARenderPass", "Cannot begin a pass while another pass is open",
-            [](CommandRecorder& recorder, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
-                EXPECT_FALSE(recorder.beginComputePass().isValid());
-                pass.end();
-            }},
-        PassMisuse{
-            "FinishInsideAPass", "Cannot finish a command recorder while a pass is open",
-            [](CommandRecorder& recorder, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
-                EXPECT_FALSE(recorder.finish().isValid());
-                pass.end();
-            }},
-        PassMisuse{
-            "TimestampsBegunInsideAPass", "Cannot begin timestamp recording inside a render pass",
-            [](CommandRecorder& recorder, RenderPassCommandRecorder& pass, const Handle<TextureView_t>&) {
-                EXPECT_FALSE(recorder.beginTimestampRecording(2).isValid());
-                pass.end();
-            }}),
+        PassMisuse{"ComputePassInsideARenderPass", "Cannot begin a pass while another pass is open",
+                   [](Device&, CommandRecorder& recorder, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>&) {
+                       EXPECT_FALSE(recorder.beginComputePass().isValid());
+                       pass.end();
+                   }},
+        PassMisuse{"FinishInsideAPass", "Cannot finish a command recorder while a pass is open",
+                   [](Device&, CommandRecorder& recorder, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>&) {
+                       EXPECT_FALSE(recorder.finish().isValid());
+                       pass.end();
+                   }},
+        PassMisuse{"TimestampsBegunInsideAPass", "Cannot begin timestamp recording inside a render pass",
+                   [](Device&, CommandRecorder& recorder, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>&) {
+                       EXPECT_FALSE(recorder.beginTimestampRecording(2).isValid());
+                       pass.end();
+                   }},
+        // A finished recorder's buffer may already be on the GPU: another
+        // recorder, finished beside the open pass, takes nothing more.
+        PassMisuse{"CommandAfterFinish", "clearBuffer called on a command recorder that has finished",
+                   [](Device& device, CommandRecorder&, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>&) {
+                       Buffer buffer = device.createBuffer({.size = 16,
+                                                            .usage = BufferUsageFlagBits::TransferDstBit,
+                                                            .memoryUsage = MemoryUsage::GpuOnly});
+                       CommandRecorder finished = device.createCommandRecorder();
+                       CommandBuffer commands = finished.finish();
+                       ASSERT_TRUE(commands.isValid());
+                       finished.clearBuffer({.dstBuffer = buffer});
+                       pass.end();
+                   }},
+        PassMisuse{"TimestampsBegunAfterFinish",
+                   "Cannot begin timestamp recording on a command recorder that has finished",
+                   [](Device& device, CommandRecorder&, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>&) {
+                       CommandRecorder finished = device.createCommandRecorder();
+                       CommandBuffer commands = finished.finish();
+                       ASSERT_TRUE(commands.isValid());
+                       EXPECT_FALSE(finished.beginTimestampRecording(2).isValid());
+                       pass.end();
+                   }},
+        PassMisuse{"TimestampAfterFinish",
+                   "writeTimestamp called on timestamps whose command recorder has finished",
+                   [](Device& device, CommandRecorder&, RenderPassCommandRecorder& pass,
+                      const Handle<TextureView_t>&) {
+                       CommandRecorder finished = device.createCommandRecorder();
+                       TimestampQueryRecorder timestamps = finished.beginTimestampRecording(2);
+                       ASSERT_TRUE(timestamps.isValid());
+                       CommandBuffer commands = finished.finish();
+                       ASSERT_TRUE(commands.isValid());
+                       timestamps.writeTimestamp(PipelineStageFlagBit::TopOfPipeBit);
+                       pass.end();
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderPassTest, FinishTwiceIsRefusedAndAPassOutlivingItsRecorderRecordsNothing) {

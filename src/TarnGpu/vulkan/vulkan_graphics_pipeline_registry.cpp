@@ -1,3 +1,5 @@
+#include "TarnGpu/vulkan/vulkan_graphics_pipeline_registry.h"
+
 #include "TarnGpu/utils/logging.h"
 #include "TarnGpu/vulkan/vulkan_resource_manager.h"
 
@@ -19,10 +21,9 @@ VkStencilOpState stencilState(const StencilOperationOptions& o) {
 
 } // namespace
 
-Handle<GraphicsPipeline_t>
-VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHandle,
-                                              const GraphicsPipelineOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
+Handle<GraphicsPipeline_t> VulkanGraphicsPipelineRegistry::create(const Handle<Device_t>& deviceHandle,
+                                                                  const GraphicsPipelineOptions& options) {
+    VulkanDevice* device = m_manager.getDevice(deviceHandle);
     if (!device) {
         Logger::logger()->error("Error when creating graphics pipeline: {}",
                                 int(VK_ERROR_INITIALIZATION_FAILED));
@@ -31,7 +32,7 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
 
     std::vector<VkPipelineShaderStageCreateInfo> stages;
     for (const auto& stage : options.shaderStages) {
-        const VulkanShaderModule* module = m_shaderModules.get(stage.shaderModule);
+        const VulkanShaderModule* module = m_manager.getShaderModule(stage.shaderModule);
         if (!module)
             return {};
         VkPipelineShaderStageCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
@@ -129,7 +130,7 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
     dynamic.dynamicStateCount = uint32_t(dynamicStates.size());
     dynamic.pDynamicStates = dynamicStates.data();
 
-    const VulkanPipelineLayout* layout = m_pipelineLayouts.get(options.layout);
+    const VulkanPipelineLayout* layout = m_manager.getPipelineLayout(options.layout);
     if (!layout) {
         Logger::logger()->error("Invalid pipeline layout requested");
         return {};
@@ -155,7 +156,7 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
         }
         description.samples = multisample.samples;
         description.viewCount = options.viewCount;
-        renderPass = createRenderPass(deviceHandle, description);
+        renderPass = m_manager.createRenderPass(deviceHandle, description);
         if (!renderPass.isValid())
             return {};
     }
@@ -173,7 +174,7 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
     info.pColorBlendState = &blend;
     info.pDynamicState = &dynamic;
     info.layout = layout->pipelineLayout;
-    info.renderPass = renderPass.isValid() ? m_renderPasses.get(renderPass)->renderPass : VK_NULL_HANDLE;
+    info.renderPass = renderPass.isValid() ? m_manager.getRenderPass(renderPass)->renderPass : VK_NULL_HANDLE;
     info.subpass = 0;
     info.basePipelineHandle = VK_NULL_HANDLE;
     info.basePipelineIndex = -1;
@@ -183,7 +184,7 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
         vkCreateGraphicsPipelines(device->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
     if (result != VK_SUCCESS) {
         Logger::logger()->error("Error when creating graphics pipeline: {}", int(result));
-        deleteRenderPass(renderPass);
+        m_manager.deleteRenderPass(renderPass);
         return {};
     }
     device->setObjectName(VK_OBJECT_TYPE_PIPELINE, uint64_t(pipeline), options.label);
@@ -192,63 +193,16 @@ VulkanResourceManager::createGraphicsPipeline(const Handle<Device_t>& deviceHand
     graphicsPipeline.device = deviceHandle;
     graphicsPipeline.pipelineLayout = options.layout;
     graphicsPipeline.renderPass = renderPass;
-    return m_graphicsPipelines.emplace(std::move(graphicsPipeline));
+    return emplace(std::move(graphicsPipeline));
 }
 
-void VulkanResourceManager::deleteGraphicsPipeline(const Handle<GraphicsPipeline_t>& handle) {
-    deleteChild(m_graphicsPipelines, handle);
+void VulkanGraphicsPipelineRegistry::deleteObject(const Handle<GraphicsPipeline_t>& handle) {
+    m_manager.deleteChild(*this, handle);
 }
 
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline) {
+void VulkanGraphicsPipelineRegistry::destroy(VulkanDevice& device, VulkanGraphicsPipeline& pipeline) {
     vkDestroyPipeline(device.device, pipeline.pipeline, nullptr);
-    deleteRenderPass(pipeline.renderPass);
-}
-
-Handle<ComputePipeline_t>
-VulkanResourceManager::createComputePipeline(const Handle<Device_t>& deviceHandle,
-                                             const ComputePipelineOptions& options) {
-    VulkanDevice* device = m_devices.get(deviceHandle);
-    if (!device) {
-        Logger::logger()->error("Error when creating compute pipeline: {}",
-                                int(VK_ERROR_INITIALIZATION_FAILED));
-        return {};
-    }
-    const VulkanShaderModule* module = m_shaderModules.get(options.shaderStage.shaderModule);
-    if (!module)
-        return {};
-    const VulkanPipelineLayout* layout = m_pipelineLayouts.get(options.layout);
-    if (!layout) {
-        Logger::logger()->error("Invalid pipeline layout requested");
-        return {};
-    }
-    VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
-    info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
-    info.stage.module = module->shaderModule;
-    info.stage.pName = options.shaderStage.entryPoint.c_str();
-    info.layout = layout->pipelineLayout;
-    info.basePipelineIndex = -1;
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    const VkResult result =
-        vkCreateComputePipelines(device->device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
-    if (result != VK_SUCCESS) {
-        Logger::logger()->error("Error when creating compute pipeline: {}", int(result));
-        return {};
-    }
-    device->setObjectName(VK_OBJECT_TYPE_PIPELINE, uint64_t(pipeline), options.label);
-    VulkanComputePipeline computePipeline;
-    computePipeline.pipeline = pipeline;
-    computePipeline.device = deviceHandle;
-    computePipeline.pipelineLayout = options.layout;
-    return m_computePipelines.emplace(std::move(computePipeline));
-}
-
-void VulkanResourceManager::deleteComputePipeline(const Handle<ComputePipeline_t>& handle) {
-    deleteChild(m_computePipelines, handle);
-}
-
-void VulkanResourceManager::destroy(VulkanDevice& device, VulkanComputePipeline& pipeline) {
-    vkDestroyPipeline(device.device, pipeline.pipeline, nullptr);
+    m_manager.deleteRenderPass(pipeline.renderPass);
 }
 
 } // namespace TarnGpu

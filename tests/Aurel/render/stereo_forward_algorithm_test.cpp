@@ -758,6 +758,33 @@ TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlig
     EXPECT_FLOAT_EQ(firstIntensity, 0.1f);
 }
 
+// A draw command's scissor holds for that draw alone: the next one without a
+// rectangle of its own covers the whole target again.
+TEST_F(StereoForwardAlgorithmTest, EachDrawHasItsOwnScissor) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::MeshRenderer* renderer = addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f));
+    const Aurel::MeshRenderer::DrawCommand corner{
+        .count = 6, .scissorX = 28, .scissorY = 12, .scissorWidth = 8, .scissorHeight = 8};
+    const Aurel::MeshRenderer::DrawCommand whole{.count = 6};
+    struct Case {
+        const char* name;
+        std::vector<Aurel::MeshRenderer::DrawCommand> commands;
+        Rgba center;
+    };
+    for (const Case& c : {Case{"the corner alone", {corner}, Rgba{0, 0, 0, 255}},
+                          Case{"the corner, then the whole target", {corner, whole}, gpu_test::kWhite},
+                          Case{"the whole target, then the corner", {whole, corner}, gpu_test::kWhite}}) {
+        SCOPED_TRACE(c.name);
+        renderer->drawCommands = c.commands;
+        frames(2);
+        const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+        for (uint32_t layer = 0; layer < 2; ++layer) {
+            EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, layer, 30, 14), gpu_test::kWhite);
+            EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, layer, kWidth / 2, kHeight / 2), c.center);
+        }
+    }
+}
+
 TEST_F(StereoForwardAlgorithmTest, EmptySceneClearsBothLayers) {
     algorithm->outputMode = StereoOutputMode::Layered;
     algorithm->clearColor = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);

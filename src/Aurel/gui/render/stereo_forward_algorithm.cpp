@@ -11,6 +11,7 @@
 #include "Aurel/gui/render/frustum.h"
 #include "Aurel/gui/render/pipeline_key.h"
 #include "Aurel/gui/render/renderer.h"
+#include "Aurel/gui/render/scene_draw.h"
 #include "Aurel/gui/render/swapchain_render_target.h"
 #include "Aurel/gui/shader_program.h"
 #include "Aurel/stereo_camera.h"
@@ -900,10 +901,12 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
 
     const uint32_t width = sceneTarget.width();
     const uint32_t height = sceneTarget.height();
-    const TarnGpu::Rect2D wholeTarget{.offset = {0, 0}, .extent = {width, height}};
     const Render::Pipeline* previousPipeline = nullptr;
     TarnGpu::Handle<TarnGpu::PipelineLayout_t> previousLayout;
     const Material* previousMaterial = nullptr;
+    // Draws come sorted by material and mesh: consecutive draws mostly share
+    // their mesh's buffers, which stay bound.
+    const Render::MeshResource* previousMesh = nullptr;
     for (const Render::DrawItem& item : m_drawItems) {
         const Record& record = m_records[item.record];
         // Both eyes are the view: what only the right eye sees (at the
@@ -921,18 +924,19 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
         bool layoutChanged = false;
         if (pipeline != previousPipeline) {
             pass.setPipeline(pipeline->pipeline.handle());
-            // Negative height: Y up, as the projection expects.
-            pass.setViewport(
-                {.x = 0.0f, .y = float(height), .width = float(width), .height = -float(height)});
+            pass.setViewport(Render::sceneViewport(width, height));
             layoutChanged = pipeline->layout != previousLayout;
             previousPipeline = pipeline;
             previousLayout = pipeline->layout;
         }
-        for (uint32_t i = 0; i < mesh->vertexBuffers.size(); ++i)
-            pass.setVertexBuffer(i, mesh->vertexBuffers[i].buffer,
-                                 mesh->vertexBuffers[i].offsets[frameSlot % 2]);
-        if (mesh->isIndexed())
-            pass.setIndexBuffer(mesh->indexBuffer);
+        if (mesh != previousMesh) {
+            for (uint32_t i = 0; i < mesh->vertexBuffers.size(); ++i)
+                pass.setVertexBuffer(i, mesh->vertexBuffers[i].buffer,
+                                     mesh->vertexBuffers[i].offsets[frameSlot % 2]);
+            if (mesh->isIndexed())
+                pass.setIndexBuffer(mesh->indexBuffer);
+            previousMesh = mesh;
+        }
         if (layoutChanged) {
             if (const auto found = m_layoutBindGroups.find(pipeline->layout);
                 found != m_layoutBindGroups.end())
@@ -955,11 +959,9 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
                               pipeline->layout, m_dynamicOffset);
         }
         const auto draw = [&](const MeshRenderer::DrawCommand& command) {
-            if (command.scissorWidth != 0 && command.scissorHeight != 0)
-                pass.setScissor({.offset = {command.scissorX, command.scissorY},
-                                 .extent = {command.scissorWidth, command.scissorHeight}});
-            else
-                pass.setScissor(wholeTarget);
+            // Set for every draw, even when it repeats the last: on lavapipe a
+            // phase that leaves the repeats out takes longer to draw.
+            pass.setScissor(Render::drawScissor(command, width, height));
             if (mesh->isIndexed())
                 pass.drawIndexed(TarnGpu::DrawIndexedCommand{.indexCount = command.count,
                                                              .instanceCount = command.instanceCount,
@@ -975,7 +977,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
         };
         const std::vector<MeshRenderer::DrawCommand>& commands = record.meshRenderer->drawCommands.get();
         if (commands.empty())
-            draw({.count = mesh->isIndexed() ? mesh->indexCount : mesh->vertexCount});
+            draw(Render::wholeMeshDraw(mesh->isIndexed() ? mesh->indexCount : mesh->vertexCount));
         else
             for (const MeshRenderer::DrawCommand& command : commands)
                 draw(command);

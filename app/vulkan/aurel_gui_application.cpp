@@ -48,12 +48,23 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
         snapshotExitCode = writeSnapshot();
         return;
     }
+    // A model on the command line is read before the scene is built: one
+    // that can be shown takes the terrain's place, which is then never read.
+    std::optional<ModelFile> firstModel;
+    if (commandLine.fileKind == CommandLine::FileKind::Model) {
+        firstModel = readModelFile(commandLine.file);
+        if (firstModel->ok())
+            aurel->leaveOutBundledModel();
+    }
     // The engine's first frame is driven from here on.
     QCoreApplication::postEvent(this, new AurelUpdateEvent);
     connectParts();
     window.show();
     QString openError;
-    openFile(commandLine.file, commandLine.fileKind, &openError);
+    if (firstModel)
+        openReadModel(std::move(*firstModel), commandLine.file, &openError);
+    else
+        openFile(commandLine.file, commandLine.fileKind, &openError);
     startFrameStats(openError);
 }
 
@@ -162,7 +173,10 @@ void AurelGuiApplication::openFile(const QString& path, CommandLine::FileKind ki
 }
 
 bool AurelGuiApplication::openModel(const QString& path, QString* error) {
-    ModelFile model = readModelFile(path);
+    return openReadModel(readModelFile(path), path, error);
+}
+
+bool AurelGuiApplication::openReadModel(ModelFile&& model, const QString& path, QString* error) {
     if (model.ok() && !aurel)
         model.error = QStringLiteral("Could not load the model \"%1\": the program is closing").arg(path);
     if (!model.ok()) {
@@ -238,6 +252,8 @@ int AurelGuiApplication::writeSnapshot() {
     camera.aspectRatio = static_cast<float>(size.width()) / static_cast<float>(size.height());
     camera.updateProjectionMatrix();
     camera.updateViewMatrices();
+    if (model)
+        aurel->leaveOutBundledModel();
     aurel->initializeOffscreen(&camera, size);
     if (model)
         showModel(std::move(*model));

@@ -92,6 +92,8 @@ private:
     void tearDownEngineHost();
     // Shows a model read without error, framed and lit.
     void showModel(ModelFile&& model);
+    // openModel() for a model already read from `path`.
+    bool openReadModel(ModelFile&& model, const QString& path, QString* error);
     // --output: reads the command line's file, renders the picture, writes
     // it; the exit code.
     int writeSnapshot();

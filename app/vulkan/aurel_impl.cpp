@@ -522,6 +522,15 @@ Aurel::MeshRenderer* addModelPart(Aurel::Entity& entity, Aurel::Mesh* mesh, Aure
     return renderer;
 }
 
+// A texture for a material that binds one but never samples it (the
+// untextured model material): one white texel, nothing read from disk.
+void makeSingleTexel(Aurel::Texture2D& texture) {
+    texture.format.set(TarnGpu::Format::R8G8B8A8_UNORM);
+    texture.width.set(1);
+    texture.height.set(1);
+    texture.pixelData.set(std::vector<uint8_t>(4, 0xff));
+}
+
 } // namespace
 
 std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
@@ -544,29 +553,14 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     lampLight->color.set(glm::vec4(0.7f, 0.5f, 0.5f, 1.0f));
     lampLight->intensity.set(1.0f);
 
-    // The terrain.
+    // The terrain, unless a model of the user's replaces it at once.
     m_modelTexture = root->addChild(std::make_unique<Aurel::Texture2D>());
     m_modelTexture->setObjectName("Model Texture");
-    m_modelTexture->loadTexture(scenePath("terrain.png"));
-    m_modelEntity = root->addChildEntity(std::make_unique<Aurel::Entity>());
-    m_modelEntity->setObjectName("Model Entity");
-    m_modelEntity->layerMask.set(layers.layerMask({"Opaque"}));
-    Aurel::Material* modelMaterial =
-        addModelMaterial(*root, m_sceneProgram, ModelMaterialBlock{}, m_modelTexture);
-
-    m_modelMesh = root->addChild(std::make_unique<Aurel::Mesh>());
-    m_modelMesh->setObjectName("Model Mesh");
-    bool modelLoaded = false;
-    const std::string modelPath = scenePath(kModelFile);
-    try {
-        m_modelMesh->loadObj(modelPath);
-        modelLoaded = true;
-    } catch (const std::exception&) {
-        // The photograph still works without the model; the view stays empty.
-        qCCritical(lcVulkanViewer, "Cannot open the model file \"%s\" (in %s); the model view stays empty",
-                   modelPath.c_str(), std::filesystem::current_path().string().c_str());
-    }
-    m_modelMeshRenderer = addModelPart(*m_modelEntity, modelLoaded ? m_modelMesh : nullptr, modelMaterial);
+    m_bundledModel = m_bundledModelWanted;
+    if (m_bundledModelWanted)
+        addBundledModel(*root, layers);
+    else
+        makeSingleTexel(*m_modelTexture);
 
     // The stereo photograph: a quad over the whole view, cropped by its shader.
     auto* image = root->addChildEntity(std::make_unique<Aurel::Entity>());
@@ -574,7 +568,8 @@ std::unique_ptr<Aurel::Entity> AurelImpl::createScene() {
     image->layerMask.set(layers.layerMask({"StereoImage"}));
     m_photoTexture = root->addChild(std::make_unique<Aurel::Texture2D>());
     m_photoTexture->setObjectName("Stereo Image Texture");
-    m_photoTexture->loadTexture(scenePath("13_3840x2160_sbs.jpg"));
+    // A 3840x2160 JPEG: decoded and uploaded only if the photograph is shown.
+    m_bundledPhotoPending = true;
     auto* imageBuffer = root->addChild(std::make_unique<Aurel::UniformBuffer>(std::vector<std::byte>(16)));
     auto* imageMaterial = root->addChild(std::make_unique<Aurel::Material>());
     imageMaterial->setObjectName("Stereo Image Material");
@@ -646,6 +641,29 @@ std::optional<SceneBox> AurelImpl::bundledModelBox() const {
 void AurelImpl::showMeasurement(const std::optional<MeasuredSegment>& segment) {
     const glm::vec3 viewpoint = m_camera ? glm::vec3(m_camera->transform[3]) : glm::vec3(0.0f);
     placeMeasureLine(m_measureLine, segment, viewpoint);
+}
+
+void AurelImpl::addBundledModel(Aurel::Entity& root, const Aurel::LayerManager& layers) {
+    m_modelTexture->loadTexture(scenePath("terrain.png"));
+    m_modelEntity = root.addChildEntity(std::make_unique<Aurel::Entity>());
+    m_modelEntity->setObjectName("Model Entity");
+    m_modelEntity->layerMask.set(layers.layerMask({"Opaque"}));
+    Aurel::Material* modelMaterial =
+        addModelMaterial(root, m_sceneProgram, ModelMaterialBlock{}, m_modelTexture);
+
+    m_modelMesh = root.addChild(std::make_unique<Aurel::Mesh>());
+    m_modelMesh->setObjectName("Model Mesh");
+    bool modelLoaded = false;
+    const std::string modelPath = scenePath(kModelFile);
+    try {
+        m_modelMesh->loadObj(modelPath);
+        modelLoaded = true;
+    } catch (const std::exception&) {
+        // The photograph still works without the model; the view stays empty.
+        qCCritical(lcVulkanViewer, "Cannot open the model file \"%s\" (in %s); the model view stays empty",
+                   modelPath.c_str(), std::filesystem::current_path().string().c_str());
+    }
+    m_modelMeshRenderer = addModelPart(*m_modelEntity, modelLoaded ? m_modelMesh : nullptr, modelMaterial);
 }
 
 void AurelImpl::showModel(ModelFile&& model) {
@@ -778,6 +796,12 @@ void AurelImpl::setViewMode(ViewMode mode) {
 }
 
 void AurelImpl::applyViewMode() {
+    // Unless another picture was put in its place first.
+    if (m_viewMode == ViewMode::StereoImage && m_bundledPhotoPending) {
+        m_bundledPhotoPending = false;
+        if (m_photoTexture->pixelData.get().empty())
+            m_photoTexture->loadTexture(scenePath("13_3840x2160_sbs.jpg"));
+    }
     if (m_algorithm)
         m_algorithm->renderPhases.set(renderPhasesForViewMode(m_viewMode, *m_engine->layerManager()));
 }

@@ -29,6 +29,7 @@ class QImage;
 namespace Aurel {
 class AspectEngine;
 class Entity;
+class LayerManager;
 class Light;
 class Material;
 class WindowExtentWatcher;
@@ -105,6 +106,9 @@ public:
     // shading, at the sample count times the fragment work.
     void setSampleShading(bool enabled) noexcept { m_sampleShading = enabled; }
     bool sampleShading() const noexcept { return m_sampleShading; }
+    // Before initialize(): a model of the user's takes the model's place at
+    // once, so the bundled terrain is neither read nor built.
+    void leaveOutBundledModel() noexcept { m_bundledModelWanted = false; }
 
     // Replaces the model on show with `model` (read without error): one
     // entity per group, sharing one material, each pickable. Shows the model.
@@ -181,6 +185,7 @@ public:
 
 private:
     std::unique_ptr<Aurel::Entity> createScene();
+    void addBundledModel(Aurel::Entity& root, const Aurel::LayerManager& layers);
     void createEngine(StereoCamera* camera);
     void startEngine(std::unique_ptr<Aurel::Entity> root,
                      std::unique_ptr<Aurel::StereoForwardAlgorithm> algorithm);
@@ -224,6 +229,9 @@ private:
     std::unique_ptr<Aurel::Entity> m_pendingRoot;
     bool m_bundledModel = true;
     mutable std::optional<SceneBox> m_bundledBox;
+    bool m_bundledModelWanted = true;
+    // The bundled photograph is decoded when it is first shown.
+    bool m_bundledPhotoPending = false;
     Aurel::StereoProxyCamera* m_proxyCamera = nullptr;
     PickingApplicationLayer* m_pickingLayer = nullptr;
     FloatingWindowLayer* m_floatingWindowLayer = nullptr;

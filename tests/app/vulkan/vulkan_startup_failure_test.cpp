@@ -58,6 +58,58 @@ TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows
     qunsetenv("DUOSCOPE_SCENE_DIR");
 }
 
+// A model named on the command line takes the terrain's place from the
+// start: the terrain is never read, so its absence goes unremarked, and the
+// photograph, decoded only once it is asked for, still shows.
+TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
+    const QString bin = QDir::currentPath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("scene"));
+    for (const QString& name : QDir(bin + "/scene").entryList(QDir::Files)) {
+        if (name != "terrain.obj") {
+            ASSERT_TRUE(QFile::link(bin + "/scene/" + name, dir.path() + "/scene/" + name));
+        }
+    }
+    QFile quad(dir.filePath("quad.obj"));
+    ASSERT_TRUE(quad.open(QIODevice::WriteOnly));
+    quad.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\n");
+    quad.close();
+    qputenv("DUOSCOPE_SCENE_DIR", (dir.path() + "/scene").toLocal8Bit());
+
+    {
+        MessageCapture capture;
+        int argc = 2;
+        QByteArray name("Duoscope_Vulkan");
+        QByteArray model = quad.fileName().toLocal8Bit();
+        char* argv[] = {name.data(), model.data(), nullptr};
+        all::AurelGuiApplication app(argc, argv);
+        ASSERT_TRUE(waitForView(app));
+        ASSERT_TRUE(waitForFrames(app));
+        EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty())
+            << capture.texts(QtCriticalMsg).join("\n").toStdString();
+        EXPECT_FALSE(app.aurel->showsBundledModel());
+        EXPECT_EQ(app.aurel->modelEntityCount(), 1u);
+
+        const QImage shown = grabFresh(app);
+        const QColor background = meanColor(shown, QRectF(0, 0, 8, 8));
+        for (double fx : {0.25, 0.75}) {
+            const QColor middle =
+                meanColor(shown, QRectF(fx * shown.width() - 4, 0.5 * shown.height() - 4, 8, 8));
+            EXPECT_FALSE(colorNear(middle, background, 16))
+                << "the quad in the middle of each eye: " << middle.name().toStdString();
+        }
+
+        auto* imageButton = app.window.cameraControl->findChild<QPushButton*>("imageButton");
+        sendMousePress(imageButton, imageButton->rect().center());
+        sendMouseRelease(imageButton, imageButton->rect().center());
+        const QImage photograph = grabFresh(app);
+        EXPECT_GT(changedShare(photograph, shown), 0.5) << "the photograph shows";
+        EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty());
+    }
+    qunsetenv("DUOSCOPE_SCENE_DIR");
+}
+
 TEST(VulkanStartupFailure, NoVulkanDriverEndsWithAMessageAndExitCodeOne) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

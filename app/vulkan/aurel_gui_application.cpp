@@ -48,23 +48,25 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
         snapshotExitCode = writeSnapshot();
         return;
     }
-    // A model on the command line is read before the scene is built: one
-    // that can be shown takes the terrain's place, which is then never read.
-    std::optional<ModelFile> firstModel;
+    // A model on the command line is read and parsed while the device and the
+    // scene are made ready, and takes the terrain's place, which is then
+    // never read (unless the model cannot be shown after all).
+    std::future<ModelFile> firstModel;
     if (commandLine.fileKind == CommandLine::FileKind::Model) {
-        firstModel = readModelFile(commandLine.file);
-        if (firstModel->ok())
-            aurel->leaveOutBundledModel();
+        firstModel = readModelFileInBackground(commandLine.file);
+        aurel->leaveOutBundledModel();
     }
     // The engine's first frame is driven from here on.
     QCoreApplication::postEvent(this, new AurelUpdateEvent);
     connectParts();
     window.show();
     QString openError;
-    if (firstModel)
-        openReadModel(std::move(*firstModel), commandLine.file, &openError);
-    else
+    if (firstModel.valid()) {
+        if (!openReadModel(firstModel.get(), commandLine.file, &openError) && aurel)
+            aurel->restoreBundledModel();
+    } else {
         openFile(commandLine.file, commandLine.fileKind, &openError);
+    }
     startFrameStats(openError);
 }
 
@@ -227,13 +229,18 @@ int AurelGuiApplication::failSnapshot(const QString& message) {
 }
 
 int AurelGuiApplication::writeSnapshot() {
-    // The file first: one that cannot be shown fails before any GPU work.
+    // The file first: one that cannot be shown fails before anything else is
+    // reported. A model is read and parsed while the device is made ready.
+    std::future<ModelFile> pendingModel;
     std::optional<ModelFile> model;
+    const auto modelError = [&]() -> QString {
+        if (pendingModel.valid())
+            model = pendingModel.get();
+        return model && !model->ok() ? model->error : QString();
+    };
     StereoPhoto photo;
     if (commandLine.fileKind == CommandLine::FileKind::Model) {
-        model = readModelFile(commandLine.file);
-        if (!model->ok())
-            return failSnapshot(model->error);
+        pendingModel = readModelFileInBackground(commandLine.file);
     } else if (commandLine.fileKind == CommandLine::FileKind::Photo) {
         photo = readStereoPhoto(commandLine.file);
         if (!photo.ok())
@@ -242,9 +249,12 @@ int AurelGuiApplication::writeSnapshot() {
 
     // A folder that is not there fails before the picture is rendered.
     const QFileInfo target(commandLine.outputFile);
-    if (!target.absoluteDir().exists())
+    if (!target.absoluteDir().exists()) {
+        if (const QString error = modelError(); !error.isEmpty())
+            return failSnapshot(error);
         return failSnapshot(QStringLiteral("cannot write \"%1\": the folder %2 does not exist")
                                 .arg(commandLine.outputFile, target.absolutePath()));
+    }
 
     // The camera as the window would have it, for the picture's shape.
     const QSize size = commandLine.outputSize;
@@ -252,9 +262,17 @@ int AurelGuiApplication::writeSnapshot() {
     camera.aspectRatio = static_cast<float>(size.width()) / static_cast<float>(size.height());
     camera.updateProjectionMatrix();
     camera.updateViewMatrices();
-    if (model)
+    if (pendingModel.valid())
         aurel->leaveOutBundledModel();
-    aurel->initializeOffscreen(&camera, size);
+    try {
+        aurel->initializeOffscreen(&camera, size);
+    } catch (...) {
+        if (const QString error = modelError(); !error.isEmpty())
+            return failSnapshot(error);
+        throw;
+    }
+    if (const QString error = modelError(); !error.isEmpty())
+        return failSnapshot(error);
     if (model)
         showModel(std::move(*model));
     else if (!photo.sideBySide.isNull() && !aurel->showPhoto(photo.sideBySide))

@@ -666,6 +666,13 @@ void AurelImpl::addBundledModel(Aurel::Entity& root, const Aurel::LayerManager& 
     m_modelMeshRenderer = addModelPart(*m_modelEntity, modelLoaded ? m_modelMesh : nullptr, modelMaterial);
 }
 
+void AurelImpl::restoreBundledModel() {
+    if (!m_root || m_modelEntity)
+        return;
+    addBundledModel(*m_root, *m_engine->layerManager());
+    m_bundledModel = true;
+}
+
 void AurelImpl::showModel(ModelFile&& model) {
     if (!m_root || model.groups.empty())
         return;

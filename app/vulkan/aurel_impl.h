@@ -109,6 +109,9 @@ public:
     // Before initialize(): a model of the user's takes the model's place at
     // once, so the bundled terrain is neither read nor built.
     void leaveOutBundledModel() noexcept { m_bundledModelWanted = false; }
+    // Builds the terrain left out above after all, when the model meant to
+    // replace it cannot be shown; nothing when a model is on show.
+    void restoreBundledModel();
 
     // Replaces the model on show with `model` (read without error): one
     // entity per group, sharing one material, each pickable. Shows the model.

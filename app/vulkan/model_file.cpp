@@ -61,4 +61,8 @@ ModelFile readModelFile(const QString& path) {
     return model;
 }
 
+std::future<ModelFile> readModelFileInBackground(const QString& path) {
+    return std::async(std::launch::async, [path] { return readModelFile(path); });
+}
+
 } // namespace all

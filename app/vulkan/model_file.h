@@ -3,6 +3,7 @@
 #include "Aurel/gui/obj_loader.h"
 
 #include <QString>
+#include <future>
 #include <glm/vec3.hpp>
 #include <vector>
 
@@ -29,5 +30,8 @@ struct ModelFile {
 // that the OBJ reader rejects or that has no triangle with finite corners is
 // an error.
 ModelFile readModelFile(const QString& path);
+// readModelFile() on a thread of its own, so that reading and parsing a large
+// file overlaps with what start-up does meanwhile (the device, the scene).
+std::future<ModelFile> readModelFileInBackground(const QString& path);
 
 } // namespace all

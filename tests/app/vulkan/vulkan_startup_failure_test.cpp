@@ -110,6 +110,34 @@ TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
     qunsetenv("DUOSCOPE_SCENE_DIR");
 }
 
+// The terrain is left out only for a model that can be shown: a broken one
+// named on the command line is refused and the terrain is on show after all.
+TEST(VulkanStartupFailure, ABrokenModelOnTheCommandLineLeavesTheTerrainOnShow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile broken(dir.filePath("broken.obj"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(300, '\x7f'));
+    broken.close();
+
+    int argc = 2;
+    QByteArray name("Duoscope_Vulkan");
+    QByteArray model = broken.fileName().toLocal8Bit();
+    char* argv[] = {name.data(), model.data(), nullptr};
+    all::AurelGuiApplication app(argc, argv);
+    ASSERT_TRUE(waitForView(app));
+    ASSERT_TRUE(waitForFrames(app));
+    EXPECT_TRUE(app.aurel->showsBundledModel());
+    Aurel::MeshRenderer* terrain = app.aurel->modelMeshRenderer();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_NE(terrain->mesh.get(), nullptr);
+    const QImage shown = grabFresh(app);
+    const QColor background = meanColor(shown, QRectF(0, 0, 8, 8));
+    const QColor middle = meanColor(shown, QRectF(0.25 * shown.width() - 4, 0.5 * shown.height() - 4, 8, 8));
+    EXPECT_FALSE(colorNear(middle, background, 16))
+        << "the terrain in the left eye: " << middle.name().toStdString();
+}
+
 TEST(VulkanStartupFailure, NoVulkanDriverEndsWithAMessageAndExitCodeOne) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -53,6 +53,11 @@ public:
         : m_attrib(attrib) {}
 
     void addShape(const tinyobj::mesh_t& mesh) {
+        // At most one vertex and exactly one index per corner: grown once, the
+        // table is never rehashed and the arrays never copied while they fill.
+        m_indexOf.reserve(m_indexOf.size() + mesh.indices.size());
+        m_mesh.vertices.reserve(m_mesh.vertices.size() + mesh.indices.size());
+        m_mesh.indices.reserve(m_mesh.indices.size() + mesh.indices.size());
         size_t first = 0;
         for (unsigned int cornerCount : mesh.num_face_vertices) {
             if (cornerCount > mesh.indices.size() - first)

@@ -4,6 +4,7 @@
 #include "Aurel/gui/shader_program.h"
 #include "TarnGpu/graphics_pipeline_options.h"
 
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -15,10 +16,23 @@ namespace {
 constexpr uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 
-uint64_t fnv1a(const void* data, std::size_t size) noexcept {
+constexpr uint64_t kWordMultiplier = 0x9e3779b97f4a7c15ull;
+
+// FNV-1a over the tail; whole 64-bit words before it, each multiplied and
+// folded down. A program's code is kilobytes and is hashed for every draw
+// record of a scene: a byte at a time, that alone took several percent of
+// the first frame of 10,000 objects.
+uint64_t hashBytes(const void* data, std::size_t size) noexcept {
     uint64_t hash = kFnvOffsetBasis;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i + sizeof(uint64_t) <= size; i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        hash = (hash ^ word) * kWordMultiplier;
+        hash ^= hash >> 29;
+    }
+    for (; i < size; ++i) {
         hash ^= bytes[i];
         hash *= kFnvPrime;
     }
@@ -32,7 +46,7 @@ class KeyHasher {
 public:
     template <typename T>
     requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-    void add(T value) noexcept { fold(fnv1a(&value, sizeof(value))); }
+    void add(T value) noexcept { fold(hashBytes(&value, sizeof(value))); }
 
     void add(bool value) noexcept { add(uint8_t(value ? 1 : 0)); }
 
@@ -43,14 +57,14 @@ public:
 
     void add(std::string_view text) noexcept {
         add(uint64_t(text.size()));
-        fold(fnv1a(text.data(), text.size()));
+        fold(hashBytes(text.data(), text.size()));
     }
 
     template <typename T>
     requires std::is_arithmetic_v<T>
     void addArray(std::span<const T> values) noexcept {
         add(uint64_t(values.size()));
-        fold(fnv1a(values.data(), values.size_bytes()));
+        fold(hashBytes(values.data(), values.size_bytes()));
     }
 
     // Each value as a field of its own, in order.

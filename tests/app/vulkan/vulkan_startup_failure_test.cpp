@@ -22,120 +22,127 @@ namespace {
 using namespace testing_support;
 using namespace vulkan_testing;
 
+// A scene folder with everything but the terrain model, which the program is
+// pointed at for as long as this lives: it reads its scene from beside itself
+// unless it is told otherwise.
+class SceneWithoutTerrain {
+public:
+    SceneWithoutTerrain() {
+        if (!m_dir.isValid() || !QDir(m_dir.path()).mkdir("scene"))
+            return;
+        for (const QString& name : QDir(m_bin + "/scene").entryList(QDir::Files))
+            if (name != "terrain.obj" &&
+                !QFile::link(m_bin + "/scene/" + name, m_dir.path() + "/scene/" + name))
+                return;
+        qputenv("DUOSCOPE_SCENE_DIR", (m_dir.path() + "/scene").toLocal8Bit());
+        m_valid = true;
+    }
+    ~SceneWithoutTerrain() { qunsetenv("DUOSCOPE_SCENE_DIR"); }
+    bool isValid() const { return m_valid; }
+
+private:
+    const QString m_bin = QDir::currentPath();
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+// The program with one file on its command line.
+struct ProgramWithFile {
+    explicit ProgramWithFile(const QString& path)
+        : file(QFile::encodeName(path)) {}
+    int argc = 2;
+    QByteArray name{"Duoscope_Vulkan"};
+    QByteArray file;
+    char* argv[3] = {name.data(), file.data(), nullptr};
+    all::AurelGuiApplication app{argc, argv};
+};
+
+QString writeFixture(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return file.fileName();
+}
+
+void clickImageButton(all::AurelGuiApplication& app) {
+    auto* imageButton = app.window.cameraControl->findChild<QPushButton*>("imageButton");
+    sendMousePress(imageButton, imageButton->rect().center());
+    sendMouseRelease(imageButton, imageButton->rect().center());
+}
+
+// Whether the middle of the eye's half (0.25: left, 0.75: right) shows more
+// than the background of the picture's corner.
+bool showsSomethingAt(const QImage& picture, double fx) {
+    const QColor background = meanColor(picture, QRectF(0, 0, 8, 8));
+    const QColor middle =
+        meanColor(picture, QRectF(fx * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
+    return !colorNear(middle, background, 16);
+}
+
 TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows) {
-    // A scene folder with everything but the model, named as a developer
-    // names one.
-    const QString bin = QDir::currentPath();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir(dir.path()).mkdir("scene"));
-    for (const QString& name : QDir(bin + "/scene").entryList(QDir::Files)) {
-        if (name != "terrain.obj") {
-            ASSERT_TRUE(QFile::link(bin + "/scene/" + name, dir.path() + "/scene/" + name));
-        }
-    }
-    qputenv("DUOSCOPE_SCENE_DIR", (dir.path() + "/scene").toLocal8Bit());
+    SceneWithoutTerrain scene;
+    ASSERT_TRUE(scene.isValid());
+    MessageCapture capture;
+    VulkanProgramUnderTest t;
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    ASSERT_TRUE(waitForFrames(app));
+    const QStringList errors = capture.texts(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors.first().contains("scene/terrain.obj")) << errors.first().toStdString();
+    ASSERT_NE(app.aurel->modelMeshRenderer(), nullptr) << "the model entity is there, empty";
 
-    {
-        MessageCapture capture;
-        VulkanProgramUnderTest t;
-        all::AurelGuiApplication& app = t.app;
-        ASSERT_TRUE(waitForView(app));
-        ASSERT_TRUE(waitForFrames(app));
-        const QStringList errors = capture.texts(QtCriticalMsg);
-        ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
-        EXPECT_TRUE(errors.first().contains("scene/terrain.obj")) << errors.first().toStdString();
-        ASSERT_NE(app.aurel->modelMeshRenderer(), nullptr) << "the model entity is there, empty";
-
-        const QImage model = grabFresh(app);
-        auto* imageButton = app.window.cameraControl->findChild<QPushButton*>("imageButton");
-        sendMousePress(imageButton, imageButton->rect().center());
-        sendMouseRelease(imageButton, imageButton->rect().center());
-        const QImage photograph = grabFresh(app);
-        EXPECT_GT(changedShare(photograph, model), 0.5) << "the photograph shows";
-        EXPECT_EQ(capture.texts(QtCriticalMsg).size(), 1);
-    }
-    qunsetenv("DUOSCOPE_SCENE_DIR");
+    const QImage model = grabFresh(app);
+    clickImageButton(app);
+    const QImage photograph = grabFresh(app);
+    EXPECT_GT(changedShare(photograph, model), 0.5) << "the photograph shows";
+    EXPECT_EQ(capture.texts(QtCriticalMsg).size(), 1);
 }
 
 // A model named on the command line takes the terrain's place from the
 // start: the terrain is never read, so its absence goes unremarked, and the
 // photograph, decoded only once it is asked for, still shows.
 TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
-    const QString bin = QDir::currentPath();
+    SceneWithoutTerrain scene;
+    ASSERT_TRUE(scene.isValid());
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir(dir.path()).mkdir("scene"));
-    for (const QString& name : QDir(bin + "/scene").entryList(QDir::Files)) {
-        if (name != "terrain.obj") {
-            ASSERT_TRUE(QFile::link(bin + "/scene/" + name, dir.path() + "/scene/" + name));
-        }
-    }
-    QFile quad(dir.filePath("quad.obj"));
-    ASSERT_TRUE(quad.open(QIODevice::WriteOnly));
-    quad.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\n");
-    quad.close();
-    qputenv("DUOSCOPE_SCENE_DIR", (dir.path() + "/scene").toLocal8Bit());
+    const QString quad =
+        writeFixture(dir, "quad.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\n");
+    ASSERT_FALSE(quad.isEmpty());
+    MessageCapture capture;
+    ProgramWithFile t(quad);
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    ASSERT_TRUE(waitForFrames(app));
+    EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty())
+        << capture.texts(QtCriticalMsg).join("\n").toStdString();
+    EXPECT_FALSE(app.aurel->showsBundledModel());
+    EXPECT_EQ(app.aurel->modelEntityCount(), 1u);
 
-    {
-        MessageCapture capture;
-        int argc = 2;
-        QByteArray name("Duoscope_Vulkan");
-        QByteArray model = quad.fileName().toLocal8Bit();
-        char* argv[] = {name.data(), model.data(), nullptr};
-        all::AurelGuiApplication app(argc, argv);
-        ASSERT_TRUE(waitForView(app));
-        ASSERT_TRUE(waitForFrames(app));
-        EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty())
-            << capture.texts(QtCriticalMsg).join("\n").toStdString();
-        EXPECT_FALSE(app.aurel->showsBundledModel());
-        EXPECT_EQ(app.aurel->modelEntityCount(), 1u);
-
-        const QImage shown = grabFresh(app);
-        const QColor background = meanColor(shown, QRectF(0, 0, 8, 8));
-        for (double fx : {0.25, 0.75}) {
-            const QColor middle =
-                meanColor(shown, QRectF(fx * shown.width() - 4, 0.5 * shown.height() - 4, 8, 8));
-            EXPECT_FALSE(colorNear(middle, background, 16))
-                << "the quad in the middle of each eye: " << middle.name().toStdString();
-        }
-
-        auto* imageButton = app.window.cameraControl->findChild<QPushButton*>("imageButton");
-        sendMousePress(imageButton, imageButton->rect().center());
-        sendMouseRelease(imageButton, imageButton->rect().center());
-        const QImage photograph = grabFresh(app);
-        EXPECT_GT(changedShare(photograph, shown), 0.5) << "the photograph shows";
-        EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty());
-    }
-    qunsetenv("DUOSCOPE_SCENE_DIR");
+    const QImage shown = grabFresh(app);
+    EXPECT_TRUE(showsSomethingAt(shown, 0.25)) << "the quad in the left eye";
+    EXPECT_TRUE(showsSomethingAt(shown, 0.75)) << "the quad in the right eye";
+    clickImageButton(app);
+    const QImage photograph = grabFresh(app);
+    EXPECT_GT(changedShare(photograph, shown), 0.5) << "the photograph shows";
+    EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty());
 }
 
 // The terrain is left out only for a model that can be shown: a broken one
 // named on the command line is refused and the terrain is on show after all.
 TEST(VulkanStartupFailure, ABrokenModelOnTheCommandLineLeavesTheTerrainOnShow) {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile broken(dir.filePath("broken.obj"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(QByteArray(300, '\x7f'));
-    broken.close();
-
-    int argc = 2;
-    QByteArray name("Duoscope_Vulkan");
-    QByteArray model = broken.fileName().toLocal8Bit();
-    char* argv[] = {name.data(), model.data(), nullptr};
-    all::AurelGuiApplication app(argc, argv);
+    const QString broken = writeFixture(dir, "broken.obj", QByteArray(300, '\x7f'));
+    ASSERT_FALSE(broken.isEmpty());
+    ProgramWithFile t(broken);
+    all::AurelGuiApplication& app = t.app;
     ASSERT_TRUE(waitForView(app));
     ASSERT_TRUE(waitForFrames(app));
     EXPECT_TRUE(app.aurel->showsBundledModel());
     Aurel::MeshRenderer* terrain = app.aurel->modelMeshRenderer();
     ASSERT_NE(terrain, nullptr);
     EXPECT_NE(terrain->mesh.get(), nullptr);
-    const QImage shown = grabFresh(app);
-    const QColor background = meanColor(shown, QRectF(0, 0, 8, 8));
-    const QColor middle = meanColor(shown, QRectF(0.25 * shown.width() - 4, 0.5 * shown.height() - 4, 8, 8));
-    EXPECT_FALSE(colorNear(middle, background, 16))
-        << "the terrain in the left eye: " << middle.name().toStdString();
+    EXPECT_TRUE(showsSomethingAt(grabFresh(app), 0.25)) << "the terrain in the left eye";
 }
 
 TEST(VulkanStartupFailure, NoVulkanDriverEndsWithAMessageAndExitCodeOne) {

@@ -320,8 +320,16 @@ bool Qt3DImpl::modelLoading() const {
 }
 
 void Qt3DImpl::createStereoImage() {
-    m_imageMaterial =
-        new StereoImageMaterial(QUrl::fromLocalFile(QString::fromLatin1(kStereoPhotograph)), m_root);
+    // The bundled photograph (3840x2160) is decoded and uploaded when it is
+    // first shown, unless a photo of the user's took its place before.
+    m_imageMaterial = new StereoImageMaterial(QUrl(), m_root);
+    connect(m_renderer, &QStereoForwardRenderer::modeChanged, this,
+            [this](QStereoForwardRenderer::Mode mode) {
+                if (mode == QStereoForwardRenderer::Mode::StereoImage && !m_imageMaterial->showsImage() &&
+                    m_imageMaterial->texture->source().isEmpty())
+                    m_imageMaterial->texture->setSource(
+                        QUrl::fromLocalFile(QString::fromLatin1(kStereoPhotograph)));
+            });
     m_leftImageMesh = new StereoImageMesh(StereoImageMesh::Side::Left);
     m_rightImageMesh = new StereoImageMesh(StereoImageMesh::Side::Right);
     for (auto [name, mesh, layer] :

@@ -211,4 +211,5 @@ void QStereoForwardRenderer::setMode(Mode mode) {
     m_sceneSwitch->setEnabled(image);
     m_stereoImageSwitch->setEnabled(!image);
     m_mode = mode;
+    emit modeChanged(mode);
 }

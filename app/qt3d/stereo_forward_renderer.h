@@ -89,6 +89,7 @@ public:
 
 signals:
     void cameraChanged();
+    void modeChanged(QStereoForwardRenderer::Mode mode);
 
 private:
     // What each eye has of its own: its target (colour and depth), the camera

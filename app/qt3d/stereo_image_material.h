@@ -25,6 +25,8 @@ public:
     // Shows `image`, already decoded (a stereo photo the user opened), in place
     // of the current picture. A null image changes nothing.
     void setImage(const QImage& image);
+    // Whether a picture of setImage() is on show in place of the source file.
+    bool showsImage() const { return m_imageTexture != nullptr; }
 
     // The texture that reads the source file given at construction.
     Qt3DRender::QTextureLoader* texture = nullptr;

@@ -32,6 +32,7 @@
 #include <Qt3DRender/QPickingSettings>
 #include <Qt3DRender/QRenderSettings>
 #include <Qt3DRender/QSceneLoader>
+#include <Qt3DRender/QTexture>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -442,7 +443,10 @@ TEST(Qt3DImpl, ANewLoadCancelsTheOneRunning) {
 TEST(Qt3DImpl, ImageMeshesFollowTheWindowAndThePhotograph) {
     Viewer viewer;
     Qt3DImpl& impl = viewer.impl;
-    // The bundle's photograph is 3840 x 2160 once its texture has loaded.
+    // The bundle's photograph is read when it is first shown, and is 3840 x
+    // 2160 once its texture has loaded.
+    EXPECT_TRUE(impl.stereoImageMaterial()->texture->source().isEmpty()) << "read while the model is on show";
+    impl.renderer()->setMode(QStereoForwardRenderer::Mode::StereoImage);
     EXPECT_TRUE(
         waitUntil([&] { return impl.leftImageMesh()->imageSize() == QVector2D(3840, 2160); }, kLoadTimeoutMs))
         << impl.leftImageMesh()->imageSize().x();

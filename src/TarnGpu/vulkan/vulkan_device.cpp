@@ -207,9 +207,7 @@ std::vector<QueueDescription> VulkanDevice::createQueues(const Handle<Device_t>&
             VkQueue queue = VK_NULL_HANDLE;
             vkGetDeviceQueue(device, request.queueTypeIndex, i, &queue);
             QueueDescription description;
-            description.queue =
-                resourceManager->insertQueue(VulkanQueue(resourceManager, queue, deviceHandle));
-            resourceManager->getQueue(description.queue)->self = description.queue;
+            description.queue = resourceManager->createQueue(deviceHandle, queue);
             description.queueTypeIndex = request.queueTypeIndex;
             if (vulkanAdapter && request.queueTypeIndex < vulkanAdapter->queueTypes().size()) {
                 const auto& type = vulkanAdapter->queueTypes()[request.queueTypeIndex];

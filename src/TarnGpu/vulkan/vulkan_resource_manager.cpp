@@ -58,7 +58,7 @@ void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
     device->externalAllocator.reset();
     device->allocator.reset();
     for (const auto& description : device->queueDescriptions)
-        m_queues.remove(description.queue);
+        m_queues.deleteObject(description.queue);
     vkDestroyDevice(device->device, nullptr);
     m_devices.remove(handle);
 }

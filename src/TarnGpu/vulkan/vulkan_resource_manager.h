@@ -17,7 +17,7 @@
 #include "TarnGpu/vulkan/vulkan_graphics_pipeline_registry.h"
 #include "TarnGpu/vulkan/vulkan_instance.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
-#include "TarnGpu/vulkan/vulkan_queue.h"
+#include "TarnGpu/vulkan/vulkan_queue_registry.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_registry.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
@@ -50,7 +50,7 @@ public:
     void deleteDevice(const Handle<Device_t>& handle) override;
     VulkanDevice* getDevice(const Handle<Device_t>& handle) override { return m_devices.get(handle); }
 
-    void removeQueue(const Handle<Queue_t>& handle) override { m_queues.remove(handle); }
+    void removeQueue(const Handle<Queue_t>& handle) override { m_queues.deleteObject(handle); }
     VulkanQueue* getQueue(const Handle<Queue_t>& handle) override { return m_queues.get(handle); }
 
     void deleteSurface(const Handle<Surface_t>& handle) override;
@@ -325,7 +325,9 @@ public:
     Handle<Surface_t> insertSurface(VulkanSurface&& surface) {
         return m_surfaces.emplace(std::move(surface));
     }
-    Handle<Queue_t> insertQueue(VulkanQueue&& queue) { return m_queues.emplace(std::move(queue)); }
+    Handle<Queue_t> createQueue(const Handle<Device_t>& device, VkQueue queue) {
+        return m_queues.create(device, queue);
+    }
     // A swapchain's images live among the textures and go with the swapchain.
     VulkanTextureRegistry& textures() noexcept { return m_textures; }
     Handle<Texture_t> insertTexture(VulkanTexture&& texture) {
@@ -414,7 +416,7 @@ private:
     Pool<VulkanInstance, Instance_t> m_instances;
     Pool<VulkanAdapter, Adapter_t> m_adapters;
     Pool<VulkanDevice, Device_t> m_devices;
-    Pool<VulkanQueue, Queue_t> m_queues;
+    VulkanQueueRegistry m_queues{*this};
     Pool<VulkanSurface, Surface_t> m_surfaces;
     VulkanSwapchainRegistry m_swapchains{*this};
     VulkanTextureRegistry m_textures{*this};

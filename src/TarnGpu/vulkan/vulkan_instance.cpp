@@ -173,7 +173,7 @@ void VulkanResourceManager::deleteInstance(const Handle<Instance_t>& handle) {
         }
     }
     for (const auto& adapter : instance->adapters)
-        m_adapters.remove(adapter);
+        m_adapters.deleteObject(adapter);
     if (instance->owned) {
         if (instance->messenger != VK_NULL_HANDLE) {
             auto destroyMessenger = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
@@ -214,8 +214,7 @@ std::vector<Handle<Adapter_t>> VulkanInstance::queryAdapters(const Handle<Instan
         return {};
     adaptersQueried = true;
     for (VkPhysicalDevice physicalDevice : physicalDevices)
-        adapters.push_back(
-            resourceManager->insertAdapter(VulkanAdapter(resourceManager, physicalDevice, instanceHandle)));
+        adapters.push_back(resourceManager->createAdapter(instanceHandle, physicalDevice));
     return adapters;
 }
 

@@ -2,7 +2,7 @@
 
 #include "TarnGpu/pool.h"
 #include "TarnGpu/resource_manager.h"
-#include "TarnGpu/vulkan/vulkan_adapter.h"
+#include "TarnGpu/vulkan/vulkan_adapter_registry.h"
 #include "TarnGpu/vulkan/vulkan_bind_group_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_bind_group_registry.h"
 #include "TarnGpu/vulkan/vulkan_buffer_registry.h"
@@ -42,7 +42,7 @@ public:
     void deleteInstance(const Handle<Instance_t>& handle) override;
     VulkanInstance* getInstance(const Handle<Instance_t>& handle) override { return m_instances.get(handle); }
 
-    void removeAdapter(const Handle<Adapter_t>& handle) override { m_adapters.remove(handle); }
+    void removeAdapter(const Handle<Adapter_t>& handle) override { m_adapters.deleteObject(handle); }
     VulkanAdapter* getAdapter(const Handle<Adapter_t>& handle) override { return m_adapters.get(handle); }
 
     Handle<Device_t> createDevice(const Handle<Adapter_t>& adapter, const DeviceOptions& options,
@@ -319,8 +319,8 @@ public:
     Handle<Instance_t> insertInstance(VulkanInstance&& instance) {
         return m_instances.emplace(std::move(instance));
     }
-    Handle<Adapter_t> insertAdapter(VulkanAdapter&& adapter) {
-        return m_adapters.emplace(std::move(adapter));
+    Handle<Adapter_t> createAdapter(const Handle<Instance_t>& instance, VkPhysicalDevice physicalDevice) {
+        return m_adapters.create(instance, physicalDevice);
     }
     Handle<Surface_t> insertSurface(VulkanSurface&& surface) {
         return m_surfaces.emplace(std::move(surface));
@@ -414,7 +414,7 @@ private:
     void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
     Pool<VulkanInstance, Instance_t> m_instances;
-    Pool<VulkanAdapter, Adapter_t> m_adapters;
+    VulkanAdapterRegistry m_adapters{*this};
     Pool<VulkanDevice, Device_t> m_devices;
     VulkanQueueRegistry m_queues{*this};
     Pool<VulkanSurface, Surface_t> m_surfaces;

@@ -25,7 +25,7 @@ Surface VulkanGraphicsApi::adoptSurface(VkSurfaceKHR surface, const Handle<Insta
     const VulkanInstance* instance = manager->getInstance(instanceHandle);
     if (!instance)
         return {};
-    return Surface(this, {}, manager->insertSurface(VulkanSurface(surface, instance->instance, false)));
+    return Surface(this, {}, manager->adoptSurface(surface, instance->instance));
 }
 
 } // namespace TarnGpu

@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-// clang-format off
-#include <xcb/xcb.h> // before the Vulkan header that uses its types
-#include <vulkan/vulkan_xcb.h>
-// clang-format on
 
 namespace TarnGpu {
 
@@ -243,26 +239,7 @@ std::vector<AdapterGroup> VulkanInstance::queryAdapterGroups(const Handle<Instan
 }
 
 Handle<Surface_t> VulkanInstance::createSurface(const SurfaceOptions& options) {
-    auto createXcbSurface =
-        reinterpret_cast<PFN_vkCreateXcbSurfaceKHR>(vkGetInstanceProcAddr(instance, "vkCreateXcbSurfaceKHR"));
-    if (!createXcbSurface || !options.connection)
-        return {};
-    VkXcbSurfaceCreateInfoKHR info{VK_STRUCTURE_TYPE_XCB_SURFACE_CREATE_INFO_KHR};
-    info.connection = options.connection;
-    info.window = options.window;
-    VkSurfaceKHR surface = VK_NULL_HANDLE;
-    if (createXcbSurface(instance, &info, nullptr, &surface) != VK_SUCCESS)
-        return {};
-    return resourceManager->insertSurface(VulkanSurface(surface, instance, true));
-}
-
-void VulkanResourceManager::deleteSurface(const Handle<Surface_t>& handle) {
-    VulkanSurface* surface = m_surfaces.get(handle);
-    if (!surface)
-        return;
-    if (surface->owned)
-        vkDestroySurfaceKHR(surface->instance, surface->surface, nullptr);
-    m_surfaces.remove(handle);
+    return resourceManager->createSurface(instance, options);
 }
 
 } // namespace TarnGpu

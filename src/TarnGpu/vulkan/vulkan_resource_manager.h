@@ -23,6 +23,7 @@
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_sampler_registry.h"
 #include "TarnGpu/vulkan/vulkan_shader_module_registry.h"
+#include "TarnGpu/vulkan/vulkan_surface_registry.h"
 #include "TarnGpu/vulkan/vulkan_swapchain_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
@@ -53,7 +54,7 @@ public:
     void removeQueue(const Handle<Queue_t>& handle) override { m_queues.deleteObject(handle); }
     VulkanQueue* getQueue(const Handle<Queue_t>& handle) override { return m_queues.get(handle); }
 
-    void deleteSurface(const Handle<Surface_t>& handle) override;
+    void deleteSurface(const Handle<Surface_t>& handle) override { m_surfaces.deleteObject(handle); }
     VulkanSurface* getSurface(const Handle<Surface_t>& handle) override { return m_surfaces.get(handle); }
 
     Handle<Swapchain_t> createSwapchain(const Handle<Device_t>& device,
@@ -322,8 +323,11 @@ public:
     Handle<Adapter_t> createAdapter(const Handle<Instance_t>& instance, VkPhysicalDevice physicalDevice) {
         return m_adapters.create(instance, physicalDevice);
     }
-    Handle<Surface_t> insertSurface(VulkanSurface&& surface) {
-        return m_surfaces.emplace(std::move(surface));
+    Handle<Surface_t> createSurface(VkInstance instance, const SurfaceOptions& options) {
+        return m_surfaces.create(instance, options);
+    }
+    Handle<Surface_t> adoptSurface(VkSurfaceKHR surface, VkInstance instance) {
+        return m_surfaces.adopt(surface, instance);
     }
     Handle<Queue_t> createQueue(const Handle<Device_t>& device, VkQueue queue) {
         return m_queues.create(device, queue);
@@ -417,7 +421,7 @@ private:
     VulkanAdapterRegistry m_adapters{*this};
     Pool<VulkanDevice, Device_t> m_devices;
     VulkanQueueRegistry m_queues{*this};
-    Pool<VulkanSurface, Surface_t> m_surfaces;
+    VulkanSurfaceRegistry m_surfaces{*this};
     VulkanSwapchainRegistry m_swapchains{*this};
     VulkanTextureRegistry m_textures{*this};
     VulkanTextureViewRegistry m_textureViews{*this};

@@ -10,7 +10,7 @@
 #include "TarnGpu/vulkan/vulkan_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_compute_pass_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_compute_pipeline_registry.h"
-#include "TarnGpu/vulkan/vulkan_device.h"
+#include "TarnGpu/vulkan/vulkan_device_registry.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
 #include "TarnGpu/vulkan/vulkan_framebuffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
@@ -47,8 +47,10 @@ public:
     VulkanAdapter* getAdapter(const Handle<Adapter_t>& handle) override { return m_adapters.get(handle); }
 
     Handle<Device_t> createDevice(const Handle<Adapter_t>& adapter, const DeviceOptions& options,
-                                  std::vector<QueueRequest>& usedQueueRequests) override;
-    void deleteDevice(const Handle<Device_t>& handle) override;
+                                  std::vector<QueueRequest>& usedQueueRequests) override {
+        return m_devices.create(adapter, options, usedQueueRequests);
+    }
+    void deleteDevice(const Handle<Device_t>& handle) override { m_devices.deleteObject(handle); }
     VulkanDevice* getDevice(const Handle<Device_t>& handle) override { return m_devices.get(handle); }
 
     void removeQueue(const Handle<Queue_t>& handle) override { m_queues.deleteObject(handle); }
@@ -372,6 +374,10 @@ public:
     // stops resolving either way.
     template <typename Registry, typename H>
     void deleteChild(Registry& registry, const Handle<H>& handle);
+    // A device's teardown, once the device is idle: carries out its queued
+    // deletions, then releases what is still alive on it, kind by kind in the
+    // order below, with a warning per kind that had any.
+    void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
 private:
     // Every kind made on a device, in the order a device's teardown releases
@@ -415,11 +421,10 @@ private:
     // there were.
     template <typename Registry>
     size_t releaseChildren(Registry& registry, const Handle<Device_t>& handle, VulkanDevice& device);
-    void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
     Pool<VulkanInstance, Instance_t> m_instances;
     VulkanAdapterRegistry m_adapters{*this};
-    Pool<VulkanDevice, Device_t> m_devices;
+    VulkanDeviceRegistry m_devices{*this};
     VulkanQueueRegistry m_queues{*this};
     VulkanSurfaceRegistry m_surfaces{*this};
     VulkanSwapchainRegistry m_swapchains{*this};

@@ -15,7 +15,7 @@
 #include "TarnGpu/vulkan/vulkan_framebuffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
 #include "TarnGpu/vulkan/vulkan_graphics_pipeline_registry.h"
-#include "TarnGpu/vulkan/vulkan_instance.h"
+#include "TarnGpu/vulkan/vulkan_instance_registry.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_queue_registry.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder_registry.h"
@@ -39,8 +39,10 @@ public:
     VulkanResourceManager();
     ~VulkanResourceManager() override;
 
-    Handle<Instance_t> createInstance(const InstanceOptions& options) override;
-    void deleteInstance(const Handle<Instance_t>& handle) override;
+    Handle<Instance_t> createInstance(const InstanceOptions& options) override {
+        return m_instances.create(options);
+    }
+    void deleteInstance(const Handle<Instance_t>& handle) override { m_instances.deleteObject(handle); }
     VulkanInstance* getInstance(const Handle<Instance_t>& handle) override { return m_instances.get(handle); }
 
     void removeAdapter(const Handle<Adapter_t>& handle) override { m_adapters.deleteObject(handle); }
@@ -318,10 +320,12 @@ public:
     }
 
     // Not part of the neutral interface.
-    static std::vector<Extension> getInstanceExtensions();
-    Handle<Instance_t> insertInstance(VulkanInstance&& instance) {
-        return m_instances.emplace(std::move(instance));
+    Handle<Instance_t> adoptInstance(VkInstance instance, std::vector<std::string> enabledExtensions) {
+        return m_instances.adopt(instance, std::move(enabledExtensions));
     }
+    // An instance's teardown looks for the devices and surfaces made on it.
+    VulkanDeviceRegistry& devices() noexcept { return m_devices; }
+    VulkanSurfaceRegistry& surfaces() noexcept { return m_surfaces; }
     Handle<Adapter_t> createAdapter(const Handle<Instance_t>& instance, VkPhysicalDevice physicalDevice) {
         return m_adapters.create(instance, physicalDevice);
     }
@@ -422,7 +426,7 @@ private:
     template <typename Registry>
     size_t releaseChildren(Registry& registry, const Handle<Device_t>& handle, VulkanDevice& device);
 
-    Pool<VulkanInstance, Instance_t> m_instances;
+    VulkanInstanceRegistry m_instances{*this};
     VulkanAdapterRegistry m_adapters{*this};
     VulkanDeviceRegistry m_devices{*this};
     VulkanQueueRegistry m_queues{*this};

@@ -15,9 +15,7 @@ VulkanResourceManager* VulkanGraphicsApi::vulkanResourceManager() const {
 
 Instance VulkanGraphicsApi::adoptInstance(VkInstance instance, std::vector<std::string> enabledExtensions) {
     auto* manager = vulkanResourceManager();
-    const auto handle = manager->insertInstance(
-        VulkanInstance(manager, instance, VK_NULL_HANDLE, false, std::move(enabledExtensions)));
-    return Instance(this, {}, handle);
+    return Instance(this, {}, manager->adoptInstance(instance, std::move(enabledExtensions)));
 }
 
 Surface VulkanGraphicsApi::adoptSurface(VkSurfaceKHR surface, const Handle<Instance_t>& instanceHandle) {
@@ -25,7 +23,7 @@ Surface VulkanGraphicsApi::adoptSurface(VkSurfaceKHR surface, const Handle<Insta
     const VulkanInstance* instance = manager->getInstance(instanceHandle);
     if (!instance)
         return {};
-    return Surface(this, {}, manager->insertSurface(VulkanSurface(surface, instance->instance, false)));
+    return Surface(this, {}, manager->adoptSurface(surface, instance->instance));
 }
 
 } // namespace TarnGpu

@@ -21,46 +21,10 @@ void warnAboutChildren(size_t count, std::string_view kind) {
 } // namespace
 
 void VulkanResourceManager::releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device) {
+    device.pendingDeletions.release(UINT64_MAX, [this, &device](auto& object) { destroy(device, object); });
     forEachDeviceChildKind([&](auto& registry, std::string_view kind) {
         warnAboutChildren(releaseChildren(registry, handle, device), kind);
     });
-}
-
-void VulkanResourceManager::deleteDevice(const Handle<Device_t>& handle) {
-    VulkanDevice* device = m_devices.get(handle);
-    if (!device)
-        return;
-    // Nothing may be destroyed while the GPU can still use it; after the wait
-    // every queued deletion is due.
-    if (const VkResult result = vkDeviceWaitIdle(device->device); result != VK_SUCCESS)
-        Logger::logger()->error("Unable to wait for the device to be idle before deleting it: {}",
-                                int(result));
-    device->pendingDeletions.release(UINT64_MAX, [this, device](auto& object) { destroy(*device, object); });
-    releaseChildrenOf(handle, *device);
-    for (const auto& [hash, renderPass] : device->renderPasses)
-        deleteRenderPass(renderPass);
-    device->renderPasses.clear();
-    for (const auto& [key, framebuffer] : device->framebuffers)
-        deleteFramebuffer(framebuffer);
-    device->framebuffers.clear();
-    for (auto* pools : {&device->descriptorPools, &device->updateAfterBindDescriptorPools}) {
-        for (const DescriptorPoolSlot& slot : *pools)
-            vkDestroyDescriptorPool(device->device, slot.pool, nullptr);
-        pools->clear();
-    }
-    for (VkCommandPool pool : device->commandPools)
-        if (pool != VK_NULL_HANDLE)
-            vkDestroyCommandPool(device->device, pool, nullptr);
-    device->commandPools.clear();
-    if (device->queryPool != VK_NULL_HANDLE)
-        vkDestroyQueryPool(device->device, device->queryPool, nullptr);
-    device->queryPool = VK_NULL_HANDLE;
-    device->externalAllocator.reset();
-    device->allocator.reset();
-    for (const auto& description : device->queueDescriptions)
-        m_queues.remove(description.queue);
-    vkDestroyDevice(device->device, nullptr);
-    m_devices.remove(handle);
 }
 
 uint64_t VulkanResourceManager::beginSubmission(VulkanQueue& queue, VulkanFence* signalFence) {

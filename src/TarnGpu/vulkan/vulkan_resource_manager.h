@@ -2,7 +2,7 @@
 
 #include "TarnGpu/pool.h"
 #include "TarnGpu/resource_manager.h"
-#include "TarnGpu/vulkan/vulkan_adapter.h"
+#include "TarnGpu/vulkan/vulkan_adapter_registry.h"
 #include "TarnGpu/vulkan/vulkan_bind_group_layout_registry.h"
 #include "TarnGpu/vulkan/vulkan_bind_group_registry.h"
 #include "TarnGpu/vulkan/vulkan_buffer_registry.h"
@@ -10,19 +10,20 @@
 #include "TarnGpu/vulkan/vulkan_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_compute_pass_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_compute_pipeline_registry.h"
-#include "TarnGpu/vulkan/vulkan_device.h"
+#include "TarnGpu/vulkan/vulkan_device_registry.h"
 #include "TarnGpu/vulkan/vulkan_fence_registry.h"
 #include "TarnGpu/vulkan/vulkan_framebuffer_registry.h"
 #include "TarnGpu/vulkan/vulkan_gpu_semaphore_registry.h"
 #include "TarnGpu/vulkan/vulkan_graphics_pipeline_registry.h"
-#include "TarnGpu/vulkan/vulkan_instance.h"
+#include "TarnGpu/vulkan/vulkan_instance_registry.h"
 #include "TarnGpu/vulkan/vulkan_pipeline_layout_registry.h"
-#include "TarnGpu/vulkan/vulkan_queue.h"
+#include "TarnGpu/vulkan/vulkan_queue_registry.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_command_recorder_registry.h"
 #include "TarnGpu/vulkan/vulkan_render_pass_registry.h"
 #include "TarnGpu/vulkan/vulkan_resources.h"
 #include "TarnGpu/vulkan/vulkan_sampler_registry.h"
 #include "TarnGpu/vulkan/vulkan_shader_module_registry.h"
+#include "TarnGpu/vulkan/vulkan_surface_registry.h"
 #include "TarnGpu/vulkan/vulkan_swapchain_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_registry.h"
 #include "TarnGpu/vulkan/vulkan_texture_view_registry.h"
@@ -38,22 +39,26 @@ public:
     VulkanResourceManager();
     ~VulkanResourceManager() override;
 
-    Handle<Instance_t> createInstance(const InstanceOptions& options) override;
-    void deleteInstance(const Handle<Instance_t>& handle) override;
+    Handle<Instance_t> createInstance(const InstanceOptions& options) override {
+        return m_instances.create(options);
+    }
+    void deleteInstance(const Handle<Instance_t>& handle) override { m_instances.deleteObject(handle); }
     VulkanInstance* getInstance(const Handle<Instance_t>& handle) override { return m_instances.get(handle); }
 
-    void removeAdapter(const Handle<Adapter_t>& handle) override { m_adapters.remove(handle); }
+    void removeAdapter(const Handle<Adapter_t>& handle) override { m_adapters.deleteObject(handle); }
     VulkanAdapter* getAdapter(const Handle<Adapter_t>& handle) override { return m_adapters.get(handle); }
 
     Handle<Device_t> createDevice(const Handle<Adapter_t>& adapter, const DeviceOptions& options,
-                                  std::vector<QueueRequest>& usedQueueRequests) override;
-    void deleteDevice(const Handle<Device_t>& handle) override;
+                                  std::vector<QueueRequest>& usedQueueRequests) override {
+        return m_devices.create(adapter, options, usedQueueRequests);
+    }
+    void deleteDevice(const Handle<Device_t>& handle) override { m_devices.deleteObject(handle); }
     VulkanDevice* getDevice(const Handle<Device_t>& handle) override { return m_devices.get(handle); }
 
-    void removeQueue(const Handle<Queue_t>& handle) override { m_queues.remove(handle); }
+    void removeQueue(const Handle<Queue_t>& handle) override { m_queues.deleteObject(handle); }
     VulkanQueue* getQueue(const Handle<Queue_t>& handle) override { return m_queues.get(handle); }
 
-    void deleteSurface(const Handle<Surface_t>& handle) override;
+    void deleteSurface(const Handle<Surface_t>& handle) override { m_surfaces.deleteObject(handle); }
     VulkanSurface* getSurface(const Handle<Surface_t>& handle) override { return m_surfaces.get(handle); }
 
     Handle<Swapchain_t> createSwapchain(const Handle<Device_t>& device,
@@ -315,17 +320,24 @@ public:
     }
 
     // Not part of the neutral interface.
-    static std::vector<Extension> getInstanceExtensions();
-    Handle<Instance_t> insertInstance(VulkanInstance&& instance) {
-        return m_instances.emplace(std::move(instance));
+    Handle<Instance_t> adoptInstance(VkInstance instance, std::vector<std::string> enabledExtensions) {
+        return m_instances.adopt(instance, std::move(enabledExtensions));
     }
-    Handle<Adapter_t> insertAdapter(VulkanAdapter&& adapter) {
-        return m_adapters.emplace(std::move(adapter));
+    // An instance's teardown looks for the devices and surfaces made on it.
+    VulkanDeviceRegistry& devices() noexcept { return m_devices; }
+    VulkanSurfaceRegistry& surfaces() noexcept { return m_surfaces; }
+    Handle<Adapter_t> createAdapter(const Handle<Instance_t>& instance, VkPhysicalDevice physicalDevice) {
+        return m_adapters.create(instance, physicalDevice);
     }
-    Handle<Surface_t> insertSurface(VulkanSurface&& surface) {
-        return m_surfaces.emplace(std::move(surface));
+    Handle<Surface_t> createSurface(VkInstance instance, const SurfaceOptions& options) {
+        return m_surfaces.create(instance, options);
     }
-    Handle<Queue_t> insertQueue(VulkanQueue&& queue) { return m_queues.emplace(std::move(queue)); }
+    Handle<Surface_t> adoptSurface(VkSurfaceKHR surface, VkInstance instance) {
+        return m_surfaces.adopt(surface, instance);
+    }
+    Handle<Queue_t> createQueue(const Handle<Device_t>& device, VkQueue queue) {
+        return m_queues.create(device, queue);
+    }
     // A swapchain's images live among the textures and go with the swapchain.
     VulkanTextureRegistry& textures() noexcept { return m_textures; }
     Handle<Texture_t> insertTexture(VulkanTexture&& texture) {
@@ -366,6 +378,10 @@ public:
     // stops resolving either way.
     template <typename Registry, typename H>
     void deleteChild(Registry& registry, const Handle<H>& handle);
+    // A device's teardown, once the device is idle: carries out its queued
+    // deletions, then releases what is still alive on it, kind by kind in the
+    // order below, with a warning per kind that had any.
+    void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
 private:
     // Every kind made on a device, in the order a device's teardown releases
@@ -409,13 +425,12 @@ private:
     // there were.
     template <typename Registry>
     size_t releaseChildren(Registry& registry, const Handle<Device_t>& handle, VulkanDevice& device);
-    void releaseChildrenOf(const Handle<Device_t>& handle, VulkanDevice& device);
 
-    Pool<VulkanInstance, Instance_t> m_instances;
-    Pool<VulkanAdapter, Adapter_t> m_adapters;
-    Pool<VulkanDevice, Device_t> m_devices;
-    Pool<VulkanQueue, Queue_t> m_queues;
-    Pool<VulkanSurface, Surface_t> m_surfaces;
+    VulkanInstanceRegistry m_instances{*this};
+    VulkanAdapterRegistry m_adapters{*this};
+    VulkanDeviceRegistry m_devices{*this};
+    VulkanQueueRegistry m_queues{*this};
+    VulkanSurfaceRegistry m_surfaces{*this};
     VulkanSwapchainRegistry m_swapchains{*this};
     VulkanTextureRegistry m_textures{*this};
     VulkanTextureViewRegistry m_textureViews{*this};

@@ -11,8 +11,8 @@ namespace TarnGpu {
 
 namespace {
 
-// File-descriptor handles stand in for the Win32 handles of the original
-// platform; the synchronization2 extension joins when the adapter has it.
+// Memory and semaphores are exported as file descriptors, the handles Linux
+// shares them by; the synchronization2 extension joins when the adapter has it.
 const std::vector<std::string>& defaultDeviceExtensions() {
     static const std::vector<std::string> extensions = {
         VK_KHR_SWAPCHAIN_EXTENSION_NAME,

@@ -12,9 +12,10 @@ namespace Aurel::Render {
 // distance term, so dot(xyz, p) + w is the signed distance of p.
 using FrustumPlanes = std::array<glm::vec4, 6>;
 
-// The planes of the clip volume of `viewProjection` (clip depth −1..1), in
-// world space: row3 ± row0, row3 ± row1, row3 ± row2, each normalised by the
-// length of its normal.
+// The planes of the clip volume of `viewProjection` (the engine's reversed
+// clip depth, 1 at the near plane and 0 at the far one), in world space:
+// row3 ± row0, row3 ± row1, then row3 − row2 (near) and row2 (far), each
+// normalised by the length of its normal.
 FrustumPlanes frustumPlanes(const glm::mat4& viewProjection) noexcept;
 
 // Whether the sphere lies wholly behind one of the planes.

@@ -1,9 +1,9 @@
 #include "floating_window_layer.h"
 
-#include "Aurel/camera_lens.h"
-#include "Aurel/gui/render/stereo_forward_algorithm.h"
-#include "Aurel/spatial_aspect.h"
-#include "Aurel/stereo_camera.h"
+#include "Aurel/cameras/camera_lens.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
+#include "Aurel/spatial/spatial_aspect.h"
+#include "Aurel/cameras/stereo_camera.h"
 #include "common/floating_window.h"
 #include "picking_application_layer.h"
 

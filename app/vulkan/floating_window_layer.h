@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Aurel/application_layer.h"
-#include "Aurel/ray_hit.h"
+#include "Aurel/core/application_layer.h"
+#include "Aurel/spatial/ray_hit.h"
 
 #include <glm/mat4x4.hpp>
 #include <vector>

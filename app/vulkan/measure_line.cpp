@@ -1,12 +1,12 @@
 #include "measure_line.h"
 
-#include "Aurel/entity.h"
-#include "Aurel/gui/material.h"
-#include "Aurel/gui/mesh.h"
-#include "Aurel/gui/mesh_data.h"
-#include "Aurel/gui/mesh_renderer.h"
-#include "Aurel/layer_manager.h"
-#include "Aurel/srt_transform.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/formats/mesh_data.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/core/layer_manager.h"
+#include "Aurel/spatial/srt_transform.h"
 #include "scene_program.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Aurel/gui/obj_loader.h"
+#include "Aurel/formats/obj_loader.h"
 
 #include <QString>
 #include <future>

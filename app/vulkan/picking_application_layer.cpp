@@ -1,10 +1,10 @@
 #include "picking_application_layer.h"
 
-#include "Aurel/camera_lens.h"
-#include "Aurel/clip_depth.h"
-#include "Aurel/spatial_aspect.h"
-#include "Aurel/srt_transform.h"
-#include "Aurel/stereo_camera.h"
+#include "Aurel/cameras/camera_lens.h"
+#include "Aurel/cameras/clip_depth.h"
+#include "Aurel/spatial/spatial_aspect.h"
+#include "Aurel/spatial/srt_transform.h"
+#include "Aurel/cameras/stereo_camera.h"
 
 #include <QCursor>
 #include <QWindow>

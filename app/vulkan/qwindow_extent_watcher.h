@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Aurel/gui/render/window_extent_watcher.h"
+#include "Aurel/render/targets/window_extent_watcher.h"
 
 #include <QPointer>
 

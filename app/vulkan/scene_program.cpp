@@ -1,9 +1,9 @@
 #include "scene_program.h"
 
-#include "Aurel/entity.h"
-#include "Aurel/gui/material.h"
-#include "Aurel/gui/preset_buffer.h"
-#include "Aurel/gui/spirv_shader_program.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/preset_buffer.h"
+#include "Aurel/scene/spirv_shader_program.h"
 #include "common/scene_folder.h"
 
 #include <cstring>

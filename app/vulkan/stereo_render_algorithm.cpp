@@ -1,6 +1,6 @@
 #include "stereo_render_algorithm.h"
 
-#include "Aurel/gui/render/renderer.h"
+#include "Aurel/render/renderer.h"
 #include "TarnGpu/command_recorder.h"
 
 namespace all {

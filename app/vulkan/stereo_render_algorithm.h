@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Aurel/gui/render/stereo_forward_algorithm.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
 
 namespace all {
 

@@ -1,6 +1,6 @@
 #include "target_readback.h"
 
-#include "Aurel/gui/render/render_target.h"
+#include "Aurel/render/targets/render_target.h"
 #include "TarnGpu/buffer.h"
 #include "TarnGpu/command_recorder.h"
 #include "TarnGpu/device.h"

@@ -1,6 +1,6 @@
 #include "view_mode_phases.h"
 
-#include "Aurel/layer_manager.h"
+#include "Aurel/core/layer_manager.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Aurel/gui/render/render_phase.h"
+#include "Aurel/render/render_phase.h"
 
 #include <vector>
 

@@ -4,15 +4,15 @@
 // the summary prints it. The mesh renderers sit on entities outside the
 // scene, so that the renderer's own bookkeeping is what is measured, not the
 // trackers or the frames.
-#include "Aurel/aspect_engine.h"
-#include "Aurel/entity.h"
-#include "Aurel/gui/material.h"
-#include "Aurel/gui/mesh.h"
-#include "Aurel/gui/mesh_renderer.h"
-#include "Aurel/gui/render/render_aspect.h"
-#include "Aurel/gui/render/renderer.h"
-#include "Aurel/gui/render/stereo_forward_algorithm.h"
-#include "Aurel/gui/render/window_extent_watcher.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/render/render_aspect.h"
+#include "Aurel/render/renderer.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
+#include "Aurel/render/targets/window_extent_watcher.h"
 #include "TarnGpu/vulkan/vulkan_graphics_api.h"
 
 #include <benchmark/benchmark.h>

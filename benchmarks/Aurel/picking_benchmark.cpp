@@ -10,10 +10,10 @@
 // ray, from the medians when the benchmarks are repeated. Both hierarchies
 // cast on the calling thread alone (Embree's device has one thread).
 
-#include "Aurel/cached_triangle.h"
-#include "Aurel/screen_cast.h"
-#include "Aurel/triangle_bvh.h"
-#include "Aurel/triangle_ray_hits.h"
+#include "Aurel/spatial/picking/cached_triangle.h"
+#include "Aurel/spatial/picking/screen_cast.h"
+#include "Aurel/spatial/picking/triangle_bvh.h"
+#include "Aurel/spatial/picking/triangle_ray_hits.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

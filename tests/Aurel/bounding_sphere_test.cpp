@@ -1,5 +1,5 @@
-#include "Aurel/bounding_box.h"
-#include "Aurel/bounding_sphere.h"
+#include "Aurel/spatial/bounding_box.h"
+#include "Aurel/spatial/bounding_sphere.h"
 #include "vector_expectations.h"
 
 #include <cmath>

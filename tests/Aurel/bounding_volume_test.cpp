@@ -1,5 +1,5 @@
-#include "Aurel/bounding_volume.h"
-#include "Aurel/entity.h"
+#include "Aurel/spatial/bounding_volume.h"
+#include "Aurel/core/entity.h"
 #include "TarnBindings/property.h"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,11 +1,11 @@
 // Every reader of outside files over the corpus of broken files in
 // tests/data/broken: none may crash or read out of bounds (this test also runs
 // under AddressSanitizer), and each rejects the broken files of its kind.
-#include "Aurel/gui/dds_reader.h"
-#include "Aurel/gui/image_decoder.h"
-#include "Aurel/gui/obj_loader.h"
-#include "Aurel/gui/shader_introspection.h"
-#include "Aurel/gui/texture_image.h"
+#include "Aurel/formats/dds_reader.h"
+#include "Aurel/formats/image_decoder.h"
+#include "Aurel/formats/obj_loader.h"
+#include "Aurel/formats/shader_introspection.h"
+#include "Aurel/formats/texture_image.h"
 #include "spirv_file.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "Aurel/gui/buffer.h"
-#include "Aurel/gui/preset_buffer.h"
+#include "Aurel/scene/buffer.h"
+#include "Aurel/scene/preset_buffer.h"
 #include "TarnFoundation/log_capture.h"
 
 #include <gtest/gtest.h>

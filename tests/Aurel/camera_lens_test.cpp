@@ -1,5 +1,5 @@
-#include "Aurel/camera_lens.h"
-#include "Aurel/lens_projection.h"
+#include "Aurel/cameras/camera_lens.h"
+#include "Aurel/cameras/lens_projection.h"
 #include "TarnBindings/property.h"
 
 #include <cmath>

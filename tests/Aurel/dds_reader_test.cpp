@@ -1,4 +1,4 @@
-#include "Aurel/gui/dds_reader.h"
+#include "Aurel/formats/dds_reader.h"
 #include "dds_writer.h"
 
 #include <gtest/gtest.h>

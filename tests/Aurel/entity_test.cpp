@@ -1,4 +1,4 @@
-#include "Aurel/entity.h"
+#include "Aurel/core/entity.h"
 #include "scene_recorder.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "Aurel/layer_manager.h"
+#include "Aurel/core/layer_manager.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

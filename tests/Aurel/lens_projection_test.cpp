@@ -1,5 +1,5 @@
-#include "Aurel/clip_depth.h"
-#include "Aurel/lens_projection.h"
+#include "Aurel/cameras/clip_depth.h"
+#include "Aurel/cameras/lens_projection.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

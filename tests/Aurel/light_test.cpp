@@ -1,4 +1,4 @@
-#include "Aurel/gui/light.h"
+#include "Aurel/scene/light.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Aurel/local_bounding_sphere.h"
+#include "Aurel/spatial/local_bounding_sphere.h"
 
 #include <cmath>
 #include <cstring>

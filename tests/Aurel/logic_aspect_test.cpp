@@ -1,7 +1,7 @@
-#include "Aurel/aspect_engine.h"
-#include "Aurel/entity.h"
-#include "Aurel/frame_action.h"
-#include "Aurel/logic_aspect.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/core/frame_action.h"
+#include "Aurel/logic/logic_aspect.h"
 #include "scene_recorder.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "Aurel/gui/mesh_generators.h"
+#include "Aurel/scene/mesh_generators.h"
 
 #include <cmath>
 #include <glm/gtc/constants.hpp>

@@ -1,6 +1,6 @@
-#include "Aurel/gui/buffer.h"
-#include "Aurel/gui/mesh.h"
-#include "Aurel/gui/mesh_data.h"
+#include "Aurel/scene/buffer.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/formats/mesh_data.h"
 
 #include <cstring>
 #include <filesystem>

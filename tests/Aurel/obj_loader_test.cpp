@@ -1,4 +1,4 @@
-#include "Aurel/gui/obj_loader.h"
+#include "Aurel/formats/obj_loader.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "Aurel/ray_sphere_intersection.h"
+#include "Aurel/spatial/ray_sphere_intersection.h"
 
 #include <gtest/gtest.h>
 #include <limits>

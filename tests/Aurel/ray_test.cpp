@@ -1,4 +1,4 @@
-#include "Aurel/ray.h"
+#include "Aurel/spatial/ray.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

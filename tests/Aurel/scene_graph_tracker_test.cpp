@@ -1,7 +1,7 @@
-#include "Aurel/aspect.h"
-#include "Aurel/entity.h"
-#include "Aurel/entity_tracker_base.h"
-#include "Aurel/scene_graph_tracker.h"
+#include "Aurel/core/aspect.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/core/entity_tracker_base.h"
+#include "Aurel/core/scene_graph_tracker.h"
 #include "scene_recorder.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Aurel/component.h"
-#include "Aurel/entity.h"
+#include "Aurel/core/component.h"
+#include "Aurel/core/entity.h"
 
 #include <string>
 #include <vector>

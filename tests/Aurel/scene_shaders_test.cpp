@@ -3,9 +3,9 @@
 // the stereo pass binds (camera, entity and lights blocks in sets of their
 // own), what each material binds, and the vertex inputs the meshes feed.
 
-#include "Aurel/gui/light.h"
-#include "Aurel/gui/mesh_data.h"
-#include "Aurel/gui/spirv_shader_program.h"
+#include "Aurel/scene/light.h"
+#include "Aurel/formats/mesh_data.h"
+#include "Aurel/scene/spirv_shader_program.h"
 #include "TarnFoundation/log_capture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "Aurel/lens_projection.h"
-#include "Aurel/screen_cast.h"
-#include "Aurel/triangle_ray_hits.h"
+#include "Aurel/cameras/lens_projection.h"
+#include "Aurel/spatial/picking/screen_cast.h"
+#include "Aurel/spatial/picking/triangle_ray_hits.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

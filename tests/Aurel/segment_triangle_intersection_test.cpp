@@ -1,4 +1,4 @@
-#include "Aurel/segment_triangle_intersection.h"
+#include "Aurel/spatial/picking/segment_triangle_intersection.h"
 
 #include <gtest/gtest.h>
 #include <limits>

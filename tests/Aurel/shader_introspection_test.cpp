@@ -1,7 +1,7 @@
-#include "Aurel/gui/descriptor_set_merge.h"
-#include "Aurel/gui/mesh_data.h"
-#include "Aurel/gui/shader_introspection.h"
-#include "Aurel/gui/vertex_format_check.h"
+#include "Aurel/formats/descriptor_set_merge.h"
+#include "Aurel/formats/mesh_data.h"
+#include "Aurel/formats/shader_introspection.h"
+#include "Aurel/formats/vertex_format_check.h"
 #include "TarnFoundation/log_capture.h"
 #include "spirv_file.h"
 

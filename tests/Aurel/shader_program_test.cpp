@@ -1,6 +1,6 @@
-#include "Aurel/gui/mesh_data.h"
-#include "Aurel/gui/spirv_shader_program.h"
-#include "Aurel/gui/spirv_source_shader_program.h"
+#include "Aurel/formats/mesh_data.h"
+#include "Aurel/scene/spirv_shader_program.h"
+#include "Aurel/scene/spirv_source_shader_program.h"
 #include "TarnFoundation/log_capture.h"
 #include "test_shaders.h"
 

@@ -1,10 +1,10 @@
-#include "Aurel/aspect_engine.h"
-#include "Aurel/camera_lens.h"
-#include "Aurel/entity.h"
-#include "Aurel/spatial_aspect.h"
-#include "Aurel/stereo_camera.h"
-#include "Aurel/stereo_proxy_camera.h"
-#include "Aurel/transform.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/cameras/camera_lens.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/spatial/spatial_aspect.h"
+#include "Aurel/cameras/stereo_camera.h"
+#include "Aurel/cameras/stereo_proxy_camera.h"
+#include "Aurel/spatial/transform.h"
 #include "vector_expectations.h"
 
 #include <glm/gtc/matrix_transform.hpp>

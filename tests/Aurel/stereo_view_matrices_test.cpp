@@ -1,4 +1,4 @@
-#include "Aurel/stereo_view_matrices.h"
+#include "Aurel/cameras/stereo_view_matrices.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

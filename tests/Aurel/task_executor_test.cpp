@@ -1,5 +1,5 @@
-#include "Aurel/aspect_engine.h"
-#include "Aurel/task_executor.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/core/task_executor.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

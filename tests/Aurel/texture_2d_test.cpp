@@ -1,4 +1,4 @@
-#include "Aurel/gui/texture_2d.h"
+#include "Aurel/scene/texture_2d.h"
 #include "TarnFoundation/log_capture.h"
 #include "dds_writer.h"
 #include "image_writer.h"

@@ -1,5 +1,5 @@
-#include "Aurel/gui/image_decoder.h"
-#include "Aurel/gui/texture_image.h"
+#include "Aurel/formats/image_decoder.h"
+#include "Aurel/formats/texture_image.h"
 #include "TarnFoundation/log_capture.h"
 #include "dds_writer.h"
 #include "image_writer.h"

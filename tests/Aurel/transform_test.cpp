@@ -1,5 +1,5 @@
-#include "Aurel/srt_transform.h"
-#include "Aurel/transform.h"
+#include "Aurel/spatial/srt_transform.h"
+#include "Aurel/spatial/transform.h"
 #include "TarnBindings/property.h"
 #include "vector_expectations.h"
 

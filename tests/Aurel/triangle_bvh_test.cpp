@@ -1,5 +1,5 @@
-#include "Aurel/triangle_bvh.h"
-#include "Aurel/triangle_ray_hits.h"
+#include "Aurel/spatial/picking/triangle_bvh.h"
+#include "Aurel/spatial/picking/triangle_ray_hits.h"
 
 #include <cstring>
 #include <glm/geometric.hpp>

@@ -1,6 +1,6 @@
-#include "Aurel/cached_triangle_visitor.h"
-#include "Aurel/intersect_triangle_visitor.h"
-#include "Aurel/triangle_visitor.h"
+#include "Aurel/spatial/picking/cached_triangle_visitor.h"
+#include "Aurel/spatial/picking/intersect_triangle_visitor.h"
+#include "Aurel/spatial/picking/triangle_visitor.h"
 
 #include <cstring>
 #include <gmock/gmock.h>

@@ -8,11 +8,11 @@
 // the vertex data ends and the index data begins, then the data itself. The
 // ray runs through the middle of the triangles' bounds.
 
-#include "Aurel/cached_triangle_visitor.h"
-#include "Aurel/local_bounding_sphere.h"
-#include "Aurel/triangle_bvh.h"
-#include "Aurel/triangle_ray_hits.h"
-#include "Aurel/triangle_visitor.h"
+#include "Aurel/spatial/picking/cached_triangle_visitor.h"
+#include "Aurel/spatial/local_bounding_sphere.h"
+#include "Aurel/spatial/picking/triangle_bvh.h"
+#include "Aurel/spatial/picking/triangle_ray_hits.h"
+#include "Aurel/spatial/picking/triangle_visitor.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The DDS reader over arbitrary bytes: it must never read past the input, and
 // whatever it accepts must carry as many bytes as its description needs.
-#include "Aurel/gui/dds_reader.h"
+#include "Aurel/formats/dds_reader.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // OBJ text through the OBJ reader and the vertex assembly, whole and group by
 // group: every index must name a vertex of its own mesh, and the index lists
 // must be whole triangles.
-#include "Aurel/gui/obj_loader.h"
+#include "Aurel/formats/obj_loader.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 // Arbitrary words through the SPIR-V introspection, with and without the
 // vertex inputs.
-#include "Aurel/gui/shader_introspection.h"
+#include "Aurel/formats/shader_introspection.h"
 #include "fuzz_quiet_logging.h"
 
 #include <cstring>

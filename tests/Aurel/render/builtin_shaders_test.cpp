@@ -1,7 +1,7 @@
-#include "Aurel/gui/render/builtin_shaders.h"
-#include "Aurel/gui/render/render_algorithm.h"
-#include "Aurel/gui/render/texture_storage.h"
-#include "Aurel/gui/shader_introspection.h"
+#include "Aurel/render/builtin_shaders.h"
+#include "Aurel/render/render_algorithm.h"
+#include "Aurel/render/storage/texture_storage.h"
+#include "Aurel/formats/shader_introspection.h"
 
 #include <gtest/gtest.h>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/camera_buffer.h"
+#include "Aurel/render/camera_buffer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

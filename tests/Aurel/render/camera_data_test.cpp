@@ -1,7 +1,7 @@
-#include "Aurel/camera_lens.h"
-#include "Aurel/gui/render/camera_data.h"
-#include "Aurel/lens_projection.h"
-#include "Aurel/stereo_camera.h"
+#include "Aurel/cameras/camera_lens.h"
+#include "Aurel/render/camera_data.h"
+#include "Aurel/cameras/lens_projection.h"
+#include "Aurel/cameras/stereo_camera.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/composition_plan.h"
+#include "Aurel/stereo/composition_plan.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "Aurel/gui/render/builtin_shaders.h"
-#include "Aurel/gui/render/composition_plan.h"
+#include "Aurel/render/builtin_shaders.h"
+#include "Aurel/stereo/composition_plan.h"
 #include "TarnGpu/device.h"
 #include "dubois_reference.h"
 #include "gpu_test_support.h"

@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/dense_index.h"
+#include "Aurel/render/dense_index.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

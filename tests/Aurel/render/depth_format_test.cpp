@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/depth_format.h"
+#include "Aurel/render/targets/depth_format.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

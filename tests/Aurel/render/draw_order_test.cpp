@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/draw_order.h"
+#include "Aurel/render/draw_order.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // The Dubois anaglyph of one 8-bit sRGB pixel pair worked out on the CPU from
 // the engine's matrices: what the composition shader must write.
 
-#include "Aurel/gui/render/dubois_matrices.h"
+#include "Aurel/stereo/dubois_matrices.h"
 #include "gpu_test_support.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/entity_uniform_blocks.h"
+#include "Aurel/render/entity_uniform_blocks.h"
 
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>

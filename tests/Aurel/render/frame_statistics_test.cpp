@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/frame_statistics.h"
+#include "Aurel/render/frame_statistics.h"
 
 #include <gtest/gtest.h>
 

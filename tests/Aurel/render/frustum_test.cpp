@@ -1,6 +1,6 @@
-#include "Aurel/gui/render/camera_data.h"
-#include "Aurel/gui/render/frustum.h"
-#include "Aurel/lens_projection.h"
+#include "Aurel/render/camera_data.h"
+#include "Aurel/render/frustum.h"
+#include "Aurel/cameras/lens_projection.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

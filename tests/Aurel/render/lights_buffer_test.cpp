@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/lights_buffer.h"
+#include "Aurel/render/lights_buffer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Aurel/gui/buffer.h"
-#include "Aurel/gui/material.h"
-#include "Aurel/gui/render/material_bind_groups.h"
-#include "Aurel/gui/texture_2d.h"
+#include "Aurel/scene/buffer.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/render/storage/material_bind_groups.h"
+#include "Aurel/scene/texture_2d.h"
 
 #include <gtest/gtest.h>
 #include <set>

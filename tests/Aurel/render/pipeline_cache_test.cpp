@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/pipeline_cache.h"
+#include "Aurel/render/pipelines/pipeline_cache.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Aurel/gui/render/pipeline_key.h"
-#include "Aurel/gui/render/render_phase.h"
-#include "Aurel/gui/render_state_set.h"
-#include "Aurel/gui/spirv_source_shader_program.h"
+#include "Aurel/render/pipelines/pipeline_key.h"
+#include "Aurel/render/render_phase.h"
+#include "Aurel/scene/render_state_set.h"
+#include "Aurel/scene/spirv_source_shader_program.h"
 #include "TarnGpu/graphics_pipeline_options.h"
 #include "test_shaders.h"
 

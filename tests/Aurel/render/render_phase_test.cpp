@@ -1,5 +1,5 @@
-#include "Aurel/entity.h"
-#include "Aurel/gui/render/render_phase.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/render/render_phase.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -4,12 +4,12 @@
 // an entity of its own, drawn with a material whose uniform buffer holds the
 // colour. The resources are owned by the root entity.
 
-#include "Aurel/entity.h"
-#include "Aurel/gui/material.h"
-#include "Aurel/gui/mesh.h"
-#include "Aurel/gui/mesh_renderer.h"
-#include "Aurel/gui/preset_buffer.h"
-#include "Aurel/gui/spirv_shader_program.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/scene/preset_buffer.h"
+#include "Aurel/scene/spirv_shader_program.h"
 
 #include <cstring>
 #include <glm/vec4.hpp>

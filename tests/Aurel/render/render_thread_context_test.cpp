@@ -2,8 +2,8 @@
 // at once. Also runs under ThreadSanitizer in scripts/test's sanitizer stage,
 // which is where a context shared between two workers, or a lookup racing
 // with the growth of the context table, shows.
-#include "Aurel/gui/render/renderer.h"
-#include "Aurel/task_executor.h"
+#include "Aurel/render/renderer.h"
+#include "Aurel/core/task_executor.h"
 #include "renderer_fixture.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // An engine with a render aspect over the GPU test fixture's device, drawing
 // into one offscreen target whose size the test sets.
 
-#include "Aurel/aspect_engine.h"
-#include "Aurel/entity.h"
-#include "Aurel/gui/render/render_aspect.h"
-#include "Aurel/gui/render/window_extent_watcher.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/render/render_aspect.h"
+#include "Aurel/render/targets/window_extent_watcher.h"
 #include "gpu_test_support.h"
 #include "triangle_algorithm.h"
 

@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/resource_deleter.h"
+#include "Aurel/render/resource_deleter.h"
 #include "TarnGpu/device.h"
 #include "gpu_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/scene_draw.h"
+#include "Aurel/render/scene_draw.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -4,7 +4,7 @@
 // height), the quad of four vertices as a triangle strip. Both layers are
 // read back: the left half of the picture must fill view 0 and the right
 // half view 1, upright, cropped to the view's aspect.
-#include "Aurel/gui/spirv_shader_program.h"
+#include "Aurel/scene/spirv_shader_program.h"
 #include "TarnGpu/device.h"
 #include "gpu_test_support.h"
 

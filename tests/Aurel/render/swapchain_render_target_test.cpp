@@ -1,4 +1,4 @@
-#include "Aurel/gui/render/swapchain_render_target.h"
+#include "Aurel/render/targets/swapchain_render_target.h"
 #include "TarnGpu/device.h"
 #include "TarnGpu/surface.h"
 #include "gpu_test_support.h"

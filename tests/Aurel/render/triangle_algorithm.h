@@ -5,15 +5,15 @@
 // every frame from the material's uniform data generator) and copies the
 // target into a read-back buffer of the frame slot.
 
-#include "Aurel/gui/buffer.h"
-#include "Aurel/gui/material.h"
-#include "Aurel/gui/mesh.h"
-#include "Aurel/gui/mesh_renderer.h"
-#include "Aurel/gui/render/render_algorithm.h"
-#include "Aurel/gui/render/render_target.h"
-#include "Aurel/gui/render/renderer.h"
-#include "Aurel/gui/render/swapchain_render_target.h"
-#include "Aurel/gui/shader_program.h"
+#include "Aurel/scene/buffer.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/render/render_algorithm.h"
+#include "Aurel/render/targets/render_target.h"
+#include "Aurel/render/renderer.h"
+#include "Aurel/render/targets/swapchain_render_target.h"
+#include "Aurel/scene/shader_program.h"
 #include "TarnGpu/device.h"
 #include "gpu_test_support.h"
 

@@ -2,7 +2,7 @@
 // composition keeps its own copy of Dubois's matrices; the engine's is the
 // one both programs must show. The same numbers give the same anaglyph
 // through the same glasses.
-#include "Aurel/gui/render/dubois_matrices.h"
+#include "Aurel/stereo/dubois_matrices.h"
 #include "common/stereo_output.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // a Linux machine with a SpaceMouse: a twist turns the camera about the
 // showroom's pivot and the picture follows, a button runs the program's first
 // command, and the mouse still orbits after the daemon has gone.
-#include "Aurel/stereo_proxy_camera.h"
+#include "Aurel/cameras/stereo_proxy_camera.h"
 #include "app/common/spacemouse/fake_spacenavd.h"
 #include "app/common/spacemouse/message_capture.h"
 #include "common/camera_control.h"

@@ -2,10 +2,10 @@
 // terrain in both halves of the side-by-side output with the parallax the
 // camera predicts, the panel's disparity and focus drags, the photograph and
 // back, and the engine host torn down exactly once however the program ends.
-#include "Aurel/entity.h"
-#include "Aurel/gui/mesh_renderer.h"
-#include "Aurel/gui/render/stereo_forward_algorithm.h"
-#include "Aurel/stereo_proxy_camera.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
+#include "Aurel/cameras/stereo_proxy_camera.h"
 #include "common/camera_control.h"
 #include "picking_application_layer.h"
 #include "support/qt_input.h"

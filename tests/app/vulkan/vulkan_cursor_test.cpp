@@ -1,10 +1,10 @@
 // The 3D cursor of the Vulkan program, moved by the real mouse pointer: on
 // the terrain under the mouse in either half of the side-by-side output,
 // hidden and restored by the panel's toggle, parked far away outside the view.
-#include "Aurel/camera_lens.h"
-#include "Aurel/spatial_aspect.h"
-#include "Aurel/srt_transform.h"
-#include "Aurel/stereo_proxy_camera.h"
+#include "Aurel/cameras/camera_lens.h"
+#include "Aurel/spatial/spatial_aspect.h"
+#include "Aurel/spatial/srt_transform.h"
+#include "Aurel/cameras/stereo_proxy_camera.h"
 #include "common/camera_control.h"
 #include "picking_application_layer.h"
 #include "support/qt_input.h"

@@ -1,7 +1,7 @@
 // The depth controls of the Vulkan program, driven as a user does: a model
 // opened from disk, the pointer moved and the focus button dragged through the
 // X server, the focus plane watched over rendered frames.
-#include "Aurel/srt_transform.h"
+#include "Aurel/spatial/srt_transform.h"
 #include "common/camera_control.h"
 #include "common/model_framing.h"
 #include "common/value_button.h"

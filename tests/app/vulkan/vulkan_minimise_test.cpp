@@ -2,10 +2,10 @@
 // swapchain is kept as it is, and rendering resumes once it is restored. A
 // narrower window and back after that leave the GPU objects and device memory
 // as they were (scripts/soak does 1,000 such cycles through the X server).
-#include "Aurel/aspect_engine.h"
-#include "Aurel/gui/render/render_aspect.h"
-#include "Aurel/gui/render/swapchain_manager.h"
-#include "Aurel/gui/render/swapchain_render_target.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/render/render_aspect.h"
+#include "Aurel/render/targets/swapchain_manager.h"
+#include "Aurel/render/targets/swapchain_render_target.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
 #include "vulkan_program.h"

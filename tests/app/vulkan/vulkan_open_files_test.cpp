@@ -2,7 +2,7 @@
 // dragged from another client onto the window (a real XDND drag through the X
 // server) and through "Open Photo". What opens is framed or shown; a file that
 // does not open says so in the window and leaves what was on show.
-#include "Aurel/gui/render/stereo_forward_algorithm.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
 #include "common/camera_control.h"
 #include "common/view_message.h"
 #include "support/qt_input.h"

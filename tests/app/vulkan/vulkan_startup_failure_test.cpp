@@ -2,8 +2,8 @@
 // terrain model it says so once and runs with an empty model view (the
 // photograph still shows); without any Vulkan driver it says so and ends
 // with exit code 1.
-#include "Aurel/aspect_engine.h"
-#include "Aurel/gui/mesh_renderer.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/scene/mesh_renderer.h"
 #include "common/camera_control.h"
 #include "support/message_capture.h"
 #include "support/qt_input.h"

@@ -4,14 +4,14 @@
 // in turn with the O key and swapped eyes with E, both typed at the window,
 // over a photograph whose halves are two plain colours; row-interleaved rows
 // counted on the screen while the window moves.
-#include "Aurel/aspect_engine.h"
-#include "Aurel/camera_lens.h"
-#include "Aurel/entity.h"
-#include "Aurel/gui/render/stereo_forward_algorithm.h"
-#include "Aurel/gui/texture_2d.h"
-#include "Aurel/spatial_aspect.h"
-#include "Aurel/srt_transform.h"
-#include "Aurel/stereo_proxy_camera.h"
+#include "Aurel/core/aspect_engine.h"
+#include "Aurel/cameras/camera_lens.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
+#include "Aurel/scene/texture_2d.h"
+#include "Aurel/spatial/spatial_aspect.h"
+#include "Aurel/spatial/srt_transform.h"
+#include "Aurel/cameras/stereo_proxy_camera.h"
 #include "common/camera_control.h"
 #include "common/mpo_reader.h"
 #include "common/stereo_output.h"

@@ -3,7 +3,7 @@
 // destroys the old model and switches the view back in one go, so the frames
 // after it must not look at the mesh renderers that went (the AddressSanitizer
 // run of this test catches any read of them).
-#include "Aurel/gui/render/stereo_forward_algorithm.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
 #include "common/camera_control.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"

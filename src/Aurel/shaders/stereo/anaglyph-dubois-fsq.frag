@@ -6,7 +6,7 @@
 // sRGB-encoded values in UNORM formats, so the mix decodes, multiplies in
 // linear light and encodes again. arrayLayer names the layer that is the
 // left eye (1 when the eyes are swapped).
-#include "../../gui/render/dubois_matrices.h"
+#include "../../stereo/dubois_matrices.h"
 
 #include "composition_eyes.glsl"
 

@@ -1,7 +1,0 @@
-#include "Aurel/component.h"
-
-namespace Aurel {
-
-Component::~Component() = default;
-
-} // namespace Aurel

@@ -1,0 +1,7 @@
+#include "Aurel/core/component.h"
+
+namespace Aurel {
+
+Component::~Component() = default;
+
+} // namespace Aurel

@@ -1,8 +1,0 @@
-#include "Aurel/frame_action.h"
-
-namespace Aurel {
-
-FrameAction::FrameAction() = default;
-FrameAction::~FrameAction() = default;
-
-} // namespace Aurel

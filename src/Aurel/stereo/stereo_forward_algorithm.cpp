@@ -1,0 +1,1086 @@
+#include "Aurel/stereo/stereo_forward_algorithm.h"
+
+#include "Aurel/cameras/clip_depth.h"
+#include "Aurel/core/entity.h"
+#include "Aurel/scene/buffer.h"
+#include "Aurel/scene/light.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/render/builtin_shaders.h"
+#include "Aurel/render/frustum.h"
+#include "Aurel/render/pipelines/pipeline_key.h"
+#include "Aurel/render/renderer.h"
+#include "Aurel/render/scene_draw.h"
+#include "Aurel/render/targets/swapchain_render_target.h"
+#include "Aurel/scene/shader_program.h"
+#include "Aurel/cameras/stereo_camera.h"
+#include "Aurel/spatial/transform.h"
+#include "TarnBindings/expression.h"
+#include "TarnGpu/command_recorder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <spdlog/spdlog.h>
+#include <string>
+
+namespace Aurel {
+
+namespace {
+
+using TarnGpu::AccessFlagBit;
+using TarnGpu::PipelineStageFlagBit;
+
+glm::mat4 worldMatrixOf(const Entity* entity) {
+    const Transform* transform = entity ? entity->component<Transform>() : nullptr;
+    return transform ? transform->worldMatrix.get() : glm::mat4(1.0f);
+}
+
+// The image of `target` being rendered this frame: swapchains rotate through
+// theirs, offscreen targets have one.
+uint32_t currentImageIndex(const RenderTarget& target) {
+    const auto* swapchain = dynamic_cast<const SwapchainRenderTarget*>(&target);
+    return swapchain ? swapchain->currentImageIndex() : 0;
+}
+
+// Whether the frame may draw into `target`: a swapchain's image only when it
+// was acquired for this frame (a swapchain the frame skipped has none).
+bool hasImageThisFrame(const RenderTarget& target) {
+    const auto* swapchain = dynamic_cast<const SwapchainRenderTarget*>(&target);
+    return !swapchain || swapchain->imageAcquired();
+}
+
+// Render::CompositionConstants: the layer, the target's place on the screen, the variant.
+constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
+    .offset = 0,
+    .size = sizeof(Render::CompositionConstants),
+    .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit};
+
+// The built-in program of each Render::CompositionPipeline, in its order.
+constexpr std::array<const char*, Render::kCompositionPipelineCount> kCompositionPrograms{
+    "stereo-fsq", "anaglyph-fsq", "top-bottom-fsq", "row-interleaved-fsq", "anaglyph-dubois-fsq"};
+
+// Whether every buffer, view and sampler the material's bind groups name is
+// still the GPU side of what it was bound for.
+bool stillBound(const MaterialResource& material, Renderer& renderer) {
+    for (const MaterialResource::BoundBuffer& bound : material.boundBuffers) {
+        const Render::BufferResource* buffer = renderer.buffers().find(bound.buffer);
+        if (!buffer || buffer->buffer.handle() != bound.handle)
+            return false;
+    }
+    for (const MaterialResource::BoundTexture& bound : material.boundTextures) {
+        const Render::TextureResource* texture = renderer.textures().find(bound.texture);
+        if (!texture || texture->view.handle() != bound.view || texture->sampler.handle() != bound.sampler)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StereoForwardAlgorithm::Barriers::Barriers()
+    : uploadsAfterReads({.memoryBarriers = {{.srcStages = PipelineStageFlagBit::AllGraphicsBit,
+                                             .srcMask = AccessFlagBit::None,
+                                             .dstStages = PipelineStageFlagBit::TransferBit,
+                                             .dstMask = AccessFlagBit::TransferWriteBit}}})
+    , uploadsBeforeReads(
+          {.memoryBarriers = {{.srcStages = PipelineStageFlagBit::TransferBit,
+                               .srcMask = AccessFlagBit::TransferWriteBit,
+                               .dstStages = PipelineStageFlagBit::AllGraphicsBit,
+                               .dstMask = AccessFlagBit::UniformReadBit | AccessFlagBit::ShaderReadBit}}})
+    , transfersBeforeDrawing(
+          {.memoryBarriers = {
+               {.srcStages = PipelineStageFlagBit::TransferBit,
+                .srcMask = AccessFlagBit::TransferWriteBit,
+                .dstStages = PipelineStageFlagBit::VertexInputBit,
+                .dstMask = AccessFlagBit::IndexReadBit | AccessFlagBit::VertexAttributeReadBit},
+               {.srcStages = PipelineStageFlagBit::TransferBit,
+                .srcMask = AccessFlagBit::TransferWriteBit,
+                .dstStages = PipelineStageFlagBit::AllGraphicsBit | PipelineStageFlagBit::ComputeShaderBit,
+                .dstMask = AccessFlagBit::UniformReadBit | AccessFlagBit::ShaderReadBit}}}) {}
+
+StereoForwardAlgorithm::StereoForwardAlgorithm()
+    : frameStatistics(TarnBindings::makeBoundProperty([](const Render::FrameStatistics& s) { return s; },
+                                                      m_frameStatistics)) {
+    setObjectName("Forward Renderer");
+}
+
+StereoForwardAlgorithm::~StereoForwardAlgorithm() {
+    m_phasesConnection.disconnect();
+    m_samplesConnection.disconnect();
+    m_sampleShadingConnection.disconnect();
+}
+
+void StereoForwardAlgorithm::onAttached() {
+    m_phasesConnection.disconnect();
+    m_phasesConnection = renderPhases.valueChanged.connect([this](const std::vector<RenderPhase>&) {
+        // New phases mean new memberships and new pipeline states, worked out
+        // at the start of the next frame: until then the records may still
+        // name mesh renderers that were destroyed and whose removal the
+        // trackers deliver only then.
+        m_membershipStale = true;
+        if (renderer())
+            renderer()->setNeedsUpdate();
+    });
+    m_samplesConnection.disconnect();
+    m_samplesConnection =
+        samples.valueChanged.connect([this](const SamplesCount&) { m_membershipStale = true; });
+    m_sampleShadingConnection.disconnect();
+    m_sampleShadingConnection =
+        sampleShading.valueChanged.connect([this](const bool&) { m_membershipStale = true; });
+    const uint64_t alignment = renderer()->adapter().properties().limits.minUniformBufferOffsetAlignment;
+    m_entityBlocks = std::make_unique<EntityBlocks>(alignment);
+    m_firstUpdate = true;
+}
+
+void StereoForwardAlgorithm::onDetached() {
+    m_phasesConnection.disconnect();
+    m_samplesConnection.disconnect();
+    m_sampleShadingConnection.disconnect();
+    if (!renderer())
+        return;
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    for (Record& record : m_records)
+        releaseRecordResources(record);
+    m_records.clear();
+    m_recordIndex.clear();
+    if (m_entityBlocks)
+        m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
+    m_entityBlocks.reset();
+    m_pipelineCache.clear([this](Render::Pipeline&& pipeline) { releasePipeline(std::move(pipeline)); });
+    releaseUniformBuffers();
+    releaseCompositionResources();
+    for (TargetResources& resources : m_targets)
+        releaseTargetResources(resources);
+    m_targets.clear();
+    m_materialUniforms.clear();
+    for (auto& commandBuffer : m_commandBuffers)
+        deleter.deleteLater(std::move(commandBuffer));
+}
+
+void StereoForwardAlgorithm::releaseTargetResources(TargetResources& resources) {
+    if (!renderer())
+        return;
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    deleter.deleteLater(std::move(resources.msaaColorView));
+    deleter.deleteLater(std::move(resources.msaaColor));
+    deleter.deleteLater(std::move(resources.depthView));
+    deleter.deleteLater(std::move(resources.depth));
+}
+
+StereoForwardAlgorithm::TargetResources* StereoForwardAlgorithm::targetResources(const RenderTarget* target) {
+    for (TargetResources& resources : m_targets)
+        if (resources.target == target)
+            return &resources;
+    return nullptr;
+}
+
+void StereoForwardAlgorithm::onRenderTargetChanged(RenderTarget* target) {
+    if (!target || !renderer())
+        return;
+    onRenderTargetAboutToChange(target);
+    TargetResources& resources = m_targets.emplace_back();
+    resources.target = target;
+    resources.samples = uint32_t(samples.get());
+    TarnGpu::Device& device = renderer()->device();
+    const TarnGpu::Extent3D extent{std::max(target->width(), 1u), std::max(target->height(), 1u), 1};
+    const uint32_t layers = std::max(target->layers(), 1u);
+    const TarnGpu::ViewType viewType =
+        layers < 2 ? TarnGpu::ViewType::ViewType2D : TarnGpu::ViewType::ViewType2DArray;
+    const auto sampleBits = TarnGpu::SampleCountFlagBits(resources.samples);
+    if (resources.samples > 1) {
+        resources.msaaColor = device.createTexture({
+            .label = "scene multisampled colour",
+            .format = target->colorFormat(),
+            .extent = extent,
+            .arrayLayers = layers,
+            .samples = sampleBits,
+            .usage =
+                TarnGpu::TextureUsageFlagBits::ColorAttachmentBit | TarnGpu::TextureUsageFlagBits::SampledBit,
+            .memoryUsage = TarnGpu::MemoryUsage::GpuOnly,
+        });
+        if (resources.msaaColor.isValid())
+            resources.msaaColorView = resources.msaaColor.createView({.viewType = viewType});
+    }
+    resources.depth = device.createTexture({
+        .label = "scene depth",
+        .format = renderer()->depthFormat(),
+        .extent = extent,
+        .arrayLayers = layers,
+        .samples = sampleBits,
+        .usage = TarnGpu::TextureUsageFlagBits::DepthStencilAttachmentBit,
+        .memoryUsage = TarnGpu::MemoryUsage::GpuOnly,
+    });
+    if (resources.depth.isValid())
+        resources.depthView = resources.depth.createView({.viewType = viewType});
+}
+
+void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
+    const auto found = std::find_if(m_targets.begin(), m_targets.end(),
+                                    [target](const TargetResources& r) { return r.target == target; });
+    if (found == m_targets.end())
+        return;
+    releaseTargetResources(*found);
+    m_targets.erase(found);
+    // The composition samples the old images; build its bind groups again.
+    m_composedView = {};
+}
+
+StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(const MeshRenderer* meshRenderer) {
+    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
+    return position ? &m_records[*position] : nullptr;
+}
+
+std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
+    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
+    if (!position || !m_records[*position].slot)
+        return {-1, 0};
+    const Record& record = m_records[*position];
+    return {int64_t(m_entityBlocks->indexOf(record.slot.block)), record.slot.index};
+}
+
+void StereoForwardAlgorithm::updateMembership(Record& record) {
+    const std::vector<RenderPhase>& phases = renderPhases.get();
+    record.membership = phaseMembership(phases, record.meshRenderer->entity.get());
+    record.pipelines.resize(phases.size());
+}
+
+void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
+    if (!meshRenderer || !m_recordIndex.add(meshRenderer, m_records, Record{.meshRenderer = meshRenderer}))
+        return;
+    Record& record = m_records.back();
+    updateMembership(record);
+    record.localSphere = meshRenderer->localBoundingSphere();
+    if (m_entityBlocks)
+        record.slot = m_entityBlocks->allocate();
+}
+
+void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
+    Record* record = findRecord(meshRenderer);
+    if (!record)
+        return;
+    record->dirty = true;
+    updateMembership(*record);
+    record->localSphere = meshRenderer->localBoundingSphere();
+}
+
+void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
+    if (m_entityBlocks)
+        m_entityBlocks->free(record.slot);
+    record.slot = {};
+    // The pipelines are shared through the cache with other records: they
+    // are dropped here and go once no draw has used them for a while.
+    for (PhasePipeline& pipeline : record.pipelines)
+        pipeline = {};
+    if (renderer())
+        for (auto& bindGroup : record.entityBindGroups)
+            renderer()->resourceDeleter().deleteLater(std::move(bindGroup));
+    record.entityLayout = {};
+}
+
+void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
+    std::optional<Record> removed =
+        m_recordIndex.remove(meshRenderer, m_records, [](const Record& kept) { return kept.meshRenderer; });
+    if (removed)
+        releaseRecordResources(*removed);
+}
+
+void StereoForwardAlgorithm::onPipelineLayoutReleased(TarnGpu::Handle<TarnGpu::PipelineLayout_t> layout) {
+    const auto found = m_layoutBindGroups.find(layout);
+    if (found == m_layoutBindGroups.end())
+        return;
+    if (renderer())
+        for (auto& set : found->second.sets)
+            for (auto& bindGroup : set.bindGroups)
+                renderer()->resourceDeleter().deleteLater(std::move(bindGroup));
+    m_layoutBindGroups.erase(found);
+}
+
+bool StereoForwardAlgorithm::canRender(uint32_t) const {
+    return true;
+}
+
+void StereoForwardAlgorithm::createUniformBuffers() {
+    TarnGpu::Device& device = renderer()->device();
+    // Copies out are for inspecting what the shaders read.
+    const auto usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit |
+                       TarnGpu::BufferUsageFlagBits::TransferDstBit |
+                       TarnGpu::BufferUsageFlagBits::TransferSrcBit;
+    m_cameraBuffer = device.createBuffer({.label = "camera uniforms",
+                                          .size = Render::kCameraBufferSize,
+                                          .usage = usage,
+                                          .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
+    m_lightsBuffer = device.createBuffer({.label = "lights uniforms",
+                                          .size = Render::kLightsBufferSize,
+                                          .usage = usage,
+                                          .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
+    m_lightsBufferFresh = true;
+}
+
+void StereoForwardAlgorithm::releaseUniformBuffers() {
+    if (!renderer())
+        return;
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    deleter.deleteLater(std::move(m_cameraBuffer));
+    deleter.deleteLater(std::move(m_lightsBuffer));
+    for (auto& [layout, groups] : m_layoutBindGroups)
+        for (auto& set : groups.sets)
+            for (auto& bindGroup : set.bindGroups)
+                deleter.deleteLater(std::move(bindGroup));
+    m_layoutBindGroups.clear();
+    // Entity bind groups of sets that also hold the camera or lights go too.
+    for (Record& record : m_records) {
+        for (auto& bindGroup : record.entityBindGroups)
+            deleter.deleteLater(std::move(bindGroup));
+        record.entityLayout = {};
+        record.dirty = true;
+        for (PhasePipeline& pipeline : record.pipelines)
+            pipeline.pipeline = nullptr;
+    }
+}
+
+void StereoForwardAlgorithm::update(uint32_t) {
+    const auto start = std::chrono::steady_clock::now();
+    if (m_firstUpdate) {
+        m_firstUpdate = false;
+        releaseUniformBuffers();
+        createUniformBuffers();
+        m_createdOverlays.clear();
+        m_membershipStale = true;
+    }
+    if (m_membershipStale) {
+        m_membershipStale = false;
+        for (Record& record : m_records) {
+            updateMembership(record);
+            record.dirty = true;
+        }
+    }
+    // Overlays added while running are created before their first draw.
+    for (AbstractOverlay* overlay : overlays.get()) {
+        if (overlay && std::find(m_createdOverlays.begin(), m_createdOverlays.end(), overlay) ==
+                           m_createdOverlays.end()) {
+            overlay->createShaderProgram(*this);
+            m_createdOverlays.push_back(overlay);
+        }
+    }
+    prepareDraws();
+    buildMaterialBindGroups();
+    RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
+    RenderTarget* presentTarget = renderer()->renderTarget(presentRenderTargetIndex.get());
+    if (presentTarget &&
+        (!m_compositionPipelines[0].isValid() || m_compositionFormat != presentTarget->colorFormat()))
+        createCompositionPipelines(*presentTarget);
+    if (sceneTarget) {
+        updateCameraData(*sceneTarget);
+        updateCompositionBindGroups(*sceneTarget);
+    }
+    updateLights();
+    renderer()->setNeedsUpdate();
+    m_updateDuration = std::chrono::steady_clock::now() - start;
+}
+
+void StereoForwardAlgorithm::prepareDraws() {
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    m_entityBlocks->releaseEmptyBlocks(
+        [&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
+    for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {
+        EntityBlocks::Block& block = m_entityBlocks->block(i);
+        if (!block.payload.isValid()) {
+            block.payload =
+                renderer()->device().createBuffer({.label = "entity uniforms",
+                                                   .size = m_entityBlocks->blockSize(),
+                                                   .usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit |
+                                                            TarnGpu::BufferUsageFlagBits::TransferDstBit,
+                                                   .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
+            // A new buffer holds nothing yet.
+            block.markDirty(0, m_entityBlocks->slotsPerBlock() - 1);
+        }
+    }
+    for (Record& record : m_records)
+        record.worldMatrix = worldMatrixOf(record.meshRenderer->entity.get());
+
+    const RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
+    m_usedPipelines.clear();
+    for (Record& record : m_records) {
+        if (!record.dirty) {
+            for (PhasePipeline& phasePipeline : record.pipelines) {
+                if (phasePipeline.pipeline && !m_pipelineCache.keepAlive(phasePipeline.key)) {
+                    // Evicted after all (the record was not drawable for a
+                    // while): build it again.
+                    phasePipeline.pipeline = nullptr;
+                    record.dirty = true;
+                }
+            }
+        }
+        if (record.dirty && sceneTarget)
+            preparePipelines(record, *sceneTarget);
+        for (const PhasePipeline& phasePipeline : record.pipelines)
+            if (phasePipeline.pipeline)
+                m_usedPipelines.push_back(phasePipeline.pipeline);
+    }
+    std::sort(m_usedPipelines.begin(), m_usedPipelines.end());
+    m_usedPipelines.erase(std::unique(m_usedPipelines.begin(), m_usedPipelines.end()), m_usedPipelines.end());
+}
+
+void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget& sceneTarget) {
+    const Mesh* mesh = record.meshRenderer->mesh.get();
+    const Material* material = record.meshRenderer->material.get();
+    const ShaderProgram* program = material ? material->shaderProgram.get() : nullptr;
+    if (!mesh || !program || !renderer()->meshes().find(mesh)) {
+        // Not drawable yet: tried again next frame.
+        for (PhasePipeline& phasePipeline : record.pipelines)
+            phasePipeline.pipeline = nullptr;
+        return;
+    }
+    const std::vector<RenderPhase>& phases = renderPhases.get();
+    const TarnGpu::VertexOptions& vertexFormat = mesh->vertexFormat.get();
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        PhasePipeline& phasePipeline = record.pipelines[i];
+        if (!record.membership.test(i)) {
+            phasePipeline = {};
+            continue;
+        }
+        RenderStateSet states = phases[i].renderStates ? *phases[i].renderStates : RenderStateSet{};
+        if (states.colorTargets && !states.colorTargets->empty()) {
+            for (TarnGpu::RenderTargetOptions& target : *states.colorTargets)
+                if (target.format == TarnGpu::Format::UNDEFINED)
+                    target.format = sceneTarget.colorFormat();
+        } else {
+            states.colorTargets = std::vector<TarnGpu::RenderTargetOptions>{
+                TarnGpu::RenderTargetOptions{.format = sceneTarget.colorFormat()}};
+        }
+        if (!states.depthStencil)
+            states.depthStencil = TarnGpu::DepthStencilOptions{};
+        states.depthStencil->format = renderer()->depthFormat();
+        // The pass's sample count and how it shades: part of the key, so a
+        // changed count never finds a pipeline made for the old one.
+        if (!states.multisample) {
+            const TargetResources* resources = targetResources(&sceneTarget);
+            states.multisample =
+                TarnGpu::MultisampleOptions{.samples = TarnGpu::SampleCountFlagBits(
+                                                resources ? resources->samples : uint32_t(samples.get())),
+                                            .sampleShadingEnabled = sampleShading.get()};
+        }
+        const uint32_t viewCount = sceneTarget.layers();
+        const Render::PipelineKey key = Render::pipelineKey(&vertexFormat, *program, &states, viewCount);
+        auto& entry = m_pipelineCache.getOrCreate(
+            key, [&] { return createPipeline(&vertexFormat, program, &states, viewCount); });
+        const Render::Pipeline* pipeline = &entry.pipeline;
+        phasePipeline.key = key;
+        if (pipeline != phasePipeline.pipeline && pipeline->isValid()) {
+            buildEntityBindGroups(record, *pipeline, *program);
+            ensureLayoutBindGroups(*pipeline, *program);
+        }
+        phasePipeline.pipeline = pipeline;
+    }
+    record.dirty = false;
+}
+
+void StereoForwardAlgorithm::buildEntityBindGroups(Record& record, const Render::Pipeline& pipeline,
+                                                   const ShaderProgram& program) {
+    if (record.entityLayout == pipeline.layout && record.entityBindGroups[0].isValid())
+        return;
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    for (auto& bindGroup : record.entityBindGroups)
+        deleter.deleteLater(std::move(bindGroup));
+    record.entityLayout = pipeline.layout;
+    if (!record.slot)
+        return;
+    for (const ShaderDescriptorSet& set : program.descriptorSetLayouts()) {
+        const bool hasEntity = std::any_of(set.bindings.begin(), set.bindings.end(), [](const auto& b) {
+            return b.blockKind == UniformBlockKind::Entity;
+        });
+        if (!hasEntity || set.set >= pipeline.bindGroupLayouts.size())
+            continue;
+        record.entitySet = set.set;
+        for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
+            TarnGpu::BindGroupOptions options{.label = "entity",
+                                              .layout = pipeline.bindGroupLayouts[set.set]};
+            for (const ShaderResourceBinding& binding : set.bindings) {
+                TarnGpu::BindGroupResource resource{.type = binding.type};
+                if (binding.blockKind == UniformBlockKind::Entity) {
+                    resource.buffer = record.slot.block->payload.handle();
+                    resource.size = Render::kEntitySlotDataSize;
+                } else if (binding.blockKind == UniformBlockKind::Camera) {
+                    resource.buffer = m_cameraBuffer.handle();
+                } else if (binding.blockKind == UniformBlockKind::Lights) {
+                    resource.buffer = m_lightsBuffer.handle();
+                } else {
+                    continue;
+                }
+                options.resources.push_back({.binding = binding.binding, .resource = resource});
+            }
+            record.entityBindGroups[slot] = renderer()->device().createBindGroup(options);
+        }
+        return;
+    }
+}
+
+void StereoForwardAlgorithm::ensureLayoutBindGroups(const Render::Pipeline& pipeline,
+                                                    const ShaderProgram& program) {
+    if (m_layoutBindGroups.contains(pipeline.layout))
+        return;
+    LayoutBindGroups& groups = m_layoutBindGroups[pipeline.layout];
+    for (const ShaderDescriptorSet& set : program.descriptorSetLayouts()) {
+        if (set.bindings.empty() || set.set >= pipeline.bindGroupLayouts.size())
+            continue;
+        // Sets of the camera and lights only; one with the entity block is
+        // the record's, one with material blocks the material's.
+        const bool ours = std::all_of(set.bindings.begin(), set.bindings.end(), [](const auto& b) {
+            return b.blockKind == UniformBlockKind::Camera || b.blockKind == UniformBlockKind::Lights;
+        });
+        if (!ours)
+            continue;
+        LayoutBindGroups::Set& bound = groups.sets.emplace_back();
+        bound.set = set.set;
+        for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
+            TarnGpu::BindGroupOptions options{.label = "camera and lights",
+                                              .layout = pipeline.bindGroupLayouts[set.set]};
+            for (const ShaderResourceBinding& binding : set.bindings) {
+                const bool camera = binding.blockKind == UniformBlockKind::Camera;
+                options.resources.push_back(
+                    {.binding = binding.binding,
+                     .resource = {.type = binding.type,
+                                  .buffer = camera ? m_cameraBuffer.handle() : m_lightsBuffer.handle(),
+                                  .size = camera ? Render::kCameraBufferSize : Render::kLightsBufferSize}});
+            }
+            bound.bindGroups[slot] = renderer()->device().createBindGroup(options);
+        }
+    }
+}
+
+void StereoForwardAlgorithm::buildMaterialBindGroups() {
+    Renderer& r = *renderer();
+    // Materials that left the scene.
+    std::erase_if(m_materialUniforms, [&](const auto& entry) { return !r.materials().find(entry.first); });
+    bool missing = false;
+    const auto hasBuffer = [&](const Buffer& buffer) {
+        const auto* resource = r.buffers().find(&buffer);
+        const bool has = resource && resource->buffer.isValid();
+        missing |= !has;
+        return has;
+    };
+    const auto hasTexture = [&](const Texture& texture) {
+        const auto* resource = r.textures().find(&texture);
+        const bool has = resource && resource->view.isValid();
+        missing |= !has;
+        return has;
+    };
+    const Render::MaterialResourceQuery query{hasBuffer, hasTexture};
+    const uint64_t bufferGeneration = r.buffers().generation();
+    const uint64_t textureGeneration = r.textures().generation();
+    for (const auto& [material, resource] : r.materials().resources()) {
+        if (!resource->bindGroups[0].empty() && (resource->bufferGeneration != bufferGeneration ||
+                                                 resource->textureGeneration != textureGeneration)) {
+            // Something was made, replaced or removed since: rebuild when
+            // a bound object is not the one bound, or a missing one may
+            // have appeared.
+            if (resource->incomplete || !stillBound(*resource, r))
+                r.materials().releaseBindGroups(*resource);
+        }
+        resource->bufferGeneration = bufferGeneration;
+        resource->textureGeneration = textureGeneration;
+        if (!resource->bindGroups[0].empty() || !resource->shaderProgram)
+            continue;
+        const ShaderProgram* program = material->shaderProgram.get();
+        if (!program)
+            program = nullShaderProgram();
+        if (!program)
+            continue;
+        const auto& sets = program->descriptorSetLayouts();
+        if (sets.empty())
+            continue;
+        std::vector<MaterialUniform>& uniforms = m_materialUniforms[material];
+        uniforms.clear();
+        missing = false;
+        for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
+            Render::planMaterialBindGroups(sets, *material, slot, query, m_materialPlans);
+            // Indexed by set number; sets the material does not bind stay invalid.
+            auto& bindGroups = resource->bindGroups[slot];
+            bindGroups.resize(sets.back().set + 1);
+            for (const Render::MaterialBindGroupPlan& plan : m_materialPlans) {
+                if (plan.set >= resource->shaderProgram->bindGroupLayouts.size())
+                    continue;
+                TarnGpu::BindGroupOptions options{
+                    .label = material->objectName(),
+                    .layout = resource->shaderProgram->bindGroupLayouts[plan.set].handle()};
+                for (const Render::MaterialBinding& binding : plan.bindings) {
+                    TarnGpu::BindGroupResource bound{.type = binding.type};
+                    if (binding.buffer) {
+                        const auto* buffer = r.buffers().find(binding.buffer);
+                        bound.buffer = buffer->buffer.handle();
+                        if (slot == 0)
+                            resource->boundBuffers.push_back({binding.buffer, bound.buffer});
+                        bound.offset = binding.offset;
+                        bound.size = binding.range;
+                        if (slot == 0) {
+                            uniforms.push_back({.set = plan.set,
+                                                .binding = binding.binding,
+                                                .buffer = bound.buffer,
+                                                .range = binding.range});
+                        }
+                        for (MaterialUniform& uniform : uniforms)
+                            if (uniform.set == plan.set && uniform.binding == binding.binding)
+                                uniform.offsets[slot] = binding.offset;
+                    } else if (binding.texture) {
+                        const auto* texture = r.textures().find(binding.texture);
+                        bound.textureView = texture->view.handle();
+                        bound.sampler = texture->sampler.handle();
+                        if (slot == 0)
+                            resource->boundTextures.push_back(
+                                {binding.texture, bound.textureView, bound.sampler});
+                    }
+                    options.resources.push_back({.binding = binding.binding, .resource = bound});
+                }
+                bindGroups[plan.set] = r.device().createBindGroup(options);
+            }
+        }
+        resource->incomplete = missing;
+    }
+}
+
+void StereoForwardAlgorithm::createCompositionPipelines(const RenderTarget& presentTarget) {
+    TarnGpu::Device& device = renderer()->device();
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    for (auto& pipeline : m_compositionPipelines)
+        deleter.deleteLater(std::move(pipeline));
+    if (!m_compositionBindGroupLayout.isValid()) {
+        m_compositionBindGroupLayout = device.createBindGroupLayout(
+            {.label = "stereo composition",
+             .bindings = {{.binding = 0,
+                           .resourceType = TarnGpu::ResourceBindingType::CombinedImageSampler,
+                           .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit}}});
+        m_compositionLayout =
+            device.createPipelineLayout({.label = "stereo composition",
+                                         .bindGroupLayouts = {m_compositionBindGroupLayout.handle()},
+                                         .pushConstantRanges = {kCompositionConstantsRange}});
+        m_sampler = device.createSampler({.label = "stereo composition"});
+        for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
+            const std::string base = std::string("shaders/stereo/") + kCompositionPrograms[i];
+            m_compositionModules[2 * i] =
+                device.createShaderModule(Render::builtinShaderCode(base + ".vert.spv"));
+            m_compositionModules[2 * i + 1] =
+                device.createShaderModule(Render::builtinShaderCode(base + ".frag.spv"));
+        }
+    }
+    m_compositionFormat = presentTarget.colorFormat();
+    for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
+        const std::string label = std::string(kCompositionPrograms[i]) + " composition";
+        m_compositionPipelines[i] = device.createGraphicsPipeline({
+            .label = label,
+            .shaderStages = {{.shaderModule = m_compositionModules[2 * i].handle(),
+                              .stage = TarnGpu::ShaderStageFlagBits::VertexBit},
+                             {.shaderModule = m_compositionModules[2 * i + 1].handle(),
+                              .stage = TarnGpu::ShaderStageFlagBits::FragmentBit}},
+            .layout = m_compositionLayout.handle(),
+            .renderTargets = {{.format = m_compositionFormat}},
+            .primitive = {.cullMode = TarnGpu::CullModeFlagBits::None},
+        });
+    }
+}
+
+void StereoForwardAlgorithm::updateCompositionBindGroups(RenderTarget& sceneTarget) {
+    if (!m_compositionBindGroupLayout.isValid())
+        return;
+    const TarnGpu::Handle<TarnGpu::TextureView_t> view =
+        sceneTarget.textureView(currentImageIndex(sceneTarget));
+    if (m_compositionBindGroups[0].isValid() && view == m_composedView)
+        return;
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    m_composedView = view;
+    // The scene target of the composition has two layers, so its view is a
+    // 2D array, as the composition shaders sample it.
+    for (auto& bindGroup : m_compositionBindGroups) {
+        deleter.deleteLater(std::move(bindGroup));
+        if (!view.isValid())
+            continue;
+        bindGroup = renderer()->device().createBindGroup(
+            {.label = "stereo composition",
+             .layout = m_compositionBindGroupLayout.handle(),
+             .resources = {{.binding = 0,
+                            .resource = {.type = TarnGpu::ResourceBindingType::CombinedImageSampler,
+                                         .textureView = view,
+                                         .sampler = m_sampler.handle()}}}});
+    }
+}
+
+void StereoForwardAlgorithm::releaseCompositionResources() {
+    if (!renderer())
+        return;
+    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
+    for (auto& pipeline : m_compositionPipelines)
+        deleter.deleteLater(std::move(pipeline));
+    for (auto& bindGroup : m_compositionBindGroups)
+        deleter.deleteLater(std::move(bindGroup));
+    for (auto& module : m_compositionModules)
+        deleter.deleteLater(std::move(module));
+    deleter.deleteLater(std::move(m_sampler));
+    deleter.deleteLater(std::move(m_compositionLayout));
+    deleter.deleteLater(std::move(m_compositionBindGroupLayout));
+    m_composedView = {};
+    m_compositionFormat = TarnGpu::Format::UNDEFINED;
+}
+
+void StereoForwardAlgorithm::updateCameraData(const RenderTarget& sceneTarget) {
+    const StereoCamera* stereoCamera = camera.get();
+    if (!stereoCamera)
+        return;
+    m_cameraData = Render::stereoCameraData(*stereoCamera, sceneTarget.rotation(), sceneTarget.width(),
+                                            sceneTarget.height());
+    // Layered output reaches the screen without a composition that could
+    // swap the eyes: each eye's layer is drawn with the other eye's camera.
+    if (eyesSwapped.get() && outputMode.get() == StereoOutputMode::Layered)
+        std::swap(m_cameraData[0], m_cameraData[1]);
+    Render::packCameraBuffer(m_cameraData, m_cameraBytes);
+}
+
+void StereoForwardAlgorithm::updateLights() {
+    Render::LightStorage& lights = renderer()->lights();
+    m_lightRecords.clear();
+    for (Light* light : lights.lights()) {
+        Render::LightResource* resource = lights.find(light);
+        if (!resource)
+            continue;
+        const glm::vec4 position = worldMatrixOf(light->entity.get()) * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        resource->record.worldPosition = glm::vec3(position);
+        m_lightRecords.push_back(resource->record);
+    }
+    Render::packLightsBuffer(m_lightRecords, m_lightsBytes);
+}
+
+void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot) {
+    // The previous frame's shaders may still read these buffers: the copies
+    // wait for them (the buffers are shared by both frame slots).
+    recorder.memoryBarrier(m_barriers.uploadsAfterReads);
+    m_uploadedBytes = 0;
+    for (const Record& record : m_records)
+        if (record.membership.any())
+            m_entityBlocks->write(record.slot, record.worldMatrix);
+    // The entity buffers keep what they were given: only the slots that
+    // changed since are copied, both frame slots reading the one buffer.
+    for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {
+        EntityBlocks::Block& block = m_entityBlocks->block(i);
+        if (!block.payload.isValid() || !block.isDirty())
+            continue;
+        const auto [offset, size] = m_entityBlocks->dirtyBytes(block);
+        recorder.updateBuffer({.dstBuffer = block.payload.handle(),
+                               .dstOffset = offset,
+                               .data = block.bytes.data() + offset,
+                               .byteSize = size});
+        m_uploadedBytes += size;
+        block.markClean();
+    }
+    if (m_cameraBuffer.isValid()) {
+        recorder.updateBuffer({.dstBuffer = m_cameraBuffer.handle(),
+                               .data = m_cameraBytes.data(),
+                               .byteSize = m_cameraBytes.size()});
+        m_uploadedBytes += m_cameraBytes.size();
+    }
+    if (m_lightsBuffer.isValid() && (m_lightsBufferFresh || m_lightsBytes != m_uploadedLightsBytes)) {
+        recorder.updateBuffer({.dstBuffer = m_lightsBuffer.handle(),
+                               .data = m_lightsBytes.data(),
+                               .byteSize = m_lightsBytes.size()});
+        m_uploadedBytes += m_lightsBytes.size();
+        m_uploadedLightsBytes = m_lightsBytes;
+        m_lightsBufferFresh = false;
+    }
+    for (const auto& [material, uniforms] : m_materialUniforms) {
+        const Material::UniformDataGenerator& generator = material->uniformDataGenerator();
+        if (!generator)
+            continue;
+        for (const MaterialUniform& uniform : uniforms) {
+            const std::vector<std::byte> bytes = generator(uniform.set, uniform.binding);
+            if (bytes.empty() || !uniform.buffer.isValid())
+                continue;
+            // Copies go in whole words and never past the block.
+            const std::size_t size =
+                std::min<std::size_t>(bytes.size(), uniform.range ? uniform.range : bytes.size());
+            m_uploadScratch.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+            m_uploadScratch.resize((size + 3) & ~std::size_t(3));
+            recorder.updateBuffer({.dstBuffer = uniform.buffer,
+                                   .dstOffset = uniform.offsets[frameSlot % kFrameSlots],
+                                   .data = m_uploadScratch.data(),
+                                   .byteSize = m_uploadScratch.size()});
+            m_uploadedBytes += m_uploadScratch.size();
+        }
+    }
+    recorder.memoryBarrier(m_barriers.uploadsBeforeReads);
+}
+
+bool StereoForwardAlgorithm::willCompose() const {
+    if (outputMode.get() == StereoOutputMode::Layered || !m_compositionPipelines[0].isValid() ||
+        !m_compositionBindGroups[0].isValid())
+        return false;
+    const RenderTarget* scene = renderer()->renderTarget(sceneRenderTargetIndex.get());
+    const RenderTarget* present = renderer()->renderTarget(presentRenderTargetIndex.get());
+    // Drawing into the image being sampled is no composition.
+    return scene && present && scene != present && hasImageThisFrame(*present);
+}
+
+bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot,
+                                        bool composeAfter, TarnGpu::RenderPassCommandRecorder& scenePass) {
+    Renderer& r = *renderer();
+    recordUploads(recorder, frameSlot);
+    for (Buffer* buffer : r.hostVisibleBuffersWithGenerators()) {
+        Render::BufferResource* resource = r.buffers().find(buffer);
+        if (!resource || !resource->buffer.isValid())
+            continue;
+        auto* mapped = static_cast<std::byte*>(resource->buffer.map());
+        if (mapped) {
+            buffer->dataGenerator.get()(mapped + resource->frameSlotOffset(frameSlot));
+            // Memory that is not host-coherent shows the device nothing until flushed.
+            resource->buffer.flush();
+        }
+        resource->buffer.unmap();
+    }
+    r.recordPendingUploads(recorder);
+    recorder.memoryBarrier(m_barriers.transfersBeforeDrawing);
+
+    RenderTarget* target = r.renderTarget(sceneRenderTargetIndex.get());
+    const TargetResources* resources = targetResources(target);
+    if (!target || !resources || !hasImageThisFrame(*target) ||
+        !target->textureView(currentImageIndex(*target)).isValid())
+        return false;
+    const bool multisampled = resources->samples > 1 && resources->msaaColorView.isValid();
+    const TarnGpu::TextureLayout finalLayout =
+        composeAfter ? TarnGpu::TextureLayout::ShaderReadOnlyOptimal : TarnGpu::TextureLayout::PresentSrc;
+    const glm::vec4 clear = clearColor.get();
+    m_scenePassOptions.colorAttachments.resize(1);
+    TarnGpu::ColorAttachment& color = m_scenePassOptions.colorAttachments[0];
+    const auto targetView = target->textureView(currentImageIndex(*target));
+    color.view = multisampled ? resources->msaaColorView.handle() : targetView;
+    color.resolveView = multisampled ? targetView : TarnGpu::Handle<TarnGpu::TextureView_t>{};
+    color.clearValue = TarnGpu::ColorClearValue::fromFloats(clear.r, clear.g, clear.b, clear.a);
+    color.finalLayout = finalLayout;
+    color.resolveFinalLayout = finalLayout;
+    m_scenePassOptions.depthStencilAttachment.view = resources->depthView.handle();
+    m_scenePassOptions.depthStencilAttachment.depthClearValue = kFarClipDepth;
+    m_scenePassOptions.samples = TarnGpu::SampleCountFlagBits(multisampled ? resources->samples : 1);
+    // One view per layer: view 0 is the left eye.
+    m_scenePassOptions.viewCount = std::max(target->layers(), 1u);
+    scenePass = recorder.beginRenderPass(m_scenePassOptions);
+
+    m_drawCount = 0;
+    const float width = float(target->width());
+    const float height = float(target->height());
+    // A target made while its window had no size yet (or was minimised)
+    // records a zero extent over a one-pixel image: a zero viewport is
+    // invalid, so the pass only clears until the window has a size.
+    if (target->width() == 0 || target->height() == 0)
+        return true;
+    if (m_records.empty()) {
+        scenePass.setViewport({.x = 0.0f, .y = height, .width = width, .height = -height});
+        return true;
+    }
+    for (uint32_t phase = 0; phase < renderPhases.get().size(); ++phase)
+        drawPhase(scenePass, phase, frameSlot, *target);
+    return true;
+}
+
+void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex,
+                                       uint32_t frameSlot, const RenderTarget& sceneTarget) {
+    const RenderPhase& phase = renderPhases.get()[phaseIndex];
+    const Render::CameraData& eye = m_cameraData[0];
+    m_drawItems.clear();
+    for (uint32_t i = 0; i < m_records.size(); ++i) {
+        const Record& record = m_records[i];
+        if (!record.membership.test(phaseIndex) || phaseIndex >= record.pipelines.size() ||
+            !record.pipelines[phaseIndex].pipeline || !record.pipelines[phaseIndex].pipeline->isValid())
+            continue;
+        Render::DrawItem item{.record = i,
+                              .mesh = record.meshRenderer->mesh.get(),
+                              .material = record.meshRenderer->material.get()};
+        if (phase.type == RenderPhase::Type::Alpha) {
+            const glm::vec3 center =
+                glm::vec3(record.worldMatrix * glm::vec4(record.localSphere.center, 1.0f));
+            item.depth = Render::viewDepth(center, glm::vec3(eye.position), glm::vec3(eye.viewDirection));
+        }
+        m_drawItems.push_back(item);
+    }
+    Render::sortForPhase(phase.type, m_drawItems);
+
+    const uint32_t width = sceneTarget.width();
+    const uint32_t height = sceneTarget.height();
+    const Render::Pipeline* previousPipeline = nullptr;
+    TarnGpu::Handle<TarnGpu::PipelineLayout_t> previousLayout;
+    const Material* previousMaterial = nullptr;
+    // Draws come sorted by material and mesh: consecutive draws mostly share
+    // their mesh's buffers, which stay bound.
+    const Render::MeshResource* previousMesh = nullptr;
+    for (const Render::DrawItem& item : m_drawItems) {
+        const Record& record = m_records[item.record];
+        // Both eyes are the view: what only the right eye sees (at the
+        // right edge of its image) is drawn too.
+        if (phase.frustumCulling) {
+            const BoundingSphere sphere = transformedSphere(record.worldMatrix, record.localSphere);
+            if (Render::isOutsideFrustum(m_cameraData[0].frustumPlanes, sphere) &&
+                Render::isOutsideFrustum(m_cameraData[1].frustumPlanes, sphere))
+                continue;
+        }
+        const Render::MeshResource* mesh = renderer()->meshes().find(item.mesh);
+        if (!mesh)
+            continue;
+        const Render::Pipeline* pipeline = record.pipelines[phaseIndex].pipeline;
+        bool layoutChanged = false;
+        if (pipeline != previousPipeline) {
+            pass.setPipeline(pipeline->pipeline.handle());
+            pass.setViewport(Render::sceneViewport(width, height));
+            layoutChanged = pipeline->layout != previousLayout;
+            previousPipeline = pipeline;
+            previousLayout = pipeline->layout;
+        }
+        if (mesh != previousMesh) {
+            for (uint32_t i = 0; i < mesh->vertexBuffers.size(); ++i)
+                pass.setVertexBuffer(i, mesh->vertexBuffers[i].buffer,
+                                     mesh->vertexBuffers[i].offsets[frameSlot % 2]);
+            if (mesh->isIndexed())
+                pass.setIndexBuffer(mesh->indexBuffer);
+            previousMesh = mesh;
+        }
+        if (layoutChanged) {
+            if (const auto found = m_layoutBindGroups.find(pipeline->layout);
+                found != m_layoutBindGroups.end())
+                for (const LayoutBindGroups::Set& set : found->second.sets)
+                    pass.setBindGroup(set.set, set.bindGroups[frameSlot % 2].handle(), pipeline->layout);
+        }
+        // A new layout may have disturbed the material's sets too.
+        if (item.material != previousMaterial || layoutChanged) {
+            if (const MaterialResource* material = renderer()->materials().find(item.material)) {
+                const auto& bindGroups = material->bindGroups[frameSlot % 2];
+                for (uint32_t set = 0; set < bindGroups.size(); ++set)
+                    if (bindGroups[set].isValid())
+                        pass.setBindGroup(set, bindGroups[set].handle(), pipeline->layout);
+            }
+            previousMaterial = item.material;
+        }
+        if (record.entityBindGroups[frameSlot % 2].isValid()) {
+            m_dynamicOffset[0] = m_entityBlocks->offset(record.slot);
+            pass.setBindGroup(record.entitySet, record.entityBindGroups[frameSlot % 2].handle(),
+                              pipeline->layout, m_dynamicOffset);
+        }
+        const auto draw = [&](const MeshRenderer::DrawCommand& command) {
+            // Set for every draw, even when it repeats the last: on lavapipe a
+            // phase that leaves the repeats out takes longer to draw.
+            pass.setScissor(Render::drawScissor(command, width, height));
+            if (mesh->isIndexed())
+                pass.drawIndexed(TarnGpu::DrawIndexedCommand{.indexCount = command.count,
+                                                             .instanceCount = command.instanceCount,
+                                                             .firstIndex = command.first,
+                                                             .vertexOffset = command.vertexOffset,
+                                                             .firstInstance = command.firstInstance});
+            else
+                pass.draw(TarnGpu::DrawCommand{.vertexCount = command.count,
+                                               .instanceCount = command.instanceCount,
+                                               .firstVertex = command.first,
+                                               .firstInstance = command.firstInstance});
+            ++m_drawCount;
+        };
+        const std::vector<MeshRenderer::DrawCommand>& commands = record.meshRenderer->drawCommands.get();
+        if (commands.empty())
+            draw(Render::wholeMeshDraw(mesh->isIndexed() ? mesh->indexCount : mesh->vertexCount));
+        else
+            for (const MeshRenderer::DrawCommand& command : commands)
+                draw(command);
+    }
+}
+
+void StereoForwardAlgorithm::recordComposition(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot) {
+    RenderTarget* target = renderer()->renderTarget(presentRenderTargetIndex.get());
+    const uint32_t width = target->width();
+    const uint32_t height = target->height();
+    m_compositionPassOptions.colorAttachments.resize(1);
+    TarnGpu::ColorAttachment& color = m_compositionPassOptions.colorAttachments[0];
+    color.view = target->textureView(currentImageIndex(*target));
+    color.clearValue = TarnGpu::ColorClearValue::fromFloats(0.0f, 0.0f, 0.0f, 1.0f);
+    color.finalLayout = TarnGpu::TextureLayout::PresentSrc;
+    m_compositionPassOptions.viewCount = 1;
+    TarnGpu::RenderPassCommandRecorder pass = recorder.beginRenderPass(m_compositionPassOptions);
+
+    const Render::CompositionPlan plan(outputMode.get(), width, height,
+                                       {.eyesSwapped = eyesSwapped.get(),
+                                        .screenRowOfTop = screenRowOfTop.get(),
+                                        .screenColumnOfLeft = screenColumnOfLeft.get(),
+                                        .leftEyeBand = floatingWindowBands.get().x,
+                                        .rightEyeBand = floatingWindowBands.get().y});
+    const TarnGpu::GraphicsPipeline* bound = nullptr;
+    for (const Render::CompositionStep& step : plan.steps()) {
+        pass.setViewport(step.viewport);
+        pass.setScissor(step.scissor.extent.width != 0
+                            ? step.scissor
+                            : TarnGpu::Rect2D{.offset = {0, 0}, .extent = {width, height}});
+        const TarnGpu::GraphicsPipeline* pipeline = &m_compositionPipelines[uint32_t(step.pipeline)];
+        if (pipeline != bound) {
+            pass.setPipeline(pipeline->handle());
+            pass.setBindGroup(0, m_compositionBindGroups[frameSlot % 2].handle(),
+                              m_compositionLayout.handle());
+            bound = pipeline;
+        }
+        pass.pushConstant(kCompositionConstantsRange, &step.constants);
+        pass.draw(TarnGpu::DrawCommand{.vertexCount = step.vertexCount});
+    }
+    m_composedLastFrame = !plan.empty();
+    pass.setViewport({.width = float(width), .height = float(height)});
+    for (AbstractOverlay* overlay : overlays.get())
+        if (overlay)
+            overlay->recordDraws(pass, frameSlot);
+    pass.end();
+    for (AbstractOverlay* overlay : overlays.get())
+        if (overlay)
+            overlay->postPass(recorder, frameSlot);
+}
+
+TarnGpu::Handle<TarnGpu::GpuSemaphore_t> StereoForwardAlgorithm::submitFrame(
+    TarnGpu::CommandRecorder& recorder, uint32_t frameSlot,
+    const std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>>& waitSemaphores,
+    const TarnGpu::Handle<TarnGpu::Fence_t>& fence) {
+    // The slot's fence was waited on: its previous command buffer is done.
+    m_commandBuffers[frameSlot % kFrameSlots] = recorder.finish();
+    const TarnGpu::Handle<TarnGpu::GpuSemaphore_t> renderComplete = renderCompleteSemaphore(frameSlot);
+    m_submit.commandBuffers.resize(1);
+    m_submit.commandBuffers[0] = m_commandBuffers[frameSlot % kFrameSlots].handle();
+    m_submit.waitSemaphores = waitSemaphores;
+    m_submit.signalSemaphores.resize(1);
+    m_submit.signalSemaphores[0] = renderComplete;
+    m_submit.signalFence = fence;
+    TarnGpu::Queue queue = renderer()->graphicsQueue();
+    queue.submit(m_submit);
+    m_renderDuration = std::chrono::steady_clock::now() - m_renderStart;
+    return renderComplete;
+}
+
+TarnGpu::CommandRecorder StereoForwardAlgorithm::startFrame() {
+    m_renderStart = std::chrono::steady_clock::now();
+    return renderer()->device().createCommandRecorder({.queue = renderer()->graphicsQueue().handle()});
+}
+
+TarnGpu::Handle<TarnGpu::GpuSemaphore_t>
+StereoForwardAlgorithm::render(uint32_t frameSlot,
+                               const std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>>& waitSemaphores,
+                               const TarnGpu::Handle<TarnGpu::Fence_t>& fence) {
+    TarnGpu::CommandRecorder recorder = startFrame();
+    const bool compose = willCompose();
+    TarnGpu::RenderPassCommandRecorder scenePass;
+    m_composedLastFrame = false;
+    if (beginFrame(recorder, frameSlot, compose, scenePass)) {
+        scenePass.end();
+        if (compose)
+            recordComposition(recorder, frameSlot);
+    }
+    return submitFrame(recorder, frameSlot, waitSemaphores, fence);
+}
+
+void StereoForwardAlgorithm::releasePipeline(Render::Pipeline&& pipeline) {
+    // The layout belongs to the layout cache, which drops it with the
+    // program's resource.
+    if (renderer())
+        renderer()->resourceDeleter().deleteLater(std::move(pipeline.pipeline));
+}
+
+void StereoForwardAlgorithm::afterRender(uint32_t) {
+    m_statistics.record({.updateDuration = m_updateDuration, .renderDuration = m_renderDuration});
+    m_frameStatistics.set(m_statistics.average());
+    m_pipelineCache.afterRender(
+        [this](Render::Pipeline&& pipeline) { releasePipeline(std::move(pipeline)); });
+}
+
+} // namespace Aurel

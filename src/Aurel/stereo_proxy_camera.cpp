@@ -1,9 +1,0 @@
-#include "Aurel/stereo_proxy_camera.h"
-
-namespace Aurel {
-
-StereoProxyCamera::StereoProxyCamera() = default;
-
-StereoProxyCamera::~StereoProxyCamera() = default;
-
-} // namespace Aurel

@@ -1,7 +1,7 @@
 // Writes the broken model files of the broken-file corpus (tests/data/broken)
 // and the empty, garbage and huge-count files of the other kinds the programs
 // open; the engine's DDS, OBJ, PNG and SPIR-V files come from
-// tests/Aurel/corpus_generator.cpp, the MPO files from
+// tests/Aurel/formats/corpus_generator.cpp, the MPO files from
 // tests/app/common/photo/mpo_corpus_generator.cpp. Deterministic, so that the
 // test "broken_corpus_up_to_date" can compare the committed files with a fresh
 // run. After changing it:

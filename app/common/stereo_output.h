@@ -90,7 +90,7 @@ StereoOutput nextStereoOutput(StereoOutput current, bool quadBufferAvailable);
 // Eric Dubois's anaglyph matrices ("A projection method to make anaglyphs",
 // least-squares fits in a linear RGB space, 2001; the green/magenta and
 // amber/blue fits from his anaglyph page, 2009), row by row. The Vulkan
-// engine's copy (Aurel/gui/render/dubois_matrices.h) is the reference; the
+// engine's copy (Aurel/stereo/dubois_matrices.h) is the reference; the
 // shell includes no engine header, so a test holds the two equal. Applied as
 // output = left matrix * left colour + right matrix * right colour, with the
 // colours linear (sRGB decoded), the sum clamped to 0..1 and encoded again.

@@ -1,0 +1,89 @@
+// A model that takes more than a moment to read: the view says how far the
+// load got, and closing the window while it runs ends the program without
+// the model ever being shown. A program of its own, for the same reason as
+// the "Load Model" test: one QApplication per process.
+#include "program_under_test.h"
+#include "qt3d_impl.h"
+#include "common/view_message.h"
+#include "support/qt_input.h"
+#include "support/x_window.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+// A grid of side × side squares, two triangles each: at 700 a million
+// triangles, which a debug build reads for several seconds, long after the
+// first progress report.
+bool writeLargeGrid(const QString& path, int side) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
+    if (!file)
+        return false;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            std::fprintf(file, "v %d %d 0\n", x, y);
+    const int row = side + 1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int corner = y * row + x + 1;
+            std::fprintf(file, "f %d %d %d\nf %d %d %d\n", corner, corner + 1, corner + row + 1, corner,
+                         corner + row + 1, corner + row);
+        }
+    return std::fclose(file) == 0;
+}
+
+} // namespace
+
+TEST(Qt3DLoadProgress, ALongLoadShowsItsProgressIsReplacedByANewOneAndEndsWithTheWindow) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("large grid.obj");
+    const QString second = dir.filePath("second grid.obj");
+    ASSERT_TRUE(writeLargeGrid(first, 700));
+    ASSERT_TRUE(writeLargeGrid(second, 700));
+
+    ProgramUnderTest t;
+    // The bundled showroom has finished loading first: its own modelLoaded is not the one looked for.
+    ASSERT_TRUE(waitUntil([&] { return t.app.window.renderWindow->isExposed() && !t.app.qt3d->modelLoading(); },
+                          60000));
+    QSignalSpy progress(&*t.app.qt3d, &Qt3DImpl::modelLoadProgress);
+    QSignalSpy loaded(&*t.app.qt3d, &Qt3DImpl::modelLoaded);
+    QSignalSpy failed(&*t.app.qt3d, &Qt3DImpl::modelLoadFailed);
+    const auto reportsOf = [&](const QString& path) {
+        return std::count_if(progress.begin(), progress.end(),
+                             [&](const QList<QVariant>& report) { return report.at(0).toString() == path; });
+    };
+    const auto viewSaysLoading = [&](const QString& path) {
+        return t.app.viewMessage->isVisible() &&
+               t.app.viewMessage->text().startsWith(QStringLiteral("Loading \"%1\": ").arg(path));
+    };
+
+    t.app.openModelDialog = [&] { return first; };
+    t.app.loadModelAction->trigger();
+    ASSERT_TRUE(waitUntil([&] { return reportsOf(first) > 0 || !loaded.isEmpty() || !failed.isEmpty(); }, 20000));
+    // Still running, and what it reports is what the view shows.
+    ASSERT_TRUE(loaded.isEmpty() && failed.isEmpty());
+    EXPECT_TRUE(viewSaysLoading(first)) << t.app.viewMessage->text().toStdString();
+
+    // A second file chosen meanwhile takes the first one's place.
+    t.app.openModelDialog = [&] { return second; };
+    t.app.loadModelAction->trigger();
+    const qsizetype reportsOfFirst = reportsOf(first);
+    ASSERT_TRUE(waitUntil([&] { return reportsOf(second) > 0 || !loaded.isEmpty() || !failed.isEmpty(); }, 20000));
+    ASSERT_TRUE(loaded.isEmpty() && failed.isEmpty());
+    EXPECT_TRUE(viewSaysLoading(second)) << t.app.viewMessage->text().toStdString();
+    EXPECT_EQ(reportsOf(first), reportsOfFirst);
+    EXPECT_EQ(t.app.qt3d->modelUrl().toLocalFile(), second);
+
+    // The user closes the window through the window manager while it reads.
+    ASSERT_TRUE(closeThroughWindowManager(t.app.window.winId()));
+    ASSERT_TRUE(waitUntil([&] { return !t.app.qt3d; }, 20000));
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_TRUE(failed.isEmpty());
+}

@@ -52,9 +52,12 @@ std::vector<unsigned char> encodeDds(DdsFormat format, const std::vector<FloatIm
     if (levels.empty())
         return {};
     const int width = levels[0].width, height = levels[0].height;
+    if (width <= 0 || height <= 0 ||
+        levels.size() > size_t(std::bit_width(unsigned(std::max(width, height)))))
+        return {};
     for (size_t k = 0; k < levels.size(); ++k) {
         const FloatImage& level = levels[k];
-        if (k >= 31 || level.width != std::max(1, width >> k) || level.height != std::max(1, height >> k) ||
+        if (level.width != std::max(1, width >> k) || level.height != std::max(1, height >> k) ||
             level.channels < channels ||
             level.texels.size() != size_t(level.width) * level.height * level.channels)
             return {};

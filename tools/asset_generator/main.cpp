@@ -1,6 +1,7 @@
 // duoscope_asset_generator: writes every icon, logo, texture, the stereo
-// photograph, the showroom, the terrain and the showroom's image-based light. The output depends on nothing but
-// this program, so every run writes the same bytes.
+// photograph, the showroom, the terrain and the showroom's image-based light.
+// The output depends on nothing but this program, so every run writes the
+// same bytes.
 //
 //   duoscope_asset_generator bundle DIR [FILE...]   the compiled-in resource bundle
 //   duoscope_asset_generator scene DIR [FILE...]    the scene folder: fbx/showroom2303.fbx,

@@ -7,7 +7,9 @@
 //                               (N·V, roughness)
 // The maps come in as sampler parameters so that each program picks its own
 // bindings. Their samplers: linear filtering, linear between mip levels, u
-// repeating (the maps wrap around at u = 0 and 1), v clamped to the edge.
+// repeating (the maps wrap around at u = 0 and 1), v clamped to the edge. The
+// BRDF table does not wrap; it is read between its outer texel centres, so the
+// same sampler serves it too.
 //
 // Directions are in world space, y up. All three maps are equirectangular:
 //   u = 0.5 + atan(d.x, -d.z) / 2π   (u = 0.5 looks along -z, u = 0.75 along +x,
@@ -45,7 +47,8 @@ vec3 imageBasedLight(sampler2D irradianceMap, sampler2D specularMap, sampler2D b
     float m = clamp(metallic, 0.0, 1.0);
 
     vec3 f0 = mix(vec3(0.04), baseColor, m);
-    vec2 brdf = texture(brdfMap, vec2(nDotV, r)).rg;
+    vec2 halfTexel = 0.5 / vec2(textureSize(brdfMap, 0));
+    vec2 brdf = textureLod(brdfMap, clamp(vec2(nDotV, r), halfTexel, 1.0 - halfTexel), 0.0).rg;
     vec3 specularWeight = f0 * brdf.x + brdf.y;
 
     vec3 reflected = reflect(-v, n);

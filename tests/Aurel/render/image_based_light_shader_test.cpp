@@ -174,43 +174,11 @@ protected:
     // An RGBA32F texture of width × height with the given levels (RGBA texels
     // row by row), uploaded and ready for sampling.
     Texture upload(uint32_t width, uint32_t height, const std::vector<std::vector<float>>& levels) {
-        const uint32_t levelCount = uint32_t(levels.size());
-        Texture texture = device.createTexture(
-            {.format = Format::R32G32B32A32_SFLOAT,
-             .extent = {width, height, 1},
-             .mipLevels = levelCount,
-             .usage = TextureUsageFlagBits::SampledBit | TextureUsageFlagBits::TransferDstBit});
         std::vector<float> texels;
-        std::vector<BufferTextureCopyRegion> regions;
-        for (uint32_t level = 0; level < levelCount; ++level) {
-            regions.push_back(
-                {.bufferOffset = texels.size() * sizeof(float),
-                 .textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit, .mipLevel = level},
-                 .textureExtent = {std::max(1u, width >> level), std::max(1u, height >> level), 1}});
-            texels.insert(texels.end(), levels[level].begin(), levels[level].end());
-        }
-        Buffer staging = device.createBuffer({.size = texels.size() * sizeof(float),
-                                              .usage = BufferUsageFlagBits::TransferSrcBit,
-                                              .memoryUsage = MemoryUsage::CpuToGpu},
-                                             texels.data());
-        submitAndWait([&](CommandRecorder& recorder) {
-            recorder.textureMemoryBarrier({.dstStages = PipelineStageFlagBit::TransferBit,
-                                           .dstMask = AccessFlagBit::TransferWriteBit,
-                                           .oldLayout = TextureLayout::Undefined,
-                                           .newLayout = TextureLayout::TransferDstOptimal,
-                                           .texture = texture,
-                                           .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
-            recorder.copyBufferToTexture({.srcBuffer = staging, .dstTexture = texture, .regions = regions});
-            recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
-                                           .srcMask = AccessFlagBit::TransferWriteBit,
-                                           .dstStages = PipelineStageFlagBit::FragmentShaderBit,
-                                           .dstMask = AccessFlagBit::ShaderReadBit,
-                                           .oldLayout = TextureLayout::TransferDstOptimal,
-                                           .newLayout = TextureLayout::ShaderReadOnlyOptimal,
-                                           .texture = texture,
-                                           .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
-        });
-        return texture;
+        for (const auto& level : levels)
+            texels.insert(texels.end(), level.begin(), level.end());
+        return createSampledTexture(Format::R32G32B32A32_SFLOAT, 16, width, height, uint32_t(levels.size()),
+                                    texels.data());
     }
 
     // Evaluates every case (at most kCases) and gives one RGBA result each.

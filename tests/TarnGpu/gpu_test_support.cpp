@@ -1,5 +1,6 @@
 #include "gpu_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <spdlog/sinks/base_sink.h>
@@ -131,15 +132,30 @@ void GpuTest::SetUp() {
 }
 
 TarnGpu::Texture GpuTest::createSampledTexture(uint32_t width, uint32_t height, const void* texels) {
+    return createSampledTexture(TarnGpu::Format::R8G8B8A8_UNORM, 4, width, height, 1, texels);
+}
+
+TarnGpu::Texture GpuTest::createSampledTexture(TarnGpu::Format format, uint32_t bytesPerTexel, uint32_t width,
+                                               uint32_t height, uint32_t mipLevels, const void* texels) {
     using namespace TarnGpu;
     Texture texture = device.createTexture(
-        {.format = Format::R8G8B8A8_UNORM,
+        {.format = format,
          .extent = {width, height, 1},
+         .mipLevels = mipLevels,
          .usage = TextureUsageFlagBits::SampledBit | TextureUsageFlagBits::TransferDstBit});
-    Buffer upload = device.createBuffer({.size = uint64_t(width) * height * 4,
-                                         .usage = BufferUsageFlagBits::TransferSrcBit,
-                                         .memoryUsage = MemoryUsage::CpuToGpu},
-                                        texels);
+    std::vector<BufferTextureCopyRegion> regions;
+    uint64_t size = 0;
+    for (uint32_t level = 0; level < mipLevels; ++level) {
+        const uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
+        regions.push_back(
+            {.bufferOffset = size,
+             .textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit, .mipLevel = level},
+             .textureExtent = {w, h, 1}});
+        size += uint64_t(w) * h * bytesPerTexel;
+    }
+    Buffer upload = device.createBuffer(
+        {.size = size, .usage = BufferUsageFlagBits::TransferSrcBit, .memoryUsage = MemoryUsage::CpuToGpu},
+        texels);
     submitAndWait([&](CommandRecorder& recorder) {
         recorder.textureMemoryBarrier({.dstStages = PipelineStageFlagBit::TransferBit,
                                        .dstMask = AccessFlagBit::TransferWriteBit,
@@ -147,11 +163,7 @@ TarnGpu::Texture GpuTest::createSampledTexture(uint32_t width, uint32_t height, 
                                        .newLayout = TextureLayout::TransferDstOptimal,
                                        .texture = texture,
                                        .range = {.aspectMask = TextureAspectFlagBits::ColorBit}});
-        recorder.copyBufferToTexture(
-            {.srcBuffer = upload,
-             .dstTexture = texture,
-             .regions = {{.textureSubResource = {.aspectMask = TextureAspectFlagBits::ColorBit},
-                          .textureExtent = {width, height, 1}}}});
+        recorder.copyBufferToTexture({.srcBuffer = upload, .dstTexture = texture, .regions = regions});
         recorder.textureMemoryBarrier({.srcStages = PipelineStageFlagBit::TransferBit,
                                        .srcMask = AccessFlagBit::TransferWriteBit,
                                        .dstStages = PipelineStageFlagBit::FragmentShaderBit,

@@ -67,6 +67,11 @@ protected:
     // A 2D RGBA8 texture of width x height texels (`texels`, row by row),
     // uploaded and left ready for sampling in fragment shaders.
     TarnGpu::Texture createSampledTexture(uint32_t width, uint32_t height, const void* texels);
+    // The same for a 2D texture of `format` with `mipLevels` levels, their
+    // texels (`bytesPerTexel` each) one level after the other, level k
+    // measuring max(1, width >> k) x max(1, height >> k).
+    TarnGpu::Texture createSampledTexture(TarnGpu::Format format, uint32_t bytesPerTexel, uint32_t width,
+                                          uint32_t height, uint32_t mipLevels, const void* texels);
 
     std::unique_ptr<TarnGpu::VulkanGraphicsApi> api;
     TarnGpu::Instance instance;

@@ -1,8 +1,9 @@
 // Running the generator again gives exactly the files the build made. The run
 // here covers every kind of output (vector icons, the .ico, sphere maps,
-// normal maps, the glTF, the FBX with its time stamps, the terrain) but skips
-// the two largest renders to keep the test quick; they come from the same
-// code paths as the smaller sphere maps and the row-parallel tracer.
+// normal maps, the glTF, the FBX with its time stamps, the terrain, the light
+// maps baked on several threads) but skips the two largest renders to keep the
+// test quick; they come from the same code paths as the smaller sphere maps
+// and the row-parallel tracer.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,10 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Generator, GeneratorRerun,
                                                          "gltf/plate-halden-normal.png",
                                                          "gltf/shadow-car-2.png",
                                                          "gltf/shadow-car-2-opaque.png"}},
-                                           GeneratorRun{
-                                               "scene",
-                                               DUOSCOPE_SCENE_DIR,
-                                               {"fbx/showroom2303.fbx", "terrain.obj", "terrain.png"}}),
+                                           GeneratorRun{"scene",
+                                                        DUOSCOPE_SCENE_DIR,
+                                                        {"fbx/showroom2303.fbx", "terrain.obj", "terrain.png",
+                                                         "environment_irradiance.dds",
+                                                         "environment_specular.dds",
+                                                         "environment_brdf.dds"}}),
                          [](const auto& info) { return std::string(info.param.mode); });
 
 } // namespace

@@ -1,10 +1,13 @@
 // duoscope_asset_generator: writes every icon, logo, texture, the stereo
-// photograph, the showroom and the terrain. The output depends on nothing but
-// this program, so every run writes the same bytes.
+// photograph, the showroom, the terrain and the showroom's image-based light.
+// The output depends on nothing but this program, so every run writes the
+// same bytes.
 //
 //   duoscope_asset_generator bundle DIR [FILE...]   the compiled-in resource bundle
 //   duoscope_asset_generator scene DIR [FILE...]    the scene folder: fbx/showroom2303.fbx,
-//                                                   terrain.obj, terrain.png, cursor_billboard.png
+//                                                   terrain.obj, terrain.png, cursor_billboard.png,
+//                                                   environment_irradiance.dds,
+//                                                   environment_specular.dds, environment_brdf.dds
 //   duoscope_asset_generator bench DIR [FILE...]    the benchmark scene: bench_scene.obj,
 //                                                   bench_scene.gltf, bench_scene.bin, bench_mesh.obj
 //   duoscope_asset_generator models DIR [FILE...]   the model importer's fixtures (glTF, GLB,
@@ -18,6 +21,7 @@
 #include "gltf_writer.h"
 #include "icons.h"
 #include "import_fixtures.h"
+#include "light_maps.h"
 #include "output.h"
 #include "showroom.h"
 #include "stereo_photo.h"
@@ -62,6 +66,7 @@ bool writeScene(const assetgen::Output& out) {
     ok &= assetgen::writeTerrain(out);
     if (out.wants("cursor_billboard.png"))
         ok &= out.png("cursor_billboard.png", assetgen::cursorBillboard());
+    ok &= assetgen::writeLightMaps(out);
     return ok;
 }
 

@@ -2,7 +2,7 @@
 // back through the engine's DDS reader and checked against integrals computed
 // here in other ways (uniform quadrature over the sphere or the hemisphere in
 // place of the generator's importance sampling and texel sums).
-#include "Aurel/gui/dds_reader.h"
+#include "Aurel/formats/dds_reader.h"
 #include "dds_writer.h"
 #include "environment.h"
 #include "equirectangular_map.h"

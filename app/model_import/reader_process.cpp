@@ -104,7 +104,11 @@ void spawn(ReaderChild& child, const std::filesystem::path& program, const Impor
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], kReaderFd);
+    // Its reasons reach the user in its answer; the viewer's standard error
+    // carries the viewer's own line.
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Nothing else of the viewer's (its windows' connections, other files).
     posix_spawn_file_actions_addclosefrom_np(&actions, kReaderFd + 1);
     posix_spawnattr_t attributes;

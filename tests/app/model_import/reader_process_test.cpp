@@ -178,4 +178,19 @@ TEST(ReaderProcess, ACancelledImportLeavesNoChild) {
     EXPECT_TRUE(noChildLeft());
 }
 
+TEST(ReaderProcess, AnFbxFileThatCrashesAssimpEndsInAMessageAndTheNextFileStillReads) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer turns the signal into an exit of its own.
+    const std::string crashed = "the file's reader stopped without an answer (exit status 1)";
+#else
+    const std::string crashed = "the file's reader crashed (SIGSEGV)";
+#endif
+    const all::ImportResult result =
+        all::importModel(fs::path(DUOSCOPE_ASSIMP_FAULTS_DIR) / "fbx_layer_of_no_texture.fbx");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, crashed);
+    EXPECT_TRUE(noChildLeft());
+    EXPECT_TRUE(all::importModel(kFixtures / "fbx/quads.fbx")) << "the importer reads on";
+}
+
 } // namespace

@@ -93,9 +93,12 @@ TEST_P(BrokenScene, IsRefusedWithItsFault) {
     EXPECT_NE(error.find(GetParam().fault), std::string::npos) << error;
 }
 
+void setCount(std::vector<unsigned char>& bytes, std::size_t at, std::uint64_t count) {
+    std::memcpy(bytes.data() + at, &count, sizeof count);
+}
 // The node count follows the magic and the version.
 void setNodeCount(std::vector<unsigned char>& bytes, std::uint64_t count) {
-    std::memcpy(bytes.data() + 8, &count, sizeof count);
+    setCount(bytes, 8, count);
 }
 
 std::vector<unsigned char> encodedWith(const std::function<void(all::ImportedScene&)>& change) {
@@ -110,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"Magic", [](auto& b) { b[0] ^= 1; }, "no scene of this program's"},
         Broken{"TrailingByte", [](auto& b) { b.push_back(0); }, "1 bytes after the scene"},
         Broken{"HugeNodeCount", [](auto& b) { setNodeCount(b, 1ull << 60); },
+               "that the bytes left cannot hold"},
+        // Without nodes the mesh count comes next, then the mesh's name
+        // ("quad"), its primitive count and the count of its positions.
+        Broken{"HugeMeshCount",
+               [](auto& b) {
+                   b = encodedWith([](auto& s) { s.nodes.clear(); });
+                   setCount(b, 16, 1ull << 61);
+               },
+               "that the bytes left cannot hold"},
+        Broken{"HugePositionCount",
+               [](auto& b) {
+                   b = encodedWith([](auto& s) { s.nodes.clear(); });
+                   setCount(b, 16 + 8 + 8 + 4 + 8, 1ull << 59);
+               },
                "that the bytes left cannot hold"},
         Broken{"NodesPastTheLimit", [](auto& b) { setNodeCount(b, 2); }, "cannot hold",
                all::ImportLimits{.maxNodes = 1}},

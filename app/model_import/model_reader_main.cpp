@@ -9,14 +9,11 @@
 #include "model_import/reader_messages.h"
 #include "model_import/scene_encoding.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -28,49 +25,16 @@ constexpr int kViewerFd = 3;
     std::_Exit(3);
 }
 
-void readAll(void* into, std::size_t size) {
-    auto* at = static_cast<unsigned char*>(into);
-    while (size > 0) {
-        const ssize_t got = ::read(kViewerFd, at, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            viewerGone();
-        at += got;
-        size -= std::size_t(got);
-    }
-}
-
-void writeAll(const std::vector<unsigned char>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent = ::send(kViewerFd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            viewerGone();
-        done += std::size_t(sent);
-    }
-}
-
 void send(all::ReaderMessageKind kind, std::span<const unsigned char> payload) {
-    std::vector<unsigned char> message;
-    all::appendReaderMessage(message, kind, payload);
-    writeAll(message);
+    if (!all::sendReaderMessage(kViewerFd, kind, payload))
+        viewerGone();
 }
 
 all::ReaderMessage receive() {
-    unsigned char header[all::kReaderMessageHeaderBytes];
-    readAll(header, sizeof header);
-    all::ReaderMessage message;
-    std::uint32_t kind = 0;
-    std::uint64_t length = 0;
-    std::memcpy(&kind, header, sizeof kind);
-    std::memcpy(&length, header + sizeof kind, sizeof length);
-    message.kind = all::ReaderMessageKind(kind);
-    message.payload.resize(std::size_t(length));
-    readAll(message.payload.data(), message.payload.size());
-    return message;
+    std::optional<all::ReaderMessage> message = all::receiveReaderMessage(kViewerFd);
+    if (!message)
+        viewerGone();
+    return std::move(*message);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "model_import/byte_stream.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace all {
 
@@ -67,6 +70,53 @@ std::optional<ReaderMessage> ReaderMessageAssembler::next() {
     const auto begin = m_buffer.begin() + std::ptrdiff_t(kReaderMessageHeaderBytes);
     message.payload.assign(begin, begin + std::ptrdiff_t(length));
     m_buffer.erase(m_buffer.begin(), begin + std::ptrdiff_t(length));
+    return message;
+}
+
+namespace {
+
+bool readAll(int fd, unsigned char* into, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = ::read(fd, into, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= std::size_t(got);
+    }
+    return true;
+}
+
+} // namespace
+
+bool sendReaderMessage(int fd, ReaderMessageKind kind, std::span<const unsigned char> payload) {
+    std::vector<unsigned char> message;
+    appendReaderMessage(message, kind, payload);
+    for (std::size_t done = 0; done < message.size();) {
+        const ssize_t sent = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        done += std::size_t(sent);
+    }
+    return true;
+}
+
+std::optional<ReaderMessage> receiveReaderMessage(int fd) {
+    unsigned char header[kReaderMessageHeaderBytes];
+    if (!readAll(fd, header, sizeof header))
+        return std::nullopt;
+    std::uint32_t kind = 0;
+    std::uint64_t length = 0;
+    std::memcpy(&kind, header, sizeof kind);
+    std::memcpy(&length, header + sizeof kind, sizeof length);
+    ReaderMessage message;
+    message.kind = ReaderMessageKind(kind);
+    message.payload.resize(std::size_t(length));
+    if (!readAll(fd, message.payload.data(), message.payload.size()))
+        return std::nullopt;
     return message;
 }
 

@@ -56,6 +56,11 @@ private:
     std::string m_fault;
 };
 
+// The reader program's side of the socket: blocking, whole messages. False,
+// or nothing, once the viewer is gone.
+bool sendReaderMessage(int fd, ReaderMessageKind kind, std::span<const unsigned char> payload);
+std::optional<ReaderMessage> receiveReaderMessage(int fd);
+
 struct ReaderRequest {
     std::string suffix;
     ImportLimits limits;

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -18,42 +17,21 @@ namespace {
 constexpr int kViewerFd = 3;
 
 void writeAll(const std::vector<unsigned char>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent = ::send(kViewerFd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent <= 0)
-            std::_Exit(3);
-        done += std::size_t(sent);
-    }
+    if (::send(kViewerFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size()))
+        std::_Exit(3);
 }
 
 void send(all::ReaderMessageKind kind, std::span<const unsigned char> payload) {
-    std::vector<unsigned char> message;
-    all::appendReaderMessage(message, kind, payload);
-    writeAll(message);
+    if (!all::sendReaderMessage(kViewerFd, kind, payload))
+        std::_Exit(3);
 }
 
 std::vector<unsigned char> receive(all::ReaderMessageKind& kind) {
-    unsigned char header[all::kReaderMessageHeaderBytes];
-    std::vector<unsigned char> payload;
-    std::size_t got = 0;
-    while (got < sizeof header) {
-        const ssize_t n = ::read(kViewerFd, header + got, sizeof header - got);
-        if (n <= 0)
-            std::_Exit(3);
-        got += std::size_t(n);
-    }
-    std::uint64_t length = 0;
-    std::memcpy(&kind, header, 4);
-    std::memcpy(&length, header + 4, 8);
-    payload.resize(length);
-    for (got = 0; got < length;) {
-        const ssize_t n = ::read(kViewerFd, payload.data() + got, length - got);
-        if (n <= 0)
-            std::_Exit(3);
-        got += std::size_t(n);
-    }
-    return payload;
+    std::optional<all::ReaderMessage> message = all::receiveReaderMessage(kViewerFd);
+    if (!message)
+        std::_Exit(3);
+    kind = message->kind;
+    return std::move(message->payload);
 }
 
 void answer(const all::ReaderAnswer& answer) {

@@ -1,5 +1,6 @@
-# What `cmake --install` puts where: the programs in bin/, their shared
-# libraries (ours, and our SpaceMouse navigation library) in lib/, the scene folder they read at
+# What `cmake --install` puts where: the programs and their model reader in
+# bin/, their shared libraries (ours, and our SpaceMouse navigation library) in
+# lib/, the scene folder they read at
 # run time in share/duoscope/scene, and per program a menu entry with the
 # icon in the hicolor theme and the file types it opens. Included after every
 # subsystem, so that a program joins once its target exists.
@@ -11,9 +12,19 @@ set(duoscope_desktop_entries duoscope-qt3d duoscope-vulkan)
 foreach(program desktop IN ZIP_LISTS duoscope_programs duoscope_desktop_entries)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        # The importer starts the model reader from the program's own folder.
+        if(TARGET duoscope_model_reader)
+            add_dependencies(${program} duoscope_model_reader)
+        endif()
         install(FILES ${DUOSCOPE_DESKTOP_DIR}/${desktop}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     endif()
 endforeach()
+
+# The reader program the importer starts for assimp's formats, beside the
+# programs.
+if(TARGET duoscope_model_reader)
+    install(TARGETS duoscope_model_reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Our own libraries the programs link, when they are shared, and the
 # navigation library they load at run time.

@@ -75,16 +75,23 @@ std::vector<unsigned char> ImportContext::readResource(std::string_view referenc
         error = shortened(reference) + ": a URL, outside the model's folder";
         return {};
     }
-    if (m_folder.empty()) {
-        error = shortened(reference) + ": outside the model's folder (the model has no folder)";
-        return {};
+    std::vector<unsigned char> bytes;
+    if (m_resourceSource) {
+        bytes = m_resourceSource(reference, error);
+        if (!error.empty())
+            return {};
+    } else {
+        if (m_folder.empty()) {
+            error = shortened(reference) + ": outside the model's folder (the model has no folder)";
+            return {};
+        }
+        UserFileResult read = readUserFileInside(m_folder, reference, UserFileKind::ModelResource);
+        if (!read) {
+            error = read.error;
+            return {};
+        }
+        bytes = std::move(read.file->bytes);
     }
-    UserFileResult read = readUserFileInside(m_folder, reference, UserFileKind::ModelResource);
-    if (!read) {
-        error = read.error;
-        return {};
-    }
-    std::vector<unsigned char> bytes = std::move(read.file->bytes);
     m_resourceBytes += bytes.size();
     if (m_resourceBytes > m_options.limits.maxResourceBytes) {
         error = shortened(reference) + ": the files the model names exceed " +

@@ -3,6 +3,7 @@
 #include "model_import/model_importer.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,12 +42,19 @@ public:
     // Empty with `error` set when it may not or cannot be read.
     std::vector<unsigned char> readResource(std::string_view reference, std::string& error);
 
+    // Where named files come from instead of the folder: the reader program
+    // asks the viewer, which keeps them inside the model's folder.
+    using ResourceSource =
+        std::function<std::vector<unsigned char>(std::string_view reference, std::string& error)>;
+    void setResourceSource(ResourceSource source) { m_resourceSource = std::move(source); }
+
     // Reserves `bytes` of the decoded-image budget; false when they do not fit.
     bool reserveImageBytes(std::uint64_t bytes);
 
 private:
     const ImportOptions& m_options;
     std::filesystem::path m_folder;
+    ResourceSource m_resourceSource;
     std::vector<std::string> m_warnings;
     std::uint64_t m_resourceBytes = 0;
     std::uint64_t m_imageBytes = 0;

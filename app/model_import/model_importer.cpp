@@ -1,12 +1,12 @@
 #include "model_import/model_importer.h"
 
 #include "common/user_file.h"
-#include "model_import/assimp_reader.h"
 #include "model_import/gltf_document.h"
 #include "model_import/gltf_reader.h"
 #include "model_import/import_context.h"
 #include "model_import/mesh_completion.h"
 #include "model_import/obj_reader.h"
+#include "model_import/reader_process.h"
 #include "model_import/scene_validation.h"
 
 #include <algorithm>
@@ -62,12 +62,17 @@ ImportResult importModelBytes(std::span<const unsigned char> bytes, const std::f
         context.pollCancel();
         context.progress(0.0f);
         ImportedScene scene;
+        // assimp is read in a process of its own: a fault in it must not
+        // take the viewer down.
+        const auto withAssimp = [&] {
+            return readInReaderProcess(bytes, suffix, context, modelReaderProgram());
+        };
         if (suffix == "gltf" || suffix == "glb")
-            scene = isGltfVersion1(bytes) ? readWithAssimp(bytes, suffix, context) : readGltf(bytes, context);
+            scene = isGltfVersion1(bytes) ? withAssimp() : readGltf(bytes, context);
         else if (suffix == "obj")
             scene = readObj(bytes, context);
         else
-            scene = readWithAssimp(bytes, suffix, context);
+            scene = withAssimp();
         context.pollCancel();
         if (std::string problem = validateImportedScene(scene, options.limits); !problem.empty())
             return refused(problem, context);

@@ -3,6 +3,7 @@
 #include "model_import/imported_scene.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,11 @@ struct ImportLimits {
     std::uint64_t maxDecodedImageBytes = 1024ull * 1024 * 1024;
     // The bytes of every buffer, texture and material file a model names.
     std::uint64_t maxResourceBytes = 2048ull * 1024 * 1024;
+    // assimp's formats are read in a process of their own (duoscope_model_reader):
+    // its address space, and the time it has for its answer (as processor
+    // time too, rounded up to whole seconds).
+    std::uint64_t maxReaderMemoryBytes = 8ull * 1024 * 1024 * 1024;
+    std::chrono::milliseconds maxReaderTime{120'000};
 };
 
 struct ImportOptions {

@@ -30,4 +30,28 @@ bool WriteImageData(const std::string*, const std::string*, const Image*, bool, 
     return false;
 }
 
+// The defaults the loader starts with, defined only with its own file access
+// and image decoder. Our reader replaces every one before it loads, so these
+// only say no; without them the linker would take another library's copy.
+bool FileExists(const std::string&, void*) {
+    return false;
+}
+std::string ExpandFilePath(const std::string& path, void*) {
+    return path;
+}
+bool ReadWholeFile(std::vector<unsigned char>*, std::string* err, const std::string&, void*) {
+    if (err)
+        *err += "no file access\n";
+    return false;
+}
+bool WriteWholeFile(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+    return false;
+}
+bool LoadImageData(Image*, const int, std::string* err, std::string*, int, int, const unsigned char*, int,
+                   void*) {
+    if (err)
+        *err += "no image decoder\n";
+    return false;
+}
+
 } // namespace tinygltf

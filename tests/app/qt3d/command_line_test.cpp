@@ -49,6 +49,10 @@ public:
         glb.append("{}  ");
         writeFile("broken.glb", glb);
         writeFile("broken.fbx", QByteArray("Kaydara FBX Binary  \0\x1a\0", 23) + QByteArray(40, '\xff'));
+        // One that crashes assimp's FBX reader.
+        QFile crashing(QStringLiteral(DUOSCOPE_ASSIMP_FAULTS_DIR "/fbx_layer_of_no_texture.fbx"));
+        ASSERT_TRUE(crashing.open(QIODevice::ReadOnly));
+        writeFile("crashing.fbx", crashing.readAll());
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -144,6 +148,14 @@ std::vector<CommandLineCase> qt3dCases() {
     return sharedCommandLineCasesAnd({
         {"broken_glb", QStringList{"@broken.glb"} + snapshot, 1, "Could not load the model"},
         {"broken_fbx", QStringList{"@broken.fbx"} + snapshot, 1, "Could not load the model"},
+        // The crash is its reader process's; the program ends as for any
+        // model that does not load, naming what happened.
+        {"crashing_fbx", QStringList{"@crashing.fbx"} + snapshot, 1,
+#if defined(__SANITIZE_ADDRESS__)
+         "the file's reader stopped without an answer (exit status 1)"},
+#else
+         "the file's reader crashed (SIGSEGV)"},
+#endif
     });
 }
 

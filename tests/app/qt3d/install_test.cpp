@@ -44,11 +44,12 @@ TEST_F(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
 
     const QDir root(s_prefix->path());
     const QString libraryDir = QStringLiteral(DUOSCOPE_INSTALL_LIBDIR);
-    for (const QString& file : {QStringLiteral("bin/Duoscope_Qt3D"), libraryDir + "/libTDxNavLib.so",
-                                QStringLiteral("share/duoscope/scene/fbx/showroom2303.fbx"),
-                                QStringLiteral("share/applications/duoscope-qt3d.desktop"),
-                                QStringLiteral("share/icons/hicolor/scalable/apps/duoscope.svg"),
-                                QStringLiteral("share/mime/packages/duoscope.xml")})
+    for (const QString& file :
+         {QStringLiteral("bin/Duoscope_Qt3D"), QStringLiteral("bin/duoscope_model_reader"),
+          libraryDir + "/libTDxNavLib.so", QStringLiteral("share/duoscope/scene/fbx/showroom2303.fbx"),
+          QStringLiteral("share/applications/duoscope-qt3d.desktop"),
+          QStringLiteral("share/icons/hicolor/scalable/apps/duoscope.svg"),
+          QStringLiteral("share/mime/packages/duoscope.xml")})
         EXPECT_TRUE(QFile::exists(root.filePath(file))) << file.toStdString();
     EXPECT_FALSE(QFile::exists(root.filePath("bin/libTDxNavLib.so"))) << "libraries go to lib/";
 
@@ -92,6 +93,27 @@ TEST_F(InstallTest, InstalledProgramFindsItsSceneAndLibraryFromAnotherFolder) {
     EXPECT_EQ(loaded, QStringList{installedLibrary})
         << "the navigation library is found through the run path";
 #endif
+}
+
+// A user's FBX file is read by the model reader installed beside the
+// program (here the installed showroom, named on the command line as a
+// user's file would be), with nothing of the build tree on the way.
+TEST_F(InstallTest, InstalledProgramReadsAssimpsFormatsThroughTheReaderBesideIt) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QDir root(s_prefix->path());
+    QProcess program;
+    program.setWorkingDirectory(elsewhere.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_LIBRARY_PATH");
+    program.setProcessEnvironment(environment);
+    program.start(root.filePath("bin/Duoscope_Qt3D"),
+                  {root.filePath("share/duoscope/scene/fbx/showroom2303.fbx"), "--output", "shot.png",
+                   "--size", "160x90"});
+    ASSERT_TRUE(program.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    EXPECT_EQ(QImage(QDir(elsewhere.path()).filePath("shot.png")).size(), QSize(160, 90));
 }
 
 // The Vulkan program installed beside it: its menu entry names only what it

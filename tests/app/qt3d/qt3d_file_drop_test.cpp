@@ -26,6 +26,14 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 90000;
 
+// How the importer reports a crash of its reader process: AddressSanitizer
+// turns the signal into an exit of its own.
+#if defined(__SANITIZE_ADDRESS__)
+const QString kReaderCrashed = QStringLiteral("the file's reader stopped without an answer (exit status 1)");
+#else
+const QString kReaderCrashed = QStringLiteral("the file's reader crashed (SIGSEGV)");
+#endif
+
 // Drags `path` from another client onto the middle of the 3D view and drops
 // it there, while this program's event loop runs.
 XdndSource::Outcome dragOntoView(all::Qt3DGuiApplication& app, const QString& path) {
@@ -85,6 +93,16 @@ TEST(Qt3DFileDrop, DroppedModelsOpenFramedAndAFailedOneKeepsWhatWasShown) {
     EXPECT_TRUE(app.window.statusBar()->currentMessage().contains("Could not load the model"))
         << app.window.statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(app.window.statusBar()->currentMessage().contains(broken));
+    EXPECT_TRUE(app.window.isVisible());
+
+    // One that crashes assimp's FBX reader costs its reader process, not the
+    // viewer: the message names the crash, the showroom stays.
+    const QString crashing = QStringLiteral(DUOSCOPE_ASSIMP_FAULTS_DIR "/fbx_layer_of_no_texture.fbx");
+    ASSERT_EQ(dragOntoView(app, crashing), XdndSource::Outcome::Dropped);
+    ASSERT_TRUE(failed.wait(kLoadTimeoutMs));
+    EXPECT_TRUE(app.window.statusBar()->currentMessage().contains(kReaderCrashed))
+        << app.window.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(app.qt3d->sceneLoader(), showroom);
     EXPECT_TRUE(app.window.isVisible());
 
     // A model that loads replaces it, framed around its own centre and lit.

@@ -27,8 +27,12 @@ namespace TarnGpu {
 //
 // What that gives up: allocate fails only when no gap is `worstCasePadding`
 // longer than the request and, if some gap would still hold it exactly, more
-// than 2 x `kExactChecks` gaps lie in between; the block's owner then opens
-// another block.
+// than 2 x `kExactChecks` gaps are at least as long as the request but not
+// that much longer; the block's owner then opens another block. An ordered
+// index rather than lists per size class (TLSF) because it answers "the
+// shortest gap of at least n bytes" exactly, so that bound needs no rounding
+// to a class; what it costs is a tree's depth, which grows by a quarter from
+// 10,000 ranges to 100,000 (see the suballocator benchmarks).
 class BlockSuballocator {
 public:
     static constexpr int kExactChecks = 8;

@@ -4,6 +4,7 @@
 #include "TarnGpu/pool.h"
 #include "TarnGpu/vulkan/block_suballocator.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <random>
 #include <vector>
@@ -60,6 +61,52 @@ void BM_SuballocatorChurn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SuballocatorChurn)->Arg(100)->Arg(2000);
+
+// Start-up and unloading of a model made of many small meshes: N vertex and
+// index buffers of a few dozen to a few thousand bytes at the alignments
+// drivers ask of them, then all freed, in the order they came (as a model's
+// meshes go) or shuffled. The time per range should not grow with N: compare
+// N = 100,000 against N = 10,000 in the same run. Shuffled, the tree nodes
+// each free visits miss the caches once the block holds ~100,000 ranges, so
+// expect that row to grow by the memory's latency too.
+void BM_SuballocatorManySmallBuffers(benchmark::State& state) {
+    constexpr uint64_t kAlignments[] = {4, 16, 64, 256};
+    const auto count = static_cast<size_t>(state.range(0));
+    const bool shuffled = state.range(1) != 0;
+    std::mt19937 random(7);
+    struct Request {
+        uint64_t size;
+        uint64_t alignment;
+    };
+    std::vector<Request> requests(count);
+    for (auto& request : requests)
+        request = {12 + random() % (random() % 8 == 0 ? 4000 : 300), kAlignments[random() % 4]};
+    std::vector<size_t> freeOrder(count);
+    for (size_t i = 0; i < count; ++i)
+        freeOrder[i] = i;
+    if (shuffled)
+        std::shuffle(freeOrder.begin(), freeOrder.end(), random);
+    std::vector<uint64_t> offsets(count);
+
+    for (auto _ : state) {
+        TarnGpu::BlockSuballocator block(1ull << 30, 1024);
+        for (size_t i = 0; i < count; ++i) {
+            const auto offset = block.allocate(requests[i].size, requests[i].alignment, true);
+            if (!offset) {
+                state.SkipWithError("the block ran out of space");
+                return;
+            }
+            offsets[i] = *offset;
+        }
+        for (const size_t i : freeOrder)
+            block.free(offsets[i]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_SuballocatorManySmallBuffers)
+    ->ArgNames({"ranges", "shuffled"})
+    ->ArgsProduct({{10'000, 100'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -23,113 +23,136 @@ uint64_t alignUp(uint64_t value, uint64_t alignment) {
     return value + step;
 }
 
+namespace {
+
+uint64_t saturatingAdd(uint64_t a, uint64_t b) noexcept {
+    return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
+} // namespace
+
 BlockSuballocator::BlockSuballocator(uint64_t size, uint64_t granularity)
     : m_size(size)
     , m_granularity(std::max<uint64_t>(granularity, 1)) {
     if (m_size > 0)
-        addGap(0, m_size);
+        addGap(Gap{m_size, 0, Neighbour::None, Neighbour::None});
 }
 
-std::optional<uint64_t> BlockSuballocator::fitInGap(uint64_t gapStart, uint64_t gapEnd,
-                                                    const Ranges::const_iterator& previous,
-                                                    const Ranges::const_iterator& next, uint64_t size,
-                                                    uint64_t alignment, bool linear) const {
-    uint64_t offset = alignUp(gapStart, alignment);
-    if (previous != m_ranges.end() && previous->second.linear != linear) {
-        const uint64_t previousLast = previous->first + previous->second.size - 1;
-        if (onSamePage(previousLast, offset))
-            offset = alignUp(offset, m_granularity);
-    }
-    if (offset >= gapEnd || size > gapEnd - offset)
+uint64_t BlockSuballocator::worstCasePadding(uint64_t alignment, bool linear) const noexcept {
+    alignment = std::max<uint64_t>(alignment, 1);
+    const size_t otherKind = linear ? m_optimalCount : m_linearCount;
+    if (m_granularity == 1 || otherKind == 0)
+        return alignment - 1;
+    // A neighbour of the other kind in front moves the start to the next page
+    // (the alignment and the page size are powers of two, so that is the next
+    // multiple of the larger one); one behind keeps the end off its page.
+    return saturatingAdd(std::max(alignment, m_granularity) - 1, m_granularity - 1);
+}
+
+std::optional<uint64_t> BlockSuballocator::fitInGap(const Gap& gap, uint64_t size, uint64_t alignment,
+                                                    bool linear) const {
+    const Neighbour kind = kindOf(linear);
+    uint64_t offset = alignUp(gap.start, alignment);
+    // Gaps are maximal, so the range before a gap ends at its start and the
+    // range after it begins at its end.
+    if (gap.before != Neighbour::None && gap.before != kind && onSamePage(gap.start - 1, offset))
+        offset = alignUp(offset, m_granularity);
+    if (offset >= gap.end() || size > gap.end() - offset)
         return std::nullopt;
-    if (next != m_ranges.end() && next->second.linear != linear && onSamePage(offset + size - 1, next->first))
+    if (gap.after != Neighbour::None && gap.after != kind && onSamePage(offset + size - 1, gap.end()))
         return std::nullopt;
     return offset;
 }
 
 std::optional<uint64_t> BlockSuballocator::allocate(uint64_t size, uint64_t alignment, bool linear) {
+    assert((alignment == 0 || std::has_single_bit(alignment)) && "alignment must be a power of two");
     size = std::max<uint64_t>(size, 1);
     if (size > m_size)
         return std::nullopt;
 
-    // Gaps are maximal, so the range before a gap ends at its start and the
-    // range after it begins at its end: the same neighbours a scan over the
-    // ranges would see. Every gap that can hold `size` bytes is in its own
-    // size class or a larger one; the lowest offset that fits in any of them
-    // is the placement a scan from offset 0 would find.
-    std::optional<uint64_t> best;
-    uint64_t bestGapStart = 0;
-    for (size_t sizeClass = sizeClassOf(size); sizeClass < m_gapsBySize.size(); ++sizeClass) {
-        for (const auto& [gapStart, gapEnd] : m_gapsBySize[sizeClass]) {
-            if (best && gapStart >= *best)
-                break;
-            if (gapEnd - gapStart < size)
-                continue;
-            const auto next = m_ranges.lower_bound(gapEnd);
-            const auto previous = next == m_ranges.cbegin() ? m_ranges.cend() : std::prev(next);
-            if (const auto offset = fitInGap(gapStart, gapEnd, previous, next, size, alignment, linear)) {
-                best = offset;
-                bestGapStart = gapStart;
-                break;
-            }
-        }
+    const uint64_t certain = saturatingAdd(size, worstCasePadding(alignment, linear));
+    auto candidate = m_gapsByLength.lower_bound(Gap{size, 0, Neighbour::None, Neighbour::None});
+    const auto firstCertain = m_gapsByLength.lower_bound(Gap{certain, 0, Neighbour::None, Neighbour::None});
+
+    // The smallest gaps that may hold it: a hole left by a range of the same
+    // size is filled again before a larger gap is cut.
+    for (int checked = 0; candidate != firstCertain && checked < kExactChecks; ++candidate, ++checked) {
+        if (const auto offset = fitInGap(*candidate, size, alignment, linear))
+            return place(*candidate, *offset, size, linear);
     }
-    if (!best)
-        return std::nullopt;
-
-    takeFromGap(bestGapStart, *best, size);
-    m_ranges.emplace(*best, Range{size, linear});
-    m_usedBytes += size;
-    return best;
+    if (firstCertain != m_gapsByLength.end()) {
+        const auto offset = fitInGap(*firstCertain, size, alignment, linear);
+        assert(offset && "a gap longer than the worst-case padding must hold the range");
+        if (offset)
+            return place(*firstCertain, *offset, size, linear);
+    }
+    // Nothing is certain to fit: try the longest of the gaps not looked at yet.
+    auto longest = firstCertain;
+    for (int checked = 0; longest != candidate && checked < kExactChecks; ++checked) {
+        --longest;
+        if (const auto offset = fitInGap(*longest, size, alignment, linear))
+            return place(*longest, *offset, size, linear);
+    }
+    return std::nullopt;
 }
 
-size_t BlockSuballocator::sizeClassOf(uint64_t length) noexcept {
-    return static_cast<size_t>(std::bit_width(length) - 1);
+void BlockSuballocator::addGap(const Gap& gap) {
+    const auto [byLength, inserted] = m_gapsByLength.insert(gap);
+    assert(inserted);
+    m_gaps.emplace(gap.start, byLength);
 }
 
-void BlockSuballocator::addGap(uint64_t start, uint64_t end) {
-    m_gaps.emplace(start, end);
-    m_gapsBySize[sizeClassOf(end - start)].emplace(start, end);
-}
-
-void BlockSuballocator::removeGap(Gaps::iterator gap) {
-    m_gapsBySize[sizeClassOf(gap->second - gap->first)].erase(gap->first);
+void BlockSuballocator::removeGap(GapsByOffset::iterator gap) {
+    m_gapsByLength.erase(gap->second);
     m_gaps.erase(gap);
 }
 
-void BlockSuballocator::takeFromGap(uint64_t gapStart, uint64_t offset, uint64_t size) {
-    const auto gap = m_gaps.find(gapStart);
-    const uint64_t gapEnd = gap->second;
-    removeGap(gap);
-    if (offset > gapStart)
-        addGap(gapStart, offset);
-    if (gapEnd > offset + size)
-        addGap(offset + size, gapEnd);
-}
-
-void BlockSuballocator::returnToGaps(uint64_t start, uint64_t end) {
-    const auto next = m_gaps.lower_bound(start);
-    if (next != m_gaps.begin()) {
-        const auto previous = std::prev(next);
-        if (previous->second == start) {
-            start = previous->first;
-            removeGap(previous);
-        }
-    }
-    if (next != m_gaps.end() && next->first == end) {
-        end = next->second;
-        removeGap(next);
-    }
-    addGap(start, end);
+uint64_t BlockSuballocator::place(const Gap& gap, uint64_t offset, uint64_t size, bool linear) {
+    // `gap` lives in the index it is removed from.
+    const Gap taken = gap;
+    removeGap(m_gaps.find(taken.start));
+    const Neighbour kind = kindOf(linear);
+    if (offset > taken.start)
+        addGap(Gap{offset - taken.start, taken.start, taken.before, kind});
+    if (taken.end() > offset + size)
+        addGap(Gap{taken.end() - (offset + size), offset + size, kind, taken.after});
+    m_ranges.emplace(offset, Range{size, linear});
+    m_usedBytes += size;
+    ++(linear ? m_linearCount : m_optimalCount);
+    return offset;
 }
 
 bool BlockSuballocator::free(uint64_t offset) {
-    const auto it = m_ranges.find(offset);
-    if (it == m_ranges.end())
+    const auto range = m_ranges.find(offset);
+    if (range == m_ranges.end())
         return false;
-    m_usedBytes -= it->second.size;
-    returnToGaps(it->first, it->first + it->second.size);
-    m_ranges.erase(it);
+    Gap merged{range->second.size, offset, Neighbour::None, Neighbour::None};
+
+    const auto following = m_gaps.lower_bound(offset);
+    if (following != m_gaps.begin() && std::prev(following)->second->end() == offset) {
+        const auto preceding = std::prev(following);
+        merged.start = preceding->first;
+        merged.length += preceding->second->length;
+        merged.before = preceding->second->before;
+        removeGap(preceding);
+    } else if (offset > 0) {
+        // No gap ends here, so the range before ends right at this one.
+        merged.before = kindOf(std::prev(range)->second.linear);
+    }
+
+    const uint64_t end = offset + range->second.size;
+    if (const auto next = m_gaps.find(end); next != m_gaps.end()) {
+        merged.length += next->second->length;
+        merged.after = next->second->after;
+        removeGap(next);
+    } else if (end < m_size) {
+        merged.after = kindOf(std::next(range)->second.linear);
+    }
+
+    m_usedBytes -= range->second.size;
+    --(range->second.linear ? m_linearCount : m_optimalCount);
+    m_ranges.erase(range);
+    addGap(merged);
     return true;
 }
 

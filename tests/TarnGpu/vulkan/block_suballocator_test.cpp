@@ -25,7 +25,7 @@ TEST(BlockSuballocatorDeathTest, RefusesAnAlignmentThatIsNoPowerOfTwo) {
     EXPECT_DEBUG_DEATH(block.allocate(12, 12, true), "power of two");
 }
 
-TEST(BlockSuballocator, ReusesFreedRangesFirstFit) {
+TEST(BlockSuballocator, ReusesFreedRanges) {
     BlockSuballocator block(1024, 1);
     const auto a = block.allocate(256, 1, true);
     const auto b = block.allocate(256, 1, true);
@@ -152,36 +152,111 @@ TEST(BlockSuballocator, FreeingBetweenTwoGapsJoinsThemIntoOne) {
     EXPECT_EQ(block.allocate(724, 1, true), 300u);
 }
 
+TEST(BlockSuballocator, RefillsAFreedHoleThatFitsOnlyOnceAlignedBeforeCuttingTheFreeTail) {
+    // Ranges of 96 bytes at 128-byte steps, as vertex buffers with a large
+    // alignment lie; freeing one leaves a hole of 128 bytes that holds another
+    // only at its aligned start, never wherever it begins.
+    BlockSuballocator block(1 << 16, 1);
+    std::vector<uint64_t> offsets;
+    for (int i = 0; i < 16; ++i)
+        offsets.push_back(block.allocate(96, 128, true).value());
+    ASSERT_EQ(offsets[5], 5u * 128);
+    ASSERT_TRUE(block.free(offsets[5]));
+    EXPECT_EQ(block.allocate(96, 128, true), 5u * 128)
+        << "the hole must be reused rather than the block's free tail cut into";
+}
+
+TEST(BlockSuballocator, FindsTheOneGapThatFitsOnceAlignedWhenNothingIsCertainToFit) {
+    // A full block with a dozen holes of 84 bytes that 80 bytes at a 16-byte
+    // boundary cannot use (each begins one past a boundary) and one hole of
+    // 90 that they can: none is long enough to hold the range wherever it
+    // begins, so only looking at the holes themselves finds it.
+    BlockSuballocator block(1256, 1);
+    std::vector<uint64_t> holes;
+    ASSERT_EQ(block.allocate(1, 1, true), 0u);
+    for (int i = 0; i < 12; ++i) {
+        holes.push_back(block.allocate(84, 1, true).value());
+        ASSERT_EQ(holes.back() % 16, 1u);
+        ASSERT_TRUE(block.allocate(12, 1, true));
+    }
+    ASSERT_EQ(block.allocate(7, 1, true), 1153u);
+    const auto fitting = block.allocate(90, 1, true);
+    ASSERT_EQ(fitting, 1160u);
+    ASSERT_TRUE(block.allocate(6, 1, true));
+    for (const uint64_t hole : holes)
+        ASSERT_TRUE(block.free(hole));
+    ASSERT_TRUE(block.free(*fitting));
+    ASSERT_GT(holes.size(), size_t(BlockSuballocator::kExactChecks));
+
+    EXPECT_EQ(block.allocate(80, 16, true), 1168u);
+    EXPECT_FALSE(block.allocate(80, 16, true)) << "no hole left holds it";
+}
+
 namespace {
 
-// The plain first-fit scan over every range, as the block once placed them:
-// the lowest-offset gap that holds the range with its alignment and keeps
-// linear and optimal neighbours off each other's pages.
-class ReferenceFirstFit {
+// The block's ranges in a plain list, searched by a scan over every gap: the
+// lowest-offset gap that holds a range with its alignment and keeps linear and
+// optimal neighbours off each other's pages.
+class PlainLayout {
 public:
-    ReferenceFirstFit(uint64_t size, uint64_t granularity)
+    PlainLayout(uint64_t size, uint64_t granularity)
         : m_size(size)
         , m_granularity(std::max<uint64_t>(granularity, 1)) {}
 
-    std::optional<uint64_t> allocate(uint64_t size, uint64_t alignment, bool linear) {
-        size = std::max<uint64_t>(size, 1);
-        if (size > m_size)
-            return std::nullopt;
+    std::optional<uint64_t> firstFit(uint64_t size, uint64_t alignment, bool linear) const {
         uint64_t gapStart = 0;
         const Entry* previous = nullptr;
         for (const auto& entry : m_ranges) {
             if (entry.first > gapStart) {
                 if (const auto offset = fit(gapStart, entry.first, previous, &entry, size, alignment, linear))
-                    return place(*offset, size, linear);
+                    return offset;
             }
             previous = &entry;
             gapStart = entry.first + entry.second.size;
         }
-        if (gapStart < m_size) {
-            if (const auto offset = fit(gapStart, m_size, previous, nullptr, size, alignment, linear))
-                return place(*offset, size, linear);
-        }
+        if (gapStart < m_size)
+            return fit(gapStart, m_size, previous, nullptr, size, alignment, linear);
         return std::nullopt;
+    }
+
+    // Whether [offset, offset + size) lies in the block, over no range, and
+    // off the pages of the neighbours of the other kind.
+    bool canHold(uint64_t offset, uint64_t size, bool linear) const {
+        if (offset > m_size || size > m_size - offset)
+            return false;
+        const auto next = m_ranges.lower_bound(offset);
+        if (next != m_ranges.end()) {
+            if (next->first < offset + size)
+                return false;
+            if (next->second.linear != linear && page(offset + size - 1) == page(next->first))
+                return false;
+        }
+        if (next != m_ranges.begin()) {
+            const auto& [start, previous] = *std::prev(next);
+            if (start + previous.size > offset)
+                return false;
+            if (previous.linear != linear && page(start + previous.size - 1) == page(offset))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<uint64_t> gapLengths() const {
+        std::vector<uint64_t> lengths;
+        uint64_t gapStart = 0;
+        for (const auto& [start, range] : m_ranges) {
+            if (start > gapStart)
+                lengths.push_back(start - gapStart);
+            gapStart = start + range.size;
+        }
+        if (gapStart < m_size)
+            lengths.push_back(m_size - gapStart);
+        return lengths;
+    }
+
+    void add(uint64_t offset, uint64_t size, bool linear) {
+        m_ranges.emplace(offset, Range{size, linear});
+        m_used += size;
     }
 
     bool free(uint64_t offset) {
@@ -221,12 +296,6 @@ private:
         return offset;
     }
 
-    uint64_t place(uint64_t offset, uint64_t size, bool linear) {
-        m_ranges.emplace(offset, Range{size, linear});
-        m_used += size;
-        return offset;
-    }
-
     uint64_t m_size;
     uint64_t m_granularity;
     uint64_t m_used = 0;
@@ -243,10 +312,14 @@ class BlockSuballocatorAgainstFirstFitScan : public testing::TestWithParam<Diffe
 
 } // namespace
 
-TEST_P(BlockSuballocatorAgainstFirstFitScan, PlacesEveryRangeWhereTheScanWould) {
+// The block may place a range elsewhere than a first-fit scan would, but never
+// badly, and it gives up only within its stated bound: when no gap is longer
+// than the request by the worst-case padding and, if the scan still finds a
+// gap that holds it, more gaps lie in between than it looks at one by one.
+TEST_P(BlockSuballocatorAgainstFirstFitScan, PlacesSoundlyAndRunsOutOfSpaceOnlyWithinItsBound) {
     const auto [blockSize, granularity, seed] = GetParam();
     BlockSuballocator block(blockSize, granularity);
-    ReferenceFirstFit reference(blockSize, granularity);
+    PlainLayout layout(blockSize, granularity);
     std::mt19937 random(seed);
     std::vector<uint64_t> live;
 
@@ -255,13 +328,13 @@ TEST_P(BlockSuballocatorAgainstFirstFitScan, PlacesEveryRangeWhereTheScanWould) 
         if (action < 4 && !live.empty()) {
             const size_t index = random() % live.size();
             ASSERT_TRUE(block.free(live[index])) << "step " << step;
-            ASSERT_TRUE(reference.free(live[index]));
+            ASSERT_TRUE(layout.free(live[index]));
             live[index] = live.back();
             live.pop_back();
         } else if (action == 4) {
             // An offset that may or may not start a range: both must agree.
             const uint64_t offset = random() % blockSize;
-            ASSERT_EQ(block.free(offset), reference.free(offset)) << "step " << step;
+            ASSERT_EQ(block.free(offset), layout.free(offset)) << "step " << step;
             std::erase(live, offset);
         } else {
             // Mostly small ranges, now and then one that needs a large gap or
@@ -272,21 +345,41 @@ TEST_P(BlockSuballocatorAgainstFirstFitScan, PlacesEveryRangeWhereTheScanWould) 
                                               : 1 + random() % (blockSize / 40);
             const uint64_t alignment = uint64_t(1) << (random() % 11);
             const bool linear = random() % 2;
-            const auto expected = reference.allocate(size, alignment, linear);
-            ASSERT_EQ(block.allocate(size, alignment, linear), expected)
-                << "step " << step << ": size " << size << ", alignment " << alignment << ", linear "
-                << linear;
-            if (expected)
-                live.push_back(*expected);
+            const uint64_t placed = std::max<uint64_t>(size, 1);
+            const uint64_t certain = placed + block.worstCasePadding(alignment, linear);
+            const auto offset = block.allocate(size, alignment, linear);
+            const auto where = [&] {
+                return testing::Message() << "step " << step << ": size " << size << ", alignment "
+                                          << alignment << ", linear " << linear;
+            };
+            if (offset) {
+                ASSERT_EQ(*offset % alignment, 0u) << where();
+                ASSERT_TRUE(layout.canHold(*offset, placed, linear))
+                    << where() << ": placed at " << *offset << " over a range, past the end or on a "
+                    << "page of the other kind";
+                layout.add(*offset, placed, linear);
+                live.push_back(*offset);
+            } else if (const auto scan = layout.firstFit(placed, alignment, linear)) {
+                const auto lengths = layout.gapLengths();
+                for (const uint64_t length : lengths)
+                    ASSERT_LT(length, certain) << where() << ": refused with a gap that surely holds it";
+                const auto between = std::count_if(lengths.begin(), lengths.end(), [&](uint64_t length) {
+                    return length >= placed && length < certain;
+                });
+                ASSERT_GT(between, 2 * BlockSuballocator::kExactChecks)
+                    << where() << ": refused although the scan fits it at " << *scan << " and only "
+                    << between << " gaps were candidates";
+            }
         }
-        ASSERT_EQ(block.usedBytes(), reference.usedBytes()) << "step " << step;
-        ASSERT_EQ(block.allocationCount(), reference.count()) << "step " << step;
-        ASSERT_EQ(block.isEmpty(), reference.count() == 0) << "step " << step;
+        ASSERT_EQ(block.usedBytes(), layout.usedBytes()) << "step " << step;
+        ASSERT_EQ(block.allocationCount(), layout.count()) << "step " << step;
+        ASSERT_EQ(block.isEmpty(), layout.count() == 0) << "step " << step;
     }
 
     for (const uint64_t offset : live)
         ASSERT_TRUE(block.free(offset));
     EXPECT_TRUE(block.isEmpty());
+    EXPECT_EQ(block.usedBytes(), 0u);
     EXPECT_EQ(block.allocate(blockSize, 1, false), 0u) << "once all is freed the block is one gap again";
 }
 

@@ -43,10 +43,13 @@ double RatioReporter::nanoseconds(const std::string& caseName, const std::string
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+        // With repetitions, the median of a case's runs, reported after them,
+        // takes the place of the single runs.
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) {
             continue;
         }
-        const std::string name = run.benchmark_name();
+        const std::string name = run.run_name.str();
         const auto slash = name.find('/');
         if (slash == std::string::npos) {
             continue;

@@ -56,6 +56,7 @@ void addAndRemoveAll(benchmark::State& state) {
         meshRenderers.push_back(meshRenderer);
     }
     Aurel::Renderer& renderer = scene.aspect->renderer();
+    const std::uint64_t allocationsBefore = allocationCount();
     for (auto _ : state) {
         for (Aurel::MeshRenderer* meshRenderer : meshRenderers)
             renderer.addMeshRenderer(meshRenderer);
@@ -64,6 +65,9 @@ void addAndRemoveAll(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(renderer.meshRenderers().size());
     state.SetItemsProcessed(state.iterations() * count);
+    // What each mesh renderer costs the heap on its way in and out.
+    state.counters["allocs/renderer"] =
+        double(allocationCount() - allocationsBefore) / double(state.iterations() * count);
 }
 BENCHMARK(addAndRemoveAll)
     ->Name("add_and_remove_all")

@@ -7,6 +7,7 @@
 // one, all measured in this run, in CPU time of the engine's thread (the
 // driver's own threads and the waits for the device are not in it).
 #include "Aurel/core/entity.h"
+#include "Aurel/render/frame_statistics.h"
 #include "Aurel/render/render_aspect.h"
 #include "Aurel/render/renderer.h"
 #include "Aurel/scene/mesh_renderer.h"
@@ -30,6 +31,10 @@ constexpr int kWarmUpTurns = 16;
 struct TurnOutcome {
     double allocationsPerTurn = 0.0;
     double uploadedBytesPerFrame = 0.0;
+    // The algorithm's own clock over its last ten frames: its update, and its
+    // recording and submission, neither of which waits for the device.
+    double updateMicroseconds = 0.0;
+    double renderMicroseconds = 0.0;
 };
 // By "<case>/<count>".
 std::map<std::string, TurnOutcome> g_turns;
@@ -97,12 +102,17 @@ void engineTurn(benchmark::State& state, const char* name, int moved) {
         uploaded += scene.algorithm->uploadedBytes();
     }
     const double turns = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const Aurel::Render::FrameStatistics statistics = scene.algorithm->frameStatistics.get();
     TurnOutcome outcome{.allocationsPerTurn = double(allocationCount() - allocationsBefore) / turns,
-                        .uploadedBytesPerFrame = double(uploaded) / turns};
+                        .uploadedBytesPerFrame = double(uploaded) / turns,
+                        .updateMicroseconds = double(statistics.updateDuration.count()) / 1e3,
+                        .renderMicroseconds = double(statistics.renderDuration.count()) / 1e3};
     g_turns[std::string(name) + "/" + std::to_string(count)] = outcome;
     state.counters["allocs/turn"] = outcome.allocationsPerTurn;
     state.counters["uploaded_bytes/frame"] = outcome.uploadedBytesPerFrame;
     state.counters["draws"] = double(scene.algorithm->drawCount());
+    state.counters["update_us"] = outcome.updateMicroseconds;
+    state.counters["render_us"] = outcome.renderMicroseconds;
 }
 
 void unchangedTurn(benchmark::State& state) {
@@ -134,9 +144,31 @@ public:
         }
         std::printf("\nPer warm turn (goals: no allocations; unchanged, only the camera's bytes):\n");
         for (const auto& [name, outcome] : g_turns)
-            std::printf("  %-22s allocations %.2f, uploaded %.0f bytes per frame\n", name.c_str(),
-                        outcome.allocationsPerTurn, outcome.uploadedBytesPerFrame);
+            std::printf("  %-22s allocations %.2f, uploaded %.0f bytes per frame, the algorithm's update "
+                        "%.0f us and recording %.0f us\n",
+                        name.c_str(), outcome.allocationsPerTurn, outcome.uploadedBytesPerFrame,
+                        outcome.updateMicroseconds, outcome.renderMicroseconds);
+        printAlgorithmRatio("update", &TurnOutcome::updateMicroseconds);
+        printAlgorithmRatio("recording", &TurnOutcome::renderMicroseconds);
         std::fflush(stdout);
+    }
+
+private:
+    // The same ratios by the algorithm's own clock, which leaves out the
+    // driver's waits that the engine thread's CPU time partly contains.
+    static void printAlgorithmRatio(const char* part, double TurnOutcome::*time) {
+        const auto at = [&](const char* name) {
+            const auto found = g_turns.find(name);
+            return found == g_turns.end() ? 0.0 : found->second.*time;
+        };
+        const double unchanged10k = at("turn_unchanged/10000");
+        const double unchanged100k = at("turn_unchanged/100000");
+        const double moved100k = at("turn_100_moved/100000");
+        if (unchanged10k > 0.0 && unchanged100k > 0.0 && moved100k > 0.0)
+            std::printf(
+                "  the algorithm's %s: unchanged 100,000 / 10,000 %.2fx, at 100,000 moved / unchanged "
+                "%.2fx\n",
+                part, unchanged100k / unchanged10k, moved100k / unchanged100k);
     }
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TarnFoundation/recycled_storage.h"
+
 #include <QEvent>
+#include <cstddef>
 
 namespace all {
 
@@ -14,6 +17,15 @@ public:
 
     // Registered with Qt once, on first use: the next free user event type.
     static QEvent::Type eventType();
+
+    // Qt deletes each one after delivery, just after its handler posted the
+    // next: the two alternate in one reused piece of storage.
+    static void* operator new(std::size_t size) {
+        return TarnFoundation::RecycledStorage<AurelUpdateEvent>::allocate(size);
+    }
+    static void operator delete(void* storage, std::size_t size) noexcept {
+        TarnFoundation::RecycledStorage<AurelUpdateEvent>::release(storage, size);
+    }
 };
 
 } // namespace all

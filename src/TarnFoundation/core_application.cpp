@@ -5,7 +5,6 @@
 #include "TarnFoundation/platform/abstract_platform_event_loop.h"
 #include "TarnFoundation/platform/abstract_platform_integration.h"
 #include "TarnFoundation/platform/linux/linux_platform_integration.h"
-#include "TarnFoundation/posted_event.h"
 #include "TarnFoundation/postman.h"
 #include "TarnFoundation/quit_event.h"
 
@@ -49,10 +48,9 @@ CoreApplication* CoreApplication::instance() noexcept {
 }
 
 void CoreApplication::postEvent(EventReceiver* target, std::unique_ptr<Event> event) {
-    auto posted = std::make_unique<PostedEvent>(target, std::move(event));
     {
         std::lock_guard lock(m_queueMutex);
-        m_queue.push_back({++m_lastSerial, std::move(posted)});
+        m_queue.push({.serial = ++m_lastSerial, .target = target, .event = std::move(event)});
     }
     if (m_eventLoop) {
         m_eventLoop->wakeUp();
@@ -66,27 +64,20 @@ void CoreApplication::sendEvent(EventReceiver* target, Event* event) {
 void CoreApplication::removePostedEvents(EventReceiver* target) {
     // Destroyed outside the lock: an event's destructor may destroy a
     // receiver, which comes back here.
-    std::vector<std::unique_ptr<PostedEvent>> removed;
+    std::vector<std::unique_ptr<Event>> removed;
     {
         std::lock_guard lock(m_queueMutex);
-        std::erase_if(m_queue, [&](QueuedEvent& queued) {
-            if (queued.posted->target() != target) {
-                return false;
-            }
-            removed.push_back(std::move(queued.posted));
-            return true;
-        });
+        m_queue.removeFor(target, removed);
     }
 }
 
-std::unique_ptr<PostedEvent> CoreApplication::takeFirstPosted(std::uint64_t lastSerial) {
+bool CoreApplication::takeFirstPosted(std::uint64_t lastSerial, PostedEventQueue::Entry& taken) {
     std::lock_guard lock(m_queueMutex);
     if (m_queue.empty() || m_queue.front().serial > lastSerial) {
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<PostedEvent> posted = std::move(m_queue.front().posted);
-    m_queue.pop_front();
-    return posted;
+    taken = m_queue.popFront();
+    return true;
 }
 
 void CoreApplication::processEvents(int timeoutMs) {
@@ -95,10 +86,13 @@ void CoreApplication::processEvents(int timeoutMs) {
         std::lock_guard lock(m_queueMutex);
         lastSerial = m_lastSerial;
     }
-    while (std::unique_ptr<PostedEvent> posted = takeFirstPosted(lastSerial)) {
-        if (posted->event()) {
-            m_postman->deliver(posted->target(), posted->event());
+    PostedEventQueue::Entry posted;
+    while (takeFirstPosted(lastSerial, posted)) {
+        if (posted.event) {
+            m_postman->deliver(posted.target, posted.event.get());
         }
+        // Destroyed here, outside the lock, before the next one is taken.
+        posted.event.reset();
     }
     if (m_eventLoop) {
         m_eventLoop->waitForEvents(timeoutMs);

@@ -2,10 +2,10 @@
 
 #include "TarnFoundation/object.h"
 #include "TarnFoundation/platform/abstract_platform_integration.h"
+#include "TarnFoundation/posted_event_queue.h"
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +18,6 @@ namespace TarnFoundation {
 
 class AbstractPlatformEventLoop;
 class Event;
-class PostedEvent;
 class Postman;
 
 // The one application object of the process: the posted-event queue, the
@@ -60,17 +59,12 @@ public:
     void event(EventReceiver* target, Event* event) override;
 
 private:
-    struct QueuedEvent {
-        std::uint64_t serial;
-        std::unique_ptr<PostedEvent> posted;
-    };
-
     // The first queued event if it was posted no later than `lastSerial`.
-    std::unique_ptr<PostedEvent> takeFirstPosted(std::uint64_t lastSerial);
+    bool takeFirstPosted(std::uint64_t lastSerial, PostedEventQueue::Entry& taken);
 
     std::string m_applicationName;
     std::mutex m_queueMutex;
-    std::deque<QueuedEvent> m_queue;
+    PostedEventQueue m_queue;
     // Serial of the last event posted; a pass delivers those up to the serial
     // it found at its start, however many were removed meanwhile.
     std::uint64_t m_lastSerial = 0;

@@ -1,11 +1,11 @@
+#include "Aurel/cameras/lens_projection.h"
 #include "Aurel/core/aspect.h"
 #include "Aurel/core/aspect_engine.h"
-#include "Aurel/spatial/bounding_volume.h"
 #include "Aurel/core/entity.h"
 #include "Aurel/core/entity_tracker_base.h"
 #include "Aurel/core/frame_action.h"
-#include "Aurel/cameras/lens_projection.h"
 #include "Aurel/logic/logic_aspect.h"
+#include "Aurel/spatial/bounding_volume.h"
 #include "Aurel/spatial/spatial_aspect.h"
 #include "Aurel/spatial/srt_transform.h"
 #include "TarnFoundation/core_application.h"
@@ -209,6 +209,9 @@ void updateCycle(benchmark::State& state) {
     scene.engine.running = true;
     measure(state, "update cycle", [&] { app.processEvents(0); });
     scene.engine.running = false;
+    if (g_allocationsPerFrame["update cycle"] != 0.0) {
+        state.SkipWithError("a turn through the update event allocated once warm");
+    }
 }
 BENCHMARK(updateCycle)->Name("frame/unchanged_through_update_event")->Unit(benchmark::kMicrosecond);
 
@@ -261,7 +264,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // Allocation counts do not depend on the machine's load, so the smoke
     // run in scripts/test holds the engine to them.
-    for (const char* name : {"unchanged", "changed"}) {
+    for (const char* name : {"unchanged", "changed", "update cycle"}) {
         const auto it = g_allocationsPerFrame.find(name);
         if (it != g_allocationsPerFrame.end() && it->second != 0.0) {
             std::fprintf(stderr, "A warm %s frame allocated %.2f times\n", name, it->second);

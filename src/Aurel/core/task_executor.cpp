@@ -1,6 +1,8 @@
 #include "Aurel/core/task_executor.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
@@ -88,13 +90,25 @@ struct TaskExecutor::Impl {
 
     Impl(unsigned workers, const TaskExecutor* owner)
         : workerCount(workers)
-        , arena(static_cast<int>(workers)) {
-        arena.initialize();
-        observer.emplace(arena, owner);
+        , owner(owner) {}
+
+    // The arena and its threads come with the first work: an executor that
+    // is only asked which worker is calling never starts any.
+    tbb::task_arena& startedArena() {
+        std::call_once(startOnce, [this] {
+            arena.emplace(static_cast<int>(workerCount));
+            arena->initialize();
+            observer.emplace(*arena, owner);
+            started.store(true, std::memory_order_release);
+        });
+        return *arena;
     }
 
     unsigned workerCount;
-    tbb::task_arena arena;
+    const TaskExecutor* owner;
+    std::once_flag startOnce;
+    std::atomic<bool> started{false};
+    std::optional<tbb::task_arena> arena;
     // Goes before the arena it observes.
     std::optional<Observer> observer;
 };
@@ -113,9 +127,13 @@ unsigned TaskExecutor::workerCount() const noexcept {
     return m_impl->workerCount;
 }
 
+bool TaskExecutor::isStarted() const noexcept {
+    return m_impl->started.load(std::memory_order_acquire);
+}
+
 void TaskExecutor::execute(FunctionRef<void()> work) {
     HandOver handOver;
-    m_impl->arena.execute([&work, &handOver] {
+    m_impl->startedArena().execute([&work, &handOver] {
         HandOver::Work bracket(handOver);
         work();
     });
@@ -123,7 +141,7 @@ void TaskExecutor::execute(FunctionRef<void()> work) {
 
 void TaskExecutor::parallelFor(std::size_t count, FunctionRef<void(std::size_t)> body) {
     HandOver handOver;
-    m_impl->arena.execute([count, &body, &handOver] {
+    m_impl->startedArena().execute([count, &body, &handOver] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
                           [&body, &handOver](const tbb::blocked_range<std::size_t>& range) {
                               HandOver::Work bracket(handOver);

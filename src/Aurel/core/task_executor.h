@@ -9,8 +9,9 @@ namespace Aurel {
 
 // The engine's pool of worker threads, one per hardware thread. Work handed
 // to it runs on the workers and on the calling thread, and every call returns
-// only when all of its work is done. Backed by a oneTBB task arena; nothing
-// outside this file sees TBB.
+// only when all of its work is done. The threads start with the first work
+// handed over, so a program that never spreads work runs none. Backed by a
+// oneTBB task arena; nothing outside this file sees TBB.
 class TaskExecutor {
 public:
     // The process-wide executor, created on first request and released at exit.
@@ -24,6 +25,9 @@ public:
 
     // How many threads may work at once; worker indices are below this.
     unsigned workerCount() const noexcept;
+
+    // Whether work was ever handed over, which starts the threads.
+    bool isStarted() const noexcept;
 
     // Runs `work` inside the executor, so that what it spreads runs on the
     // executor's threads.

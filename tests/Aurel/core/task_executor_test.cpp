@@ -2,6 +2,7 @@
 #include "Aurel/core/task_executor.h"
 
 #include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +11,39 @@
 using Aurel::TaskExecutor;
 
 // Also runs under ThreadSanitizer in the sanitizer stage.
+
+namespace {
+
+// The threads of this process, as the kernel lists them.
+std::size_t threadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// First in this program, before any executor has run work, so that the
+// process has no worker threads yet to hide new ones.
+TEST(TaskExecutorTest, StartsNoThreadsUntilWorkIsHandedOver) {
+    const std::size_t threadsBefore = threadCount();
+    TaskExecutor& shared = TaskExecutor::instance();
+    TaskExecutor executor(4);
+    // What the renderer asks on every frame to find its per-thread context.
+    EXPECT_LT(shared.currentWorkerIndex(), 0);
+    EXPECT_LT(executor.currentWorkerIndex(), 0);
+    EXPECT_FALSE(shared.isStarted());
+    EXPECT_FALSE(executor.isStarted());
+    EXPECT_EQ(threadCount(), threadsBefore);
+
+    std::atomic<int> calls{0};
+    executor.parallelFor(100, [&](std::size_t) { ++calls; });
+    EXPECT_EQ(calls.load(), 100);
+    EXPECT_TRUE(executor.isStarted());
+    EXPECT_FALSE(shared.isStarted());
+}
 
 TEST(TaskExecutorTest, TheProcessWideExecutorHasOneWorkerPerHardwareThread) {
     TaskExecutor& executor = TaskExecutor::instance();

@@ -10,6 +10,7 @@
 // ray, from the medians when the benchmarks are repeated. Both hierarchies
 // cast on the calling thread alone (Embree's device has one thread).
 
+#include "Aurel/cameras/lens_projection.h"
 #include "Aurel/spatial/picking/cached_triangle.h"
 #include "Aurel/spatial/picking/screen_cast.h"
 #include "Aurel/spatial/picking/triangle_bvh.h"
@@ -131,7 +132,11 @@ struct Scene {
 std::vector<Ray> castGrid(const glm::vec3& eye, const glm::vec3& target, float far) {
     const glm::vec4 viewport{0, 0, 1600, 900};
     const glm::mat4 view = glm::lookAt(eye, target, glm::vec3(0, 1, 0));
-    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1600.0f / 900.0f, 0.1f, far);
+    // The engine's own projection: the screen cast unprojects with its clip
+    // depth, which another convention would turn into rays that start at the
+    // far plane.
+    const glm::mat4 projection =
+        Aurel::lensProjection(45.0f, 1600.0f / 900.0f, -1.0f, 1.0f, -1.0f, 1.0f, 0.1f, far, false);
     std::vector<Ray> rays;
     for (int row = 0; row < kRayRows; ++row)
         for (int column = 0; column < kRayColumns; ++column)

@@ -80,6 +80,9 @@ void addSky(Aurel::Entity& model, const Aurel::LayerManager& layers, Aurel::Spir
     auto* renderer = sky->addComponent(std::make_unique<Aurel::MeshRenderer>());
     renderer->mesh.set(mesh);
     renderer->material.set(material);
+    // Its corners are no positions in the scene: the box stands in for them.
+    renderer->localBoxMin.set(glm::vec3(-1.0f, -1.0f, 0.0f));
+    renderer->localBoxMax.set(glm::vec3(3.0f, 3.0f, 0.0f));
 }
 
 } // namespace

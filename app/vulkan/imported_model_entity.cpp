@@ -51,8 +51,8 @@ TarnGpu::VertexOptions importedVertexFormat() {
 
 namespace {
 
-// A triangle over the whole view, in clip coordinates; the sky program puts
-// it at the far plane.
+// Two triangles over the whole view, in clip coordinates, that need no
+// clipping; the sky program puts them at the far plane.
 void addSky(Aurel::Entity& model, const Aurel::LayerManager& layers, Aurel::SpirVShaderProgram* program,
             const EnvironmentMaps& environment) {
     auto* sky = model.addChildEntity(std::make_unique<Aurel::Entity>());
@@ -60,7 +60,7 @@ void addSky(Aurel::Entity& model, const Aurel::LayerManager& layers, Aurel::Spir
     sky->layerMask.set(layers.layerMask({"Sky"}));
     auto* mesh = model.addChild(std::make_unique<Aurel::Mesh>());
     mesh->setObjectName("Sky Mesh");
-    const std::array<float, 6> corners = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    const std::array<float, 12> corners = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     std::vector<std::byte> bytes(sizeof corners);
     std::memcpy(bytes.data(), corners.data(), sizeof corners);
     mesh->setVertices({bytes});
@@ -82,7 +82,7 @@ void addSky(Aurel::Entity& model, const Aurel::LayerManager& layers, Aurel::Spir
     renderer->material.set(material);
     // Its corners are no positions in the scene: the box stands in for them.
     renderer->localBoxMin.set(glm::vec3(-1.0f, -1.0f, 0.0f));
-    renderer->localBoxMax.set(glm::vec3(3.0f, 3.0f, 0.0f));
+    renderer->localBoxMax.set(glm::vec3(1.0f, 1.0f, 0.0f));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "scene_interface.glsl"
 #include "image_based_light.glsl"
 
-layout(location = 0) in vec2 clipPosition;
+layout(location = 0) in vec3 direction;
 
 layout(location = 0) out vec4 fragColor;
 
@@ -17,16 +17,14 @@ layout(set = 3, binding = 0) uniform SkyMaterial {
 layout(set = 4, binding = 0) uniform sampler2D specularMap;
 
 void main() {
-    const EyeCamera eye = eyeCamera();
-    const vec4 through = eye.inverseViewProjection * vec4(clipPosition, 0.5, 1.0);
-    const vec3 direction = normalize(through.xyz / through.w - eyePosition());
     vec3 radiance;
     if (material.environment.x > 0.5) {
         radiance = skyRadiance(specularMap, direction);
     } else {
         // Without the environment's maps: a plain grey sky over a darker floor.
         const vec3 horizon = vec3(0.55, 0.57, 0.6);
-        radiance = direction.y >= 0.0 ? mix(horizon, vec3(0.42, 0.46, 0.55), direction.y) : horizon * 0.6;
+        const float up = normalize(direction).y;
+        radiance = up >= 0.0 ? mix(horizon, vec3(0.42, 0.46, 0.55), up) : horizon * 0.6;
     }
     fragColor = vec4(pow(max(radiance, vec3(0.0)), vec3(1.0 / 2.2)), 1.0);
 }

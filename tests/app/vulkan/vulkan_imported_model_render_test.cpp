@@ -34,13 +34,14 @@ struct Picture {
 
 // The left eye's picture of `fixture` taken by `program`, in `dir`.
 Picture takePicture(const QString& program, const QString& fixture, const QString& dir,
-                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    const QString output = dir + "/" + QString(fixture).replace('/', '_') + ".png";
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                    const QString& stereoOutput = QStringLiteral("left-eye")) {
+    const QString output = dir + "/" + QString(fixture).replace('/', '_') + "_" + stereoOutput + ".png";
     QFile::remove(output);
     Picture picture;
     picture.run = testing_support::runProgram(
         program,
-        {kFixtures + "/" + fixture, "--stereo-output", "left-eye", "--output", output, "--size",
+        {kFixtures + "/" + fixture, "--stereo-output", stereoOutput, "--output", output, "--size",
          QStringLiteral("%1x%2").arg(kPictureSize.width()).arg(kPictureSize.height())},
         environment, kProgramTimeoutMs, /*echo=*/true);
     picture.image = QImage(output).convertToFormat(QImage::Format_RGB32);
@@ -131,6 +132,22 @@ TEST_F(VulkanImportedModelRender, BaseColourAndASingleSideSeenFromBehind) {
         for (int x = 0; x < sky.width(); x += 3)
             black += brightness(sky.pixelColor(x, y)) < 30;
     EXPECT_EQ(black, 0);
+}
+
+// Both eyes, side by side: the sky fills each half, the quad stands in the
+// middle of each, and what they show is the same but for the parallax.
+TEST_F(VulkanImportedModelRender, TheSkyIsBehindTheModelInBothEyes) {
+    const Picture both = takePicture(QStringLiteral(DUOSCOPE_VULKAN_PROGRAM), "gltf/feature_BaseColor.gltf",
+                                     dir(), QProcessEnvironment::systemEnvironment(), "side-by-side");
+    ASSERT_EQ(both.run.exitCode, 0) << both.run.err.toStdString();
+    const QColor sky = at(picture(kSky), 0.05, 0.5);
+    for (const double x : {0.02, 0.48, 0.52, 0.98})
+        for (const double y : {0.1, 0.5, 0.9})
+            EXPECT_LT(distance(at(both.image, x, y), sky), 12) << x << " " << y;
+    for (const double x : {0.25, 0.75})
+        EXPECT_GT(at(both.image, x, 0.5).red(), 2 * at(both.image, x, 0.5).green()) << x;
+    if (HasFailure())
+        testing_support::saveForInspection(both.image, "vulkan_imported_both_eyes.png");
 }
 
 TEST_F(VulkanImportedModelRender, DoubleSidedQuadIsSeenFromBehind) {

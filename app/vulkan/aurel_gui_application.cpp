@@ -229,13 +229,6 @@ void AurelGuiApplication::loadModel(const QString& path) {
     QObject::connect(job, &ModelImportJob::progressed, this,
                      [this](int percent) { m_importPercent = percent; });
     QObject::connect(job, &ModelImportJob::finished, this, [this, job] { onImportFinished(job); });
-    if (!m_progressTimer.isActive()) {
-        m_progressTimer.callOnTimeout(this, [this] {
-            if (m_import && viewMessage)
-                viewMessage->showMessage(
-                    QStringLiteral("Loading \"%1\": %2%").arg(m_importPath).arg(m_importPercent));
-        });
-    }
     m_progressTimer.start(kProgressDelayMs);
 }
 
@@ -442,6 +435,12 @@ void AurelGuiApplication::connectParts() {
             openStereoPhoto(fileName);
     });
     viewMessage = new ViewMessage(window.centralWidget());
+    // A model that takes more than a moment says how far it got, over the view.
+    m_progressTimer.callOnTimeout(this, [this] {
+        if (m_import && viewMessage)
+            viewMessage->showMessage(
+                QStringLiteral("Loading \"%1\": %2%").arg(m_importPath).arg(m_importPercent));
+    });
 
     shell.connectParts(
         watcher,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -74,6 +75,11 @@ QColor meanOver(const QImage& image, double x0, double y0, double x1, double y1)
             ++n;
         }
     return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 class VulkanImportedModelRender : public testing::Test {
@@ -243,6 +249,58 @@ TEST_F(VulkanImportedModelRender, EveryFormatComesOutAsAPictureOfTheModel) {
     EXPECT_GT(blue, 50);
 }
 
+// The metal-rough fixture (a white metal, roughness from its texture, half
+// occluded) beside copies of it without its occlusion texture and without
+// its metal-rough texture: each texture changes the picture the way its
+// role says.
+TEST_F(VulkanImportedModelRender, OcclusionDarkensAndTheMetalRoughTextureSetsTheRoughness) {
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid());
+    const QDir fixtures(kFixtures + "/gltf");
+    for (const QString& file : fixtures.entryList({"*.png", "*.bin"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(file), copy.filePath(file)));
+    QFile source(fixtures.filePath("feature_MetalRough.gltf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString document = QString::fromUtf8(source.readAll());
+    const QRegularExpression occlusion(R"(,\s*"occlusionTexture":\{[^}]*\})");
+    const QRegularExpression metalRough(R"(,\s*"metallicRoughnessTexture":\{[^}]*\})");
+    ASSERT_TRUE(document.contains(occlusion));
+    ASSERT_TRUE(document.contains(metalRough));
+    const auto write = [&](const QString& name, QString text) {
+        EXPECT_TRUE(writeFile(copy.filePath(name), text.toUtf8()));
+    };
+    write("whole.gltf", document);
+    write("unoccluded.gltf", QString(document).remove(occlusion));
+    write("rough.gltf", QString(document).remove(metalRough));
+
+    // The fixtures' folder is the copy's here.
+    const auto take = [&](const char* name) {
+        const QString output = copy.filePath(QString(name) + ".png");
+        const ProgramRun run = testing_support::runProgram(
+            QStringLiteral(DUOSCOPE_VULKAN_PROGRAM),
+            {copy.filePath(name), "--stereo-output", "left-eye", "--output", output, "--size", "320x180"},
+            QProcessEnvironment::systemEnvironment(), kProgramTimeoutMs, /*echo=*/true);
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err.toStdString();
+        return QImage(output).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage whole = take("whole.gltf");
+    const QImage unoccluded = take("unoccluded.gltf");
+    const QImage rough = take("rough.gltf");
+    ASSERT_FALSE(whole.isNull());
+    ASSERT_FALSE(unoccluded.isNull());
+    ASSERT_FALSE(rough.isNull());
+    // Occlusion takes from the ambient light only: darker, never brighter.
+    const QColor occluded = meanOver(whole, 0.42, 0.4, 0.58, 0.6);
+    const QColor open = meanOver(unoccluded, 0.42, 0.4, 0.58, 0.6);
+    EXPECT_GT(brightness(open), brightness(occluded) + 15)
+        << open.name().toStdString() << " " << occluded.name().toStdString();
+    // Roughness 0.3 from the texture against 1 without it: the lamps' highlights differ.
+    const QColor shiny = meanOver(unoccluded, 0.42, 0.4, 0.58, 0.6);
+    const QColor dull = meanOver(rough, 0.42, 0.4, 0.58, 0.6);
+    EXPECT_GT(std::abs(brightness(shiny) - brightness(dull)), 15)
+        << shiny.name().toStdString() << " " << dull.name().toStdString();
+}
+
 // --- The environment's maps in the scene folder.
 
 uint16_t half(float value) {
@@ -291,11 +349,6 @@ QByteArray solidDds(int width, int height, int levels, std::vector<float> texel)
             }
     }
     return file;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QColor displayed(float r, float g, float b) {

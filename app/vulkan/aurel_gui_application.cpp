@@ -23,6 +23,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <future>
+#include <utility>
 
 namespace all {
 
@@ -79,26 +80,29 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
         snapshotExitCode = writeSnapshot();
         return;
     }
-    // A model on the command line is read and parsed while the device and the
-    // scene are made ready, and takes the terrain's place, which is then
-    // never read (unless the model cannot be shown after all).
-    std::future<ModelImportOutcome> firstModel;
-    if (commandLine.fileKind == CommandLine::FileKind::Model) {
-        firstModel = importInBackground(commandLine.file);
+    // A model on the command line is read and parsed on a thread of its own
+    // while the device and the scene are made ready, and takes the terrain's
+    // place, which is then never read (unless the model cannot be shown after
+    // all). Its frames are counted once it is on show.
+    const bool firstModel = commandLine.fileKind == CommandLine::FileKind::Model;
+    if (firstModel) {
         aurel->leaveOutBundledModel();
+        loadModel(commandLine.file, [this](const QString& error) {
+            if (!error.isEmpty() && aurel)
+                aurel->restoreBundledModel();
+            startFrameStats(error);
+        });
     }
     // The engine's first frame is driven from here on.
     QCoreApplication::postEvent(this, new AurelUpdateEvent);
     connectParts();
     window.show();
-    QString openError;
-    if (firstModel.valid()) {
-        if (!openImportedModel(firstModel.get(), commandLine.file, &openError) && aurel)
-            aurel->restoreBundledModel();
-    } else if (commandLine.fileKind == CommandLine::FileKind::Photo) {
-        openStereoPhoto(commandLine.file, &openError);
+    if (!firstModel) {
+        QString openError;
+        if (commandLine.fileKind == CommandLine::FileKind::Photo)
+            openStereoPhoto(commandLine.file, &openError);
+        startFrameStats(openError);
     }
-    startFrameStats(openError);
 }
 
 AurelGuiApplication::~AurelGuiApplication() {
@@ -216,7 +220,7 @@ void AurelGuiApplication::openFile(const QString& path, CommandLine::FileKind ki
     }
 }
 
-void AurelGuiApplication::loadModel(const QString& path) {
+void AurelGuiApplication::loadModel(const QString& path, std::function<void(const QString&)> done) {
     if (!aurel)
         return;
     // A load still running is dropped, so it can no longer report back.
@@ -225,6 +229,7 @@ void AurelGuiApplication::loadModel(const QString& path) {
     m_import = std::make_unique<ModelImportJob>(localPath(path));
     m_importPath = path;
     m_importPercent = 0;
+    m_importDone = std::move(done);
     ModelImportJob* job = m_import.get();
     QObject::connect(job, &ModelImportJob::progressed, this,
                      [this](int percent) { m_importPercent = percent; });
@@ -240,7 +245,10 @@ void AurelGuiApplication::onImportFinished(ModelImportJob* job) {
     m_import.release()->deleteLater();
     if (viewMessage)
         viewMessage->hide();
-    openImportedModel(std::move(job->outcome()), m_importPath, nullptr);
+    QString error;
+    openImportedModel(std::move(job->outcome()), m_importPath, &error);
+    if (const std::function<void(const QString&)> done = std::exchange(m_importDone, {}))
+        done(error);
 }
 
 bool AurelGuiApplication::openModel(const QString& path, QString* error) {

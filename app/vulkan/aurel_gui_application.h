@@ -92,8 +92,10 @@ public:
     // Reads a model through the importer on a thread of its own and shows it
     // when it is ready; a load still running is cancelled. Files that take
     // more than a moment say how far they got, over the view. Failures are
-    // said in the window; what is on show stays.
-    void loadModel(const QString& path);
+    // said in the window; what is on show stays. `done` is called with the
+    // message of a failure (empty when the model is on show), unless another
+    // load takes this one's place first.
+    void loadModel(const QString& path, std::function<void(const QString& error)> done = {});
     // Whether a model given to loadModel() is still being read.
     bool modelLoading() const noexcept { return m_import != nullptr; }
     // loadModel() waited for: false (with the reason in `error`) when nothing
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<ModelImportJob> m_import;
     QString m_importPath;
     int m_importPercent = 0;
+    std::function<void(const QString&)> m_importDone;
     QTimer m_progressTimer;
 };
 

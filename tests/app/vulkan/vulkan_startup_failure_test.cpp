@@ -113,6 +113,8 @@ TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
     ProgramWithFile t(quad);
     all::AurelGuiApplication& app = t.app;
     ASSERT_TRUE(waitForView(app));
+    // The file is read on a thread of its own: shown, or refused, when the importer answers.
+    ASSERT_TRUE(waitUntil([&] { return !app.modelLoading(); }, 60000));
     ASSERT_TRUE(waitForFrames(app));
     EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty())
         << capture.texts(QtCriticalMsg).join("\n").toStdString();
@@ -137,6 +139,8 @@ TEST(VulkanStartupFailure, ABrokenModelOnTheCommandLineLeavesTheTerrainOnShow) {
     ProgramWithFile t(broken);
     all::AurelGuiApplication& app = t.app;
     ASSERT_TRUE(waitForView(app));
+    // The file is read on a thread of its own: shown, or refused, when the importer answers.
+    ASSERT_TRUE(waitUntil([&] { return !app.modelLoading(); }, 60000));
     ASSERT_TRUE(waitForFrames(app));
     EXPECT_TRUE(app.aurel->showsBundledModel());
     Aurel::MeshRenderer* terrain = app.aurel->modelMeshRenderer();

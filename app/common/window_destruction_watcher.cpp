@@ -2,6 +2,7 @@
 
 #include "common/window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -38,8 +39,9 @@ bool WindowDestructionWatcher::eventFilter(QObject* watched, QEvent* event) {
         // the window system delivered it to (the main window's, the 3D view's
         // or a dialog's), then at the focused widget and at each parent it is
         // propagated to. Only the window delivery counts, so that every key
-        // acts once wherever the focus is.
-        if (watched->isWindowType())
+        // acts once wherever the focus is. While a modal dialog is open (a
+        // file name being typed into "Load Model"), its keys are its own.
+        if (watched->isWindowType() && !QApplication::activeModalWidget())
             handleKeyPress(*static_cast<QKeyEvent*>(event));
         break;
     default:

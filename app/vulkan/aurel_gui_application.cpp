@@ -9,7 +9,7 @@
 #include "common/stereo_photo.h"
 #include "common/stereo_snapshot_file.h"
 #include "common/view_message.h"
-#include "model_file.h"
+#include "model_import_job.h"
 #include "picking_application_layer.h"
 #include "vulkan_logging.h"
 
@@ -17,12 +17,40 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QWindow>
 #include <cstdio>
+#include <future>
+#include <utility>
 
 namespace all {
+
+namespace {
+
+// How long a load runs before the window says how far it got.
+constexpr int kProgressDelayMs = 400;
+
+QString modelFileFilter() {
+    QStringList patterns;
+    for (const std::string_view suffix : importableModelSuffixes())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+    return QStringLiteral("Model Files (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+std::filesystem::path localPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Imports and prepares a model on a thread of its own, so that reading and
+// parsing a large file overlaps with what start-up does meanwhile (the
+// device, the scene).
+std::future<ModelImportOutcome> importInBackground(const QString& path) {
+    return std::async(std::launch::async, [file = localPath(path)] { return importPreparedModel(file); });
+}
+
+} // namespace
 
 AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -30,6 +58,10 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
     , window(aurel->window())
     , watcher(&window)
     , navlib(&camera)
+    , openModelDialog([] {
+        return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Model"), QString(),
+                                            modelFileFilter());
+    })
     , openPhotoDialog([] {
         return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Photo"), QString(),
                                             stereoPhotoFileFilter());
@@ -48,29 +80,34 @@ AurelGuiApplication::AurelGuiApplication(int& argc, char** argv)
         snapshotExitCode = writeSnapshot();
         return;
     }
-    // A model on the command line is read and parsed while the device and the
-    // scene are made ready, and takes the terrain's place, which is then
-    // never read (unless the model cannot be shown after all).
-    std::future<ModelFile> firstModel;
-    if (commandLine.fileKind == CommandLine::FileKind::Model) {
-        firstModel = readModelFileInBackground(commandLine.file);
+    // A model on the command line is read and parsed on a thread of its own
+    // while the device and the scene are made ready, and takes the terrain's
+    // place, which is then never read (unless the model cannot be shown after
+    // all). Its frames are counted once it is on show.
+    const bool firstModel = commandLine.fileKind == CommandLine::FileKind::Model;
+    if (firstModel) {
         aurel->leaveOutBundledModel();
+        loadModel(commandLine.file, [this](const QString& error) {
+            if (!error.isEmpty() && aurel)
+                aurel->restoreBundledModel();
+            startFrameStats(error);
+        });
     }
     // The engine's first frame is driven from here on.
     QCoreApplication::postEvent(this, new AurelUpdateEvent);
     connectParts();
     window.show();
-    QString openError;
-    if (firstModel.valid()) {
-        if (!openReadModel(firstModel.get(), commandLine.file, &openError) && aurel)
-            aurel->restoreBundledModel();
-    } else {
-        openFile(commandLine.file, commandLine.fileKind, &openError);
+    if (!firstModel) {
+        QString openError;
+        if (commandLine.fileKind == CommandLine::FileKind::Photo)
+            openStereoPhoto(commandLine.file, &openError);
+        startFrameStats(openError);
     }
-    startFrameStats(openError);
 }
 
 AurelGuiApplication::~AurelGuiApplication() {
+    // Closing the window ends a load still running.
+    m_import.reset();
     // Before the main window goes: its container would take the Vulkan
     // window, and with it the surface, from under the swapchain.
     tearDownEngineHost();
@@ -78,7 +115,14 @@ AurelGuiApplication::~AurelGuiApplication() {
 
 ViewerCapabilities AurelGuiApplication::capabilities() {
     return {
-        .modelSuffixes = {QStringLiteral("obj")},
+        .modelSuffixes =
+            [] {
+                // Every format of the model importer.
+                QStringList suffixes;
+                for (const std::string_view suffix : importableModelSuffixes())
+                    suffixes << QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+                return suffixes;
+            }(),
         .photoSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                           QStringLiteral("mpo")},
         .stereoOutputs = composedStereoOutputNames(),
@@ -156,48 +200,95 @@ void AurelGuiApplication::advanceShellFrame() {
 }
 
 void AurelGuiApplication::tearDownEngineHost() {
+    m_import.reset();
+    m_progressTimer.stop();
     aurel.reset();
 }
 
-void AurelGuiApplication::openFile(const QString& path, CommandLine::FileKind kind, QString* error) {
+void AurelGuiApplication::openFile(const QString& path, CommandLine::FileKind kind) {
     if (path.isEmpty())
         return;
     switch (kind) {
     case CommandLine::FileKind::Model:
-        openModel(path, error);
+        loadModel(path);
         break;
     case CommandLine::FileKind::Photo:
-        openStereoPhoto(path, error);
+        openStereoPhoto(path);
         break;
     case CommandLine::FileKind::None:
         break;
     }
 }
 
-bool AurelGuiApplication::openModel(const QString& path, QString* error) {
-    return openReadModel(readModelFile(path), path, error);
+void AurelGuiApplication::loadModel(const QString& path, std::function<void(const QString&)> done) {
+    if (!aurel)
+        return;
+    // A load still running is dropped, so it can no longer report back.
+    if (m_import)
+        m_import->cancel();
+    m_import = std::make_unique<ModelImportJob>(localPath(path));
+    m_importPath = path;
+    m_importPercent = 0;
+    m_importDone = std::move(done);
+    ModelImportJob* job = m_import.get();
+    QObject::connect(job, &ModelImportJob::progressed, this,
+                     [this](int percent) { m_importPercent = percent; });
+    QObject::connect(job, &ModelImportJob::finished, this, [this, job] { onImportFinished(job); });
+    m_progressTimer.start(kProgressDelayMs);
 }
 
-bool AurelGuiApplication::openReadModel(ModelFile&& model, const QString& path, QString* error) {
-    if (model.ok() && !aurel)
-        model.error = QStringLiteral("Could not load the model \"%1\": the program is closing").arg(path);
-    if (!model.ok()) {
-        qCWarning(lcVulkanViewer).noquote() << model.error;
-        window.showMessage(model.error);
+void AurelGuiApplication::onImportFinished(ModelImportJob* job) {
+    if (job != m_import.get())
+        return;
+    m_progressTimer.stop();
+    // Not deleted inside its own signal.
+    m_import.release()->deleteLater();
+    if (viewMessage)
+        viewMessage->hide();
+    QString error;
+    openImportedModel(std::move(job->outcome()), m_importPath, &error);
+    if (const std::function<void(const QString&)> done = std::exchange(m_importDone, {}))
+        done(error);
+}
+
+bool AurelGuiApplication::openModel(const QString& path, QString* error) {
+    return openImportedModel(importPreparedModel(localPath(path)), path, error);
+}
+
+bool AurelGuiApplication::openImportedModel(ModelImportOutcome&& outcome, const QString& path,
+                                            QString* error) {
+    for (const std::string& warning : outcome.warnings)
+        qCWarning(lcVulkanViewer).noquote()
+            << QStringLiteral("The model \"%1\": %2").arg(path, QString::fromStdString(warning));
+    QString problem;
+    if (!outcome.model)
+        problem = QStringLiteral("Could not load the model \"%1\": %2")
+                      .arg(path, QString::fromStdString(outcome.cancelled ? std::string("cancelled")
+                                                                          : outcome.error));
+    else if (outcome.model->primitives.empty())
+        problem = QStringLiteral("Could not load the model \"%1\": it has no triangles").arg(path);
+    else if (!aurel)
+        problem = QStringLiteral("Could not load the model \"%1\": the program is closing").arg(path);
+    if (!problem.isEmpty()) {
+        qCWarning(lcVulkanViewer).noquote() << problem;
+        window.showMessage(problem);
         if (error)
-            *error = model.error;
+            *error = problem;
         return false;
     }
-    showModel(std::move(model));
+    showModel(std::move(outcome));
     return true;
 }
 
-void AurelGuiApplication::showModel(ModelFile&& model) {
-    const BoundingSphere sphere = boundingSphereOfBox(model.minimum, model.maximum);
-    m_modelBox = SceneBox{model.minimum, model.maximum};
+void AurelGuiApplication::showModel(ModelImportOutcome&& outcome) {
+    PreparedModel& model = *outcome.model;
+    // A model without a box has nothing drawn; it was refused above.
+    const std::array<glm::vec3, 2> box = model.box.value_or(std::array{glm::vec3(0.0f), glm::vec3(0.0f)});
+    const BoundingSphere sphere = boundingSphereOfBox(box[0], box[1]);
+    m_modelBox = SceneBox{box[0], box[1]};
     aurel->showModel(std::move(model));
-    // The model's material is lit; nothing of the bundled scene's lights is
-    // placed for a model of any size or place.
+    // Nothing of the bundled scene's lights is placed for a model of any
+    // size or place: the headlight lights it from where it is seen.
     aurel->setHeadlightEnabled(true);
     applyFraming(camera, frameModel(sphere, AurelImpl::kFieldOfView, camera.aspectRatio));
     // A picture keeps the framing's depth as it stands.
@@ -231,16 +322,24 @@ int AurelGuiApplication::failSnapshot(const QString& message) {
 int AurelGuiApplication::writeSnapshot() {
     // The file first: one that cannot be shown fails before anything else is
     // reported. A model is read and parsed while the device is made ready.
-    std::future<ModelFile> pendingModel;
-    std::optional<ModelFile> model;
+    std::future<ModelImportOutcome> pendingModel;
+    std::optional<ModelImportOutcome> model;
+    const QString file = commandLine.file;
     const auto modelError = [&]() -> QString {
         if (pendingModel.valid())
             model = pendingModel.get();
-        return model && !model->ok() ? model->error : QString();
+        if (!model)
+            return {};
+        if (!model->model)
+            return QStringLiteral("Could not load the model \"%1\": %2")
+                .arg(file, QString::fromStdString(model->error));
+        if (model->model->primitives.empty())
+            return QStringLiteral("Could not load the model \"%1\": it has no triangles").arg(file);
+        return {};
     };
     StereoPhoto photo;
     if (commandLine.fileKind == CommandLine::FileKind::Model) {
-        pendingModel = readModelFileInBackground(commandLine.file);
+        pendingModel = importInBackground(commandLine.file);
     } else if (commandLine.fileKind == CommandLine::FileKind::Photo) {
         photo = readStereoPhoto(commandLine.file);
         if (!photo.ok())
@@ -273,9 +372,12 @@ int AurelGuiApplication::writeSnapshot() {
     }
     if (const QString error = modelError(); !error.isEmpty())
         return failSnapshot(error);
-    if (model)
+    if (model) {
+        for (const std::string& warning : model->warnings)
+            qCWarning(lcVulkanViewer).noquote()
+                << QStringLiteral("The model \"%1\": %2").arg(file, QString::fromStdString(warning));
         showModel(std::move(*model));
-    else if (!photo.sideBySide.isNull() && !aurel->showPhoto(photo.sideBySide))
+    } else if (!photo.sideBySide.isNull() && !aurel->showPhoto(photo.sideBySide))
         return failSnapshot(
             QStringLiteral("Could not open the photo \"%1\": the view is not ready").arg(commandLine.file));
 
@@ -317,13 +419,18 @@ void AurelGuiApplication::connectParts() {
     });
 
     // "Load Model" is run by the panel's model button and by the SpaceMouse
-    // command of the same name. It switches back to the model on show.
+    // command of the same name.
     loadModelAction =
         new QAction(QIcon(QStringLiteral(":3D_contrast.png")), QStringLiteral("Load Model"), panel);
     QObject::connect(panel, &CameraControl::OnLoadModel, loadModelAction, &QAction::trigger);
     QObject::connect(loadModelAction, &QAction::triggered, this, [this] {
-        if (aurel)
-            aurel->setViewMode(ViewMode::Model);
+        if (!aurel)
+            return;
+        // Back to the model even when the dialog is cancelled.
+        aurel->setViewMode(ViewMode::Model);
+        const QString fileName = openModelDialog();
+        if (!fileName.isEmpty() && aurel)
+            loadModel(fileName);
     });
 
     // "Open Photo" is run by the panel's open-photo button and by the SpaceMouse command of the same name.
@@ -336,6 +443,12 @@ void AurelGuiApplication::connectParts() {
             openStereoPhoto(fileName);
     });
     viewMessage = new ViewMessage(window.centralWidget());
+    // A model that takes more than a moment says how far it got, over the view.
+    m_progressTimer.callOnTimeout(this, [this] {
+        if (m_import && viewMessage)
+            viewMessage->showMessage(
+                QStringLiteral("Loading \"%1\": %2%").arg(m_importPath).arg(m_importPercent));
+    });
 
     shell.connectParts(
         watcher,

@@ -15,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -23,8 +25,9 @@ class QAction;
 namespace all {
 
 class FileDropFilter;
+class ModelImportJob;
 class ViewMessage;
-struct ModelFile;
+struct ModelImportOutcome;
 
 // The Vulkan program's application object. Its members are constructed in
 // the order they are declared and destroyed in reverse; the engine host is
@@ -67,6 +70,9 @@ public:
     // The connections both programs share (camera, panel, keys).
     ShellWiring shell{window, camera, {lastMousePos, dragging, firstMove}};
     QAction* loadModelAction = nullptr;
+    // Asks for the model "Load Model" opens; an empty name means cancelled.
+    // Tests may replace it; the real dialog is driven through the window system.
+    std::function<QString()> openModelDialog;
     // Counts presented frames for --frames, --stats and --stats-every
     // (inactive without them).
     FrameStatsRecorder frameStats;
@@ -80,9 +86,20 @@ public:
     FileDropFilter* fileDrops = nullptr;
 
     // Opens a model or stereo photo file by what its name ends in. A file that
-    // cannot be shown keeps what is on show and says why in the window.
-    void openFile(const QString& path, CommandLine::FileKind kind, QString* error = nullptr);
-    // False (with the reason in `error`) when nothing was opened.
+    // cannot be shown keeps what is on show and says why in the window. A
+    // model is read on a thread of its own (loadModel()).
+    void openFile(const QString& path, CommandLine::FileKind kind);
+    // Reads a model through the importer on a thread of its own and shows it
+    // when it is ready; a load still running is cancelled. Files that take
+    // more than a moment say how far they got, over the view. Failures are
+    // said in the window; what is on show stays. `done` is called with the
+    // message of a failure (empty when the model is on show), unless another
+    // load takes this one's place first.
+    void loadModel(const QString& path, std::function<void(const QString& error)> done = {});
+    // Whether a model given to loadModel() is still being read.
+    bool modelLoading() const noexcept { return m_import != nullptr; }
+    // loadModel() waited for: false (with the reason in `error`) when nothing
+    // was opened.
     bool openModel(const QString& path, QString* error = nullptr);
     bool openStereoPhoto(const QString& path, QString* error = nullptr);
 
@@ -90,10 +107,12 @@ private:
     // Every connection of the program, made once, in one place.
     void connectParts();
     void tearDownEngineHost();
-    // Shows a model read without error, framed and lit.
-    void showModel(ModelFile&& model);
-    // openModel() for a model already read from `path`.
-    bool openReadModel(ModelFile&& model, const QString& path, QString* error);
+    // Shows a model imported without error, framed and lit.
+    void showModel(ModelImportOutcome&& outcome);
+    // Shows the model imported from `path`, or says why it cannot be shown;
+    // false then.
+    bool openImportedModel(ModelImportOutcome&& outcome, const QString& path, QString* error);
+    void onImportFinished(ModelImportJob* job);
     // --output: reads the command line's file, renders the picture, writes
     // it; the exit code.
     int writeSnapshot();
@@ -113,6 +132,13 @@ private:
     QElapsedTimer m_shellFrameClock;
     // The box of the model the user opened; nothing for the bundled terrain.
     std::optional<SceneBox> m_modelBox;
+    // The model being read for loadModel(), its file, how far it got, and
+    // when to say so.
+    std::unique_ptr<ModelImportJob> m_import;
+    QString m_importPath;
+    int m_importPercent = 0;
+    std::function<void(const QString&)> m_importDone;
+    QTimer m_progressTimer;
 };
 
 } // namespace all

@@ -26,7 +26,7 @@
 #include "common/stereo_photo.h"
 #include "common/window_screen_rows.h"
 #include "floating_window_layer.h"
-#include "model_file.h"
+#include "imported_model_entity.h"
 #include "picking_application_layer.h"
 #include "qwindow_extent_watcher.h"
 #include "scene_program.h"
@@ -95,14 +95,6 @@ struct ModelMaterialBlock {
     uint32_t padding[2] = {0, 0};
 };
 static_assert(sizeof(ModelMaterialBlock) == 64);
-
-// The material of a model of the user's: OBJ materials are not read, so a
-// light grey, untextured, lit by the scene's lights and the headlight.
-constexpr ModelMaterialBlock kUserModelMaterial{.ambient = {0.15f, 0.15f, 0.15f, 1.0f},
-                                                .diffuse = {0.7f, 0.7f, 0.7f, 1.0f},
-                                                .specular = {0.2f, 0.2f, 0.2f, 1.0f},
-                                                .first = 0,
-                                                .second = 0};
 
 Aurel::StereoOutputMode engineOutputMode(StereoOutput output) {
     switch (output) {
@@ -333,6 +325,8 @@ void AurelImpl::createEngine(StereoCamera* camera) {
     layers.addLayer("Alpha");
     layers.addLayer("Opaque");
     layers.addLayer("StereoImage");
+    // Behind imported models only.
+    layers.addLayer("Sky");
 
     // 5. The scene; it goes to the engine once the algorithm is in place.
     m_pendingRoot = createScene();
@@ -673,37 +667,20 @@ void AurelImpl::restoreBundledModel() {
     m_bundledModel = true;
 }
 
-void AurelImpl::showModel(ModelFile&& model) {
-    if (!m_root || model.groups.empty())
+void AurelImpl::showModel(PreparedModel&& model) {
+    if (!m_root || model.primitives.empty())
         return;
-    const Aurel::LayerManager& layers = *m_engine->layerManager();
-    // The new model's entities are complete before they join the scene, so
-    // the engine hears of each part once.
-    auto entity = std::make_unique<Aurel::Entity>();
-    entity->setObjectName("Model Entity");
-    entity->layerMask.set(layers.layerMask({"Opaque"}));
-    // Its meshes and material belong to it and go with it when it is replaced.
-    Aurel::Material* material = addModelMaterial(*entity, m_sceneProgram, kUserModelMaterial, m_modelTexture);
-    const auto addMesh = [&entity](Aurel::ObjGroup& group) {
-        auto* mesh = entity->addChild(std::make_unique<Aurel::Mesh>());
-        mesh->setObjectName(group.name.empty() ? std::string("Model Mesh") : group.name);
-        mesh->setMeshData(group.mesh);
-        group.mesh = {};
-        return mesh;
-    };
-    Aurel::MeshRenderer* first = nullptr;
-    if (model.groups.size() == 1) {
-        first = addModelPart(*entity, addMesh(model.groups.front()), material);
-    } else {
-        for (Aurel::ObjGroup& group : model.groups) {
-            auto* part = entity->addChildEntity(std::make_unique<Aurel::Entity>());
-            part->setObjectName(group.name);
-            part->layerMask.set(entity->layerMask.get());
-            Aurel::MeshRenderer* renderer = addModelPart(*part, addMesh(group), material);
-            if (!first)
-                first = renderer;
-        }
+    if (!m_metalRoughProgram) {
+        m_metalRoughProgram = addSceneProgram(*m_root, "metal-rough");
+        m_skyProgram = addSceneProgram(*m_root, "sky");
+        m_environment = loadEnvironmentMaps(*m_root);
     }
+    // The new model's entities are complete before they join the scene, so
+    // the engine hears of each part once. Its meshes, materials and textures
+    // belong to it and go with it when it is replaced.
+    ImportedModelEntity built =
+        buildImportedModelEntity(std::move(model), *m_engine->layerManager(),
+                                 {.surfaces = m_metalRoughProgram, .sky = m_skyProgram}, m_environment);
 
     // The frames in flight may still draw the old model: its GPU resources
     // are released by the engine's deferred deletion.
@@ -711,9 +688,10 @@ void AurelImpl::showModel(ModelFile&& model) {
         std::unique_ptr<Aurel::Entity> old = m_root->takeChildEntity(m_modelEntity);
         old.reset();
     }
-    m_modelEntity = m_root->addChildEntity(std::move(entity));
-    m_modelMeshRenderer = first;
-    m_modelMesh = first ? first->mesh.get() : nullptr;
+    m_modelEntity = m_root->addChildEntity(std::move(built.entity));
+    m_modelParts = built.parts.size();
+    m_modelMeshRenderer = built.parts.empty() ? nullptr : built.parts.front();
+    m_modelMesh = m_modelMeshRenderer ? m_modelMeshRenderer->mesh.get() : nullptr;
     m_bundledModel = false;
     setViewMode(ViewMode::Model);
 }
@@ -721,7 +699,7 @@ void AurelImpl::showModel(ModelFile&& model) {
 std::size_t AurelImpl::modelEntityCount() const noexcept {
     if (!m_modelEntity)
         return 0;
-    return m_modelEntity->childEntities().empty() ? 1 : m_modelEntity->childEntities().size();
+    return m_bundledModel ? 1 : m_modelParts;
 }
 
 int AurelImpl::largestImageSide() const {

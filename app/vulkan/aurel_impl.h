@@ -9,6 +9,7 @@
 #include "common/comfort_budget.h"
 #include "common/stereo_output.h"
 #include "cursor.h"
+#include "environment_maps.h"
 #include "measure_line.h"
 #include "view_mode_phases.h"
 
@@ -47,7 +48,7 @@ namespace all {
 
 class CameraControl;
 class StereoCamera;
-struct ModelFile;
+struct PreparedModel;
 
 // The engine host of Duoscope_Vulkan: the Vulkan window Qt shows inside the
 // main window, the GPU objects adopted from Qt's Vulkan instance and surface,
@@ -113,9 +114,10 @@ public:
     // replace it cannot be shown; nothing when a model is on show.
     void restoreBundledModel();
 
-    // Replaces the model on show with `model` (read without error): one
-    // entity per group, sharing one material, each pickable. Shows the model.
-    void showModel(ModelFile&& model);
+    // Replaces the model on show with `model` (imported without error): one
+    // entity per node and primitive with its metallic-roughness material,
+    // each pickable, and the showroom's sky behind them. Shows the model.
+    void showModel(PreparedModel&& model);
     // The box around the bundled terrain; nothing once another model is on
     // show or without a terrain.
     std::optional<SceneBox> bundledModelBox() const;
@@ -132,8 +134,12 @@ public:
     // lights of its own.
     void setHeadlightEnabled(bool enabled);
     bool headlightEnabled() const noexcept { return m_headlight != nullptr; }
-    // The model's entities: the bundled terrain's one, or one per group.
+    // The model's entities: the bundled terrain's one, or one per node and
+    // primitive of an imported model.
     std::size_t modelEntityCount() const noexcept;
+    // The showroom's environment that imported models are lit by; read with
+    // the first of them.
+    const EnvironmentMaps& environmentMaps() const noexcept { return m_environment; }
 
     // Draws the measured line, or (nothing) removes it.
     void showMeasurement(const std::optional<MeasuredSegment>& segment);
@@ -228,6 +234,11 @@ private:
     Aurel::Entity* m_headlightEntity = nullptr;
     Aurel::Light* m_headlight = nullptr;
     Aurel::SpirVShaderProgram* m_sceneProgram = nullptr;
+    // Made with the first imported model.
+    Aurel::SpirVShaderProgram* m_metalRoughProgram = nullptr;
+    Aurel::SpirVShaderProgram* m_skyProgram = nullptr;
+    EnvironmentMaps m_environment;
+    std::size_t m_modelParts = 0;
     // Built by createEngine(), handed to the engine by startEngine().
     std::unique_ptr<Aurel::Entity> m_pendingRoot;
     bool m_bundledModel = true;

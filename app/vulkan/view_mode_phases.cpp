@@ -19,6 +19,12 @@ RenderPhase phase(uint32_t layerMask, RenderPhase::Type type, RenderStateSet sta
                        .frustumCulling = false};
 }
 
+// What lies at the depth the buffer was cleared to passes as well.
+constexpr TarnGpu::CompareOperation kFarOrNearerDepthPasses =
+    RenderPhase::kNearerDepthPasses == TarnGpu::CompareOperation::Greater
+        ? TarnGpu::CompareOperation::GreaterOrEqual
+        : TarnGpu::CompareOperation::LessOrEqual;
+
 } // namespace
 
 std::vector<RenderPhase> renderPhasesForViewMode(ViewMode mode, const Aurel::LayerManager& layers) {
@@ -49,7 +55,14 @@ std::vector<RenderPhase> renderPhasesForViewMode(ViewMode mode, const Aurel::Lay
     alpha.colorTargets = std::vector<TarnGpu::RenderTargetOptions>{
         {.blending = {.blendingEnabled = true, .color = over, .alpha = over},
          .writeMask = TarnGpu::ColorComponentFlagBits::AllComponents}};
+    // The sky lies at the far plane, where the depth buffer starts: it passes
+    // only where nothing opaque was drawn, and blended surfaces go over it.
+    RenderStateSet sky;
+    sky.depthStencil = TarnGpu::DepthStencilOptions{.depthTestEnabled = true,
+                                                    .depthWritesEnabled = false,
+                                                    .depthCompareOperation = kFarOrNearerDepthPasses};
     return {phase(layers.layerMask({"Opaque"}), RenderPhase::Type::Opaque, std::move(opaque)),
+            phase(layers.layerMask({"Sky"}), RenderPhase::Type::Unsorted, std::move(sky)),
             phase(layers.layerMask({"Alpha"}), RenderPhase::Type::Alpha, std::move(alpha))};
 }
 

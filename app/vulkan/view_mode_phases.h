@@ -15,8 +15,9 @@ enum class ViewMode {
     StereoImage = 1,
 };
 
-// What the stereo pass draws in each view mode: the model opaque first, then
-// the alpha layer back to front with blending; or the photograph alone,
+// What the stereo pass draws in each view mode: the model opaque first, the
+// sky behind it where nothing was drawn, then the alpha layer back to front
+// with blending; or the photograph alone,
 // without depth, as a triangle strip. No phase culls against the frustum.
 std::vector<Aurel::RenderPhase> renderPhasesForViewMode(ViewMode mode, const Aurel::LayerManager& layers);
 

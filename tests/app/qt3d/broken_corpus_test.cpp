@@ -91,10 +91,9 @@ std::string extensionOf(const std::string& file) {
     return dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
-// The Vulkan program opens OBJ models only: any other model file is no model
-// to it, a usage error like a DDS file.
-bool opensAsModel(const std::string& program, const std::string& extension) {
-    return program != "Duoscope_Vulkan" || extension == ".obj";
+// Both programs open every model file through the model importer.
+bool opensAsModel(const std::string&, const std::string&) {
+    return true;
 }
 
 class BrokenCorpus : public testing::TestWithParam<const char*> {};

@@ -37,6 +37,12 @@ TEST(VulkanApplicationSpacenavTest,
         ++photoDialogs;
         return QString();
     };
+    // "Load Model" asks for a file; cancelled here, as a person might.
+    int modelDialogs = 0;
+    app.openModelDialog = [&] {
+        ++modelDialogs;
+        return QString();
+    };
     ASSERT_TRUE(app.navlib.isConnected());
     ASSERT_TRUE(daemon.waitForConnections(1));
     ASSERT_TRUE(waitForView(app));
@@ -73,6 +79,7 @@ TEST(VulkanApplicationSpacenavTest,
     ASSERT_EQ(app.aurel->viewMode(), all::ViewMode::StereoImage);
     ASSERT_TRUE(daemon.send(FakeSpacenavd::press(0)));
     EXPECT_TRUE(waitUntil([&] { return app.aurel->viewMode() == all::ViewMode::Model; }));
+    EXPECT_EQ(modelDialogs, 1);
     EXPECT_EQ(photoDialogs, 0);
 
     // The daemon goes away in the middle of a motion.

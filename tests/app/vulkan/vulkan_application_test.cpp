@@ -204,7 +204,14 @@ TEST(VulkanApplication, PhotographButtonShowsEachHalfInItsEyeAndTheModelButtonBr
     ASSERT_NE(model, nullptr);
     EXPECT_NE(model->entity.get(), nullptr);
 
+    // "Load Model" asks for a file; cancelled, it still brings the model back.
+    int modelDialogs = 0;
+    app.openModelDialog = [&] {
+        ++modelDialogs;
+        return QString();
+    };
     click(panelButton(app, "modelButton"));
+    EXPECT_EQ(modelDialogs, 1);
     EXPECT_EQ(app.aurel->viewMode(), all::ViewMode::Model);
     const QImage back = grabFresh(app);
     EXPECT_LT(changedShare(back, terrain), 0.02);

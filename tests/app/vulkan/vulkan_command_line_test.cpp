@@ -72,10 +72,11 @@ public:
                           withFixtureFolder(arguments, s_dir->path()), environment, timeoutMs, /*echo=*/true);
     }
 
-    // A square of side 2 * `scale` facing -Z, as the start view looks at it,
-    // written as `groups` objects side by side when more than one.
+    // A magenta square of side 2 * `scale` facing -Z, as the start view looks
+    // at it, written as `groups` objects side by side when more than one.
     static void writeSquare(const QString& name, QVector3D centre, float scale, int groups = 1) {
-        QByteArray text;
+        writeFile("magenta.mtl", "newmtl Magenta\nKd 1 0 1\n");
+        QByteArray text = "mtllib magenta.mtl\nusemtl Magenta\n";
         for (int g = 0; g < groups; ++g) {
             const float width = 2.0f * scale / float(groups);
             const float x0 = centre.x() - scale + float(g) * width;
@@ -107,9 +108,9 @@ TEST_P(VulkanCommandLineTest, ExitsAsTheTableSays) {
     expectCommandLineResult(c, run(argumentsWithOutput(c, output)), kProgramName, output, kPictureSize);
 }
 
-// The lit model against the engine's dark grey background.
+// The lit magenta model against the grey sky behind it.
 bool isModel(QColor c) {
-    return c.red() + c.green() + c.blue() > 3 * 90;
+    return c.red() > c.green() + 60 && c.blue() > c.green() + 60;
 }
 
 // A model of any size, anywhere, is framed: it fills a good part of the
@@ -139,7 +140,9 @@ TEST_F(VulkanCommandLineTest, ModelsOfAnyScaleAreFramedAndLit) {
 std::vector<CommandLineCase> vulkanCases() {
     const QStringList snapshot{"--output", "@OUTPUT", "--size", "320x180"};
     return sharedCommandLineCasesAnd({
-        {"model_this_program_cannot_read", {"@model.fbx"}, 2, "not a model (.obj)"},
+        // Every format of the model importer is a model here; a file that
+        // only claims to be one is refused with the importer's reason.
+        {"broken_fbx", QStringList{"@model.fbx"} + snapshot, 1, "Could not load the model"},
         {"broken_model", QStringList{"@broken.obj"} + snapshot, 1, "Could not load the model"},
         {"mpo_with_a_bad_offset", QStringList{"@bad_offset.mpo"} + snapshot, 1, "Could not open the photo"},
         {"mpo_side_by_side",

@@ -32,13 +32,15 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// `groups` objects side by side, together a square 1000 units across around
-// (3000, 200, 500), facing the framed view.
+// `groups` magenta objects side by side, together a square 1000 units across
+// around (3000, 200, 500), facing the framed view. Each has a material of its
+// own from magenta.mtl beside them (magentaMaterials()): the importer gathers
+// an OBJ's faces by material, one primitive each.
 QByteArray farAwayModel(int groups) {
-    QByteArray text;
+    QByteArray text = "mtllib magenta.mtl\n";
     const float width = 1000.0f / float(groups);
     for (int g = 0; g < groups; ++g) {
-        text += "o Strip" + QByteArray::number(g) + "\n";
+        text += "o Strip" + QByteArray::number(g) + "\nusemtl Magenta" + QByteArray::number(g) + "\n";
         const float x0 = 2500.0f + float(g) * width;
         for (auto [x, y] : {std::pair{0, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{0, 1}})
             text += "v " + QByteArray::number(x0 + float(x) * width) + " " +
@@ -50,6 +52,13 @@ QByteArray farAwayModel(int groups) {
     return text;
 }
 
+QByteArray magentaMaterials(int count) {
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "newmtl Magenta" + QByteArray::number(i) + "\nKd 1 0 1\n";
+    return text;
+}
+
 // A side-by-side photo of a kLeft half and a kRight half.
 bool writeEyesPhoto(const QString& path) {
     QImage sideBySide(400, 200, QImage::Format_RGB32);
@@ -58,8 +67,9 @@ bool writeEyesPhoto(const QString& path) {
     return sideBySide.save(path);
 }
 
+// The lit magenta model, not the grey sky behind it.
 bool isModel(QColor c) {
-    return c.red() + c.green() + c.blue() > 3 * 90;
+    return c.red() > c.green() + 60 && c.blue() > c.green() + 60;
 }
 
 TEST(VulkanOpenFiles, DroppedAndOpenedFilesShowAndFailuresKeepTheView) {
@@ -68,6 +78,7 @@ TEST(VulkanOpenFiles, DroppedAndOpenedFilesShowAndFailuresKeepTheView) {
     ASSERT_TRUE(dir.isValid());
     const QString model = dir.filePath("far away.obj");
     writeFile(model, farAwayModel(kGroups));
+    writeFile(dir.filePath("magenta.mtl"), magentaMaterials(kGroups));
     const QString broken = dir.filePath("broken.obj");
     writeFile(broken, QByteArray(300, '\x7f'));
     const QString notes = dir.filePath("notes.txt");
@@ -155,6 +166,7 @@ TEST(VulkanOpenFiles, AModelDroppedOnThePhotographAndAPhotoDroppedOnTheModelTake
     ASSERT_TRUE(dir.isValid());
     const QString model = dir.filePath("far away.obj");
     writeFile(model, farAwayModel(kGroups));
+    writeFile(dir.filePath("magenta.mtl"), magentaMaterials(kGroups));
     const QString photo = dir.filePath("photo.png");
     ASSERT_TRUE(writeEyesPhoto(photo));
 

@@ -153,7 +153,9 @@ XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& p
     const QPoint at = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
     XdndSource source(app.window.winId(), at, path);
     waitUntil([&] { return source.outcome() != XdndSource::Outcome::Running; }, 30000);
-    // What the drop opened is in the next frames.
+    // A model is read on a thread of its own: shown, or refused, when the
+    // importer answers; what the drop opened is in the frames after that.
+    waitUntil([&] { return !app.modelLoading(); }, 60000);
     waitForFrames(app);
     return source.outcome();
 }

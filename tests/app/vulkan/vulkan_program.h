@@ -75,8 +75,8 @@ void showEyeColours(all::AurelGuiApplication& app, const QString& folder);
 void moveMouseTo(all::AurelGuiApplication& app, QPoint point);
 
 // Drags `path` from another client onto the middle of the 3D view and drops
-// it there, while this program's event loop runs; returns once the frames
-// after the drop were rendered.
+// it there, while this program's event loop runs; returns once a model it
+// opened was read and the frames after that were rendered.
 testing_support::XdndSource::Outcome dragOntoView(all::AurelGuiApplication& app, const QString& path);
 
 } // namespace vulkan_testing

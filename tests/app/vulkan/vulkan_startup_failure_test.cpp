@@ -73,7 +73,11 @@ void clickImageButton(all::AurelGuiApplication& app) {
 // Whether the middle of the eye's half (0.25: left, 0.75: right) shows more
 // than the background of the picture's corner.
 bool showsSomethingAt(const QImage& picture, double fx) {
-    const QColor background = meanColor(picture, QRectF(0, 0, 8, 8));
+    // Beside the middle at the same height, where the sky behind a model
+    // changes least (it brightens towards its horizon), on the side away from
+    // the 3D cursor.
+    const QColor background =
+        meanColor(picture, QRectF((fx + 0.17) * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
     const QColor middle =
         meanColor(picture, QRectF(fx * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
     return !colorNear(middle, background, 16);
@@ -113,6 +117,8 @@ TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
     ProgramWithFile t(quad);
     all::AurelGuiApplication& app = t.app;
     ASSERT_TRUE(waitForView(app));
+    // The file is read on a thread of its own: shown, or refused, when the importer answers.
+    ASSERT_TRUE(waitUntil([&] { return !app.modelLoading(); }, 60000));
     ASSERT_TRUE(waitForFrames(app));
     EXPECT_TRUE(capture.texts(QtCriticalMsg).isEmpty())
         << capture.texts(QtCriticalMsg).join("\n").toStdString();
@@ -137,6 +143,8 @@ TEST(VulkanStartupFailure, ABrokenModelOnTheCommandLineLeavesTheTerrainOnShow) {
     ProgramWithFile t(broken);
     all::AurelGuiApplication& app = t.app;
     ASSERT_TRUE(waitForView(app));
+    // The file is read on a thread of its own: shown, or refused, when the importer answers.
+    ASSERT_TRUE(waitUntil([&] { return !app.modelLoading(); }, 60000));
     ASSERT_TRUE(waitForFrames(app));
     EXPECT_TRUE(app.aurel->showsBundledModel());
     Aurel::MeshRenderer* terrain = app.aurel->modelMeshRenderer();

@@ -21,12 +21,13 @@ namespace {
 using namespace testing_support;
 using namespace vulkan_testing;
 
-// A bright square in front of the framed view, in `parts` objects: one mesh
-// renderer each.
+// A magenta square in front of the framed view, in `parts` objects of a
+// material each (from magenta.mtl beside it): one mesh renderer each, as the
+// importer gathers an OBJ's faces by material.
 QByteArray squareModel(int parts) {
-    QByteArray text;
+    QByteArray text = "mtllib magenta.mtl\n";
     for (int p = 0; p < parts; ++p) {
-        text += "o Part" + QByteArray::number(p) + "\n";
+        text += "o Part" + QByteArray::number(p) + "\nusemtl Magenta" + QByteArray::number(p) + "\n";
         const float x0 = -1.0f + 2.0f * float(p) / float(parts);
         const float x1 = -1.0f + 2.0f * float(p + 1) / float(parts);
         for (auto [x, y] :
@@ -57,6 +58,12 @@ TEST(VulkanViewSwitch, ModelsDroppedWhileThePhotographIsShownReplaceTheOldModel)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(squareModel(parts));
     }
+    {
+        QFile material(dir.filePath("magenta.mtl"));
+        ASSERT_TRUE(material.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 8; ++i)
+            material.write("newmtl Magenta" + QByteArray::number(i) + "\nKd 1 0 1\n");
+    }
 
     VulkanProgramUnderTest t;
     all::AurelGuiApplication& app = t.app;
@@ -85,7 +92,8 @@ TEST(VulkanViewSwitch, ModelsDroppedWhileThePhotographIsShownReplaceTheOldModel)
         besidesTheModel = others;
         for (int quarter : {1, 3}) {
             const QColor c = shown.pixelColor(quarter * shown.width() / 4, shown.height() / 2);
-            EXPECT_GT(c.red() + c.green() + c.blue(), 3 * 90) << "quarter " << quarter;
+            EXPECT_TRUE(c.red() > c.green() + 60 && c.blue() > c.green() + 60)
+                << "quarter " << quarter << ": " << c.name().toStdString();
         }
         if (HasFailure())
             saveForInspection(shown, "vulkan_view_switch.png");

@@ -290,9 +290,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"obj_face_trailing_slash.obj", "no face of three corners", nullptr},
         BrokenCase{"obj_two_corners.obj", "no face of three corners", nullptr},
         BrokenCase{"obj_out_of_range.obj", "no face of three corners", nullptr},
-        // tinyobjloader reads the overflowing index as -1, the last vertex: a sound face.
-        BrokenCase{"obj_huge_index.obj", nullptr, ""}, BrokenCase{"obj_huge_polygon.obj", nullptr, ""},
-        BrokenCase{"obj_many_groups.obj", nullptr, ""}, BrokenCase{"obj_empty.obj", "an empty file", nullptr},
+        // An index past any count names no vertex, whatever it wraps to in 32 bits.
+        BrokenCase{"obj_huge_index.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_huge_polygon.obj", nullptr, ""}, BrokenCase{"obj_many_groups.obj", nullptr, ""},
+        BrokenCase{"obj_empty.obj", "an empty file", nullptr},
+        BrokenCase{"obj_garbage.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_truncated.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_points_and_lines.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_missing_indices.obj", nullptr, "1 faces that name vertices, texture coordinates"},
+        BrokenCase{"obj_huge_count.obj", nullptr, ""},
         BrokenCase{"fbx_truncated.fbx", "does not read", nullptr},
         // Its body is read as header: lines PLY does not have.
         BrokenCase{"ply_header_without_end.ply", "a PLY header line that PLY does not have", nullptr},

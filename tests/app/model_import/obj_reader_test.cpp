@@ -4,41 +4,19 @@
 // of OBJ's less common spellings. Then what only the importer does: corners
 // shared without limit on their number.
 #include "model_import/model_importer.h"
+#include "temp_folder.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
 #include <tiny_obj_loader.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own for each case's files.
-class CaseFolder {
-public:
-    CaseFolder() {
-        const char* temp = std::getenv("TMPDIR");
-        std::string name = (temp && *temp ? std::string(temp) : std::string("/tmp")) + "/obj-reader-XXXXXX";
-        if (mkdtemp(name.data()))
-            path = name;
-    }
-    ~CaseFolder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path file(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return path / name;
-    }
-    fs::path path;
-};
 
 // A triangle's corners as numbers: position, then texture coordinate with
 // v counted from the top (or none), then normal (or none).
@@ -158,7 +136,7 @@ const std::string kSquare =
     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nvn 0 1 0\n";
 
 TEST_P(Spelling, ReadsAsTinyobjloaderReadsIt) {
-    CaseFolder folder;
+    TempFolder folder;
     folder.file("a.mtl", kLibrary);
     expectSameTriangles(folder.file("case.obj", GetParam().obj));
 }

@@ -23,7 +23,10 @@ namespace {
 class CornerTable {
 public:
     explicit CornerTable(std::size_t positions)
-        : m_first(positions, kNone) {}
+        : m_first(positions, kNone) {
+        // Most files give each position about one vertex.
+        m_links.reserve(positions);
+    }
 
     // The vertex of `corner` in primitive `batch`, and whether it is new.
     std::pair<std::uint32_t, bool> find(std::uint32_t batch, const ObjCorner& corner,
@@ -268,6 +271,22 @@ ImportedScene readObj(std::span<const unsigned char> bytes, ImportContext& conte
     std::vector<std::uint32_t> batchNumber;
     CornerTable table(document.positions.size());
     std::vector<std::uint32_t> corners;
+    // With one material all faces go to one primitive: its arrays are grown
+    // once, to about one vertex per position and to every triangle.
+    bool oneMaterial = true;
+    std::size_t triangles = 0;
+    for (const ObjFaces& part : document.parts) {
+        for (const ObjDirective& directive : part.directives)
+            oneMaterial &= directive.kind != ObjDirective::Kind::UseMaterial;
+        triangles += part.corners.size() - 2 * part.cornerCounts.size();
+    }
+    if (oneMaterial) {
+        ImportedPrimitive& p = batches[-1].primitive;
+        p.positions.reserve(document.positions.size());
+        p.texCoords[0].reserve(document.positions.size());
+        p.normals.reserve(document.positions.size());
+        p.indices.reserve(3 * triangles);
+    }
     for (const ObjFaces& part : document.parts) {
         context.pollCancel();
         std::size_t directive = 0;

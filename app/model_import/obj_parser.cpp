@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -65,6 +68,26 @@ Statement classify(const char*& p, const char* end) {
     return Statement::Other;
 }
 
+// The first LF, CR or NUL in [p, end), or `end`: sixteen bytes at a time
+// where SSE2 is there, since every byte of the file passes here twice.
+const char* findLineStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                                           _mm_cmpeq_epi8(bytes, nul));
+        if (const int mask = _mm_movemask_epi8(stops))
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r' && *p != '\0')
+        ++p;
+    return p;
+}
+
 // Calls `visit(statement, arguments, end)` for every line of [begin, end)
 // until it returns false. A line ends at LF or CR; its text at a NUL.
 template <typename Visit>
@@ -72,15 +95,12 @@ void forEachLine(const char* begin, const char* end, Visit&& visit) {
     const char* p = begin;
     while (p < end) {
         const char* line = p;
-        const char* text = nullptr;
-        while (p < end && *p != '\n' && *p != '\r') {
-            if (*p == '\0' && !text)
-                text = p;
-            ++p;
-        }
+        p = findLineStop(p, end);
+        const char* text = p;
+        // What follows a NUL up to the line's end is not read.
+        while (p < end && *p == '\0')
+            p = findLineStop(p + 1, end);
         const char* next = p < end ? p + 1 : p;
-        if (!text)
-            text = p;
         const char* arguments = skipBlanks(line, text);
         if (arguments < text && *arguments != '#') {
             const Statement statement = classify(arguments, text);

@@ -335,8 +335,11 @@ ImportedScene readObj(std::span<const unsigned char> bytes, ImportContext& conte
             }
             corner += count;
             // A fan: polygons of OBJ files are convex as a rule.
-            for (std::uint32_t i = 2; i < count; ++i)
-                p.indices.insert(p.indices.end(), {corners[0], corners[i - 1], corners[i]});
+            for (std::uint32_t i = 2; i < count; ++i) {
+                p.indices.push_back(corners[0]);
+                p.indices.push_back(corners[i - 1]);
+                p.indices.push_back(corners[i]);
+            }
         }
     }
     if (!materials.confinementError().empty())

@@ -1,8 +1,10 @@
 #include "model_import/obj_parser.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -143,6 +145,26 @@ bool cancelled(const ObjParseOptions& options, std::uint64_t& lines) {
            options.cancel->load(std::memory_order_relaxed);
 }
 
+// A number that reads but does not fit a float: infinite where it is too
+// large, 0 where too small, as strtof has it (which follows the locale).
+float outOfFloatRange(const char* start, const char* stop) {
+    double wide = 0.0;
+    const auto [at, error] = std::from_chars(start, stop, wide);
+    const bool negative = start < stop && *start == '-';
+    if (error == std::errc()) {
+        if (std::abs(wide) > double(std::numeric_limits<float>::max()))
+            return negative ? -std::numeric_limits<float>::infinity()
+                            : std::numeric_limits<float>::infinity();
+        return float(wide);
+    }
+    // Beyond a double too: the exponent's sign tells which way.
+    const char* exponent = std::find_if(start, at, [](char c) { return c == 'e' || c == 'E'; });
+    const bool tiny = exponent + 1 < at && exponent[1] == '-';
+    if (tiny)
+        return negative ? -0.0f : 0.0f;
+    return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+}
+
 // A real number, or 0 where none reads; the prefix that reads where one
 // does, as strtod would.
 float parseReal(const char*& p, const char* end) {
@@ -152,8 +174,7 @@ float parseReal(const char*& p, const char* end) {
     float value = 0.0f;
     const auto [at, error] = std::from_chars(start, stop, value);
     if (error == std::errc::result_out_of_range) {
-        // Too large for a float is infinite, too small is 0, as strtof has it.
-        value = std::strtof(std::string(p, stop).c_str(), nullptr);
+        value = outOfFloatRange(start, stop);
     } else if (error != std::errc()) {
         value = 0.0f;
     }

@@ -157,9 +157,10 @@ TEST(ObjParser, ForwardReferencesNameLaterVertices) {
 }
 
 TEST(ObjParser, NumbersAsOtherReadersHaveThem) {
-    const all::ObjDocument document = all::parseObj(
-        bytesOf("v +1.5 -2e1 .25\nv 1x 2\nv abc 1e-60 3\nv 1e60 -1e60 nan\nvt 0.5\nvn 1 2 3 4\n"));
-    ASSERT_EQ(document.positions.size(), 4u);
+    const all::ObjDocument document =
+        all::parseObj(bytesOf("v +1.5 -2e1 .25\nv 1x 2\nv abc 1e-60 3\nv 1e60 -1e60 nan\nvt 0.5\nvn 1 2 3 4\n"
+                              "v 1e400 -1.5e-400 -3.5e39\n"));
+    ASSERT_EQ(document.positions.size(), 5u);
     EXPECT_EQ(document.positions[0], glm::vec3(1.5f, -20.0f, 0.25f));
     // The part that reads, a missing coordinate 0.
     EXPECT_EQ(document.positions[1], glm::vec3(1.0f, 2.0f, 0.0f));
@@ -168,6 +169,10 @@ TEST(ObjParser, NumbersAsOtherReadersHaveThem) {
     EXPECT_TRUE(std::isinf(document.positions[3].x) && document.positions[3].x > 0);
     EXPECT_TRUE(std::isinf(document.positions[3].y) && document.positions[3].y < 0);
     EXPECT_TRUE(std::isnan(document.positions[3].z));
+    // Beyond a double as well: the exponent says which way.
+    EXPECT_TRUE(std::isinf(document.positions[4].x) && document.positions[4].x > 0);
+    EXPECT_EQ(document.positions[4].y, 0.0f);
+    EXPECT_TRUE(std::isinf(document.positions[4].z) && document.positions[4].z < 0);
     EXPECT_EQ(document.texCoords.at(0), glm::vec2(0.5f, 0.0f));
     EXPECT_EQ(document.normals.at(0), glm::vec3(1, 2, 3));
 }

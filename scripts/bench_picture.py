@@ -12,7 +12,9 @@ glTF of the same geometry). A program is ended as soon as its picture is
 complete: what it does afterwards (tearing down 10,000 Qt 3D entities takes
 minutes) is not part of the picture. Each run writes
 RESULTS_DIR/pictures/SCENE.PROGRAM.RUN.txt with "stats NAME VALUE" lines:
-picture_ms, cpu_ms and peak_rss_kb; the picture itself goes beside it.
+picture_ms, cpu_ms and peak_rss_kb; the picture itself goes beside it. A
+program that ends without a picture (one that does not open the file) gets
+"stats no_picture 1" and its exit status instead, and the bench goes on.
 """
 import os
 import pathlib
@@ -50,7 +52,8 @@ def picture_complete(path):
 
 
 def run_once(command, output, log):
-    """(ms to the complete picture or None, CPU ms, peak RSS in KiB)."""
+    """(ms to the complete picture or None, CPU ms, peak RSS in KiB, exit
+    status or None where the program was ended here)."""
     output.unlink(missing_ok=True)
     start = time.monotonic()
     with open(log, "wb") as err:
@@ -58,14 +61,16 @@ def run_once(command, output, log):
     # The child is reaped here with wait4, which reports its own resource
     # use, never through Popen.
     usage = None
+    status = None
     picture_ms = None
     while time.monotonic() - start < TIMEOUT_SECONDS:
         if picture_complete(output):
             picture_ms = (time.monotonic() - start) * 1e3
             break
-        pid, _, exited_usage = os.wait4(child.pid, os.WNOHANG)
+        pid, exit_status, exited_usage = os.wait4(child.pid, os.WNOHANG)
         if pid:
             usage = exited_usage
+            status = os.waitstatus_to_exitcode(exit_status)
             # The picture may have been written just before it exited.
             if picture_complete(output):
                 picture_ms = (time.monotonic() - start) * 1e3
@@ -76,7 +81,7 @@ def run_once(command, output, log):
         _, _, usage = os.wait4(child.pid, 0)
     child.returncode = 0  # reaped above
     cpu_ms = (usage.ru_utime + usage.ru_stime) * 1e3
-    return picture_ms, cpu_ms, usage.ru_maxrss
+    return picture_ms, cpu_ms, usage.ru_maxrss, status
 
 
 def main():
@@ -97,9 +102,11 @@ def main():
                 output = pathlib.Path(stem + ".png")
                 command = commands(size, model, qt3d_model, output)[program]
                 print(f"bench: picture of {scene} by {program}, run {run}", file=sys.stderr)
-                picture_ms, cpu_ms, peak_kb = run_once(command, output, stem + ".err")
+                picture_ms, cpu_ms, peak_kb, status = run_once(command, output, stem + ".err")
                 if picture_ms is None:
                     print(f"bench: {program} wrote no picture of {scene} (see {stem}.err)", file=sys.stderr)
+                    pathlib.Path(stem + ".txt").write_text(
+                        f"stats no_picture 1\nstats exit_status {-1 if status is None else status}\n")
                     continue
                 pathlib.Path(stem + ".txt").write_text(
                     f"stats picture_ms {picture_ms:.1f}\nstats cpu_ms {cpu_ms:.1f}\nstats peak_rss_kb {peak_kb}\n")

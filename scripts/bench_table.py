@@ -32,6 +32,7 @@ PICTURE_SCENES = {
     "terrain": "bundled terrain (OBJ)",
     "bench": "10,000 objects (OBJ; glTF for Duoscope_Qt3D)",
     "mesh": "one mesh of a million triangles (OBJ)",
+    "gltf": "textured showroom (glTF)",
 }
 SIGNAL_PEERS = [("std_function", "plain loop"), ("boost_signals2", "Boost.Signals2"),
                 ("sigcpp3", "sigc++ 3"), ("qt_direct", "Qt")]
@@ -96,6 +97,12 @@ def cpu_shares(results, scene, program):
     return {share: statistics.median(run[share] for run in runs) for share in SHARES} if runs else {}
 
 
+def refused_every_run(results, scene, program):
+    """True where `program` ran on `scene` and never wrote a picture."""
+    paths = list((results / "pictures").glob(f"{scene}.{program}.*.txt"))
+    return bool(paths) and all("stats no_picture 1" in path.read_text(errors="replace") for path in paths)
+
+
 def median_of(runs, name):
     values = [run[name] for run in runs if name in run]
     return statistics.median(values) if values else None
@@ -125,6 +132,10 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 def cpu_ns(entry):
     return entry["cpu_time"] * UNIT_NS.get(entry.get("time_unit", "ns"), 1.0) if entry else None
+
+
+def real_ms(entry):
+    return entry["real_time"] * UNIT_NS.get(entry.get("time_unit", "ns"), 1.0) / 1e6
 
 
 def fmt(value, digits=2, suffix=""):
@@ -208,6 +219,10 @@ def main():
             ours = stats_runs(results, scene, program, "pictures")
             if not ours and not peer:
                 continue
+            if not ours and refused_every_run(results, scene, program):
+                row(f"Time to a picture at 960×540, {title}: {program} ÷ f3d (refused the file)", "n/a", "",
+                    "n/a", "n/a: the program does not open this file")
+                continue
             figures = []
             for runs in (ours, peer):
                 picture, cpu, peak = (median_of(runs, name) for name in ("picture_ms", "cpu_ms", "peak_rss_kb"))
@@ -223,6 +238,14 @@ def main():
             row(f"Time to a picture at 960×540, {title}: {program} ÷ f3d ({len(ours)} / {len(peer)} runs)",
                 figures[0][2], figures[1][2], f"{fmt(r)} (memory {fmt(ratio(figures[0][1], figures[1][1]))})",
                 verdict)
+
+    # "obj/<file>/<reader>"; the importer reads on several threads, so wall time.
+    imports = benchmarks(results, "model_import_benchmark")
+    for file, title in [("mesh_1m_triangles", "a million triangles"), ("scene_10000_objects", "10,000 objects")]:
+        ours, peer = (imports.get(f"obj/{file}/{reader}/real_time") for reader in ("importer", "tinyobjloader"))
+        ours_ms, peer_ms = (entry and real_ms(entry) for entry in (ours, peer))
+        row(f"OBJ read from memory, {title}: our importer ÷ tinyobjloader's LoadObj", fmt(ours_ms, 1, " ms"),
+            fmt(peer_ms, 1, " ms"), fmt(ratio(ours_ms, peer_ms)), "")
 
     # The picking row comes from the case that times both hierarchies in
     # turns (its median over the repetitions); the separate cases' medians

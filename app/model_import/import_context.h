@@ -30,6 +30,8 @@ public:
 
     const ImportLimits& limits() const { return m_options.limits; }
     bool cancelRequested() const;
+    // For work that polls the flag itself, on other threads too; may be null.
+    const std::atomic<bool>* cancelFlag() const { return m_options.cancel; }
     // Throws ImportCancelled once the flag is set.
     void pollCancel() const;
     void progress(float done) const;

@@ -2,131 +2,25 @@
 
 #include "model_import/image_decoder.h"
 #include "model_import/import_context.h"
+#include "model_import/obj_corner_table.h"
+#include "model_import/obj_parser.h"
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tiny_obj_loader.h>
-#include <unordered_map>
 
 namespace all {
 
 namespace {
 
-struct CornerKey {
-    int position;
-    int texCoord;
-    int normal;
-    bool operator==(const CornerKey&) const = default;
-};
-
-struct CornerHash {
-    std::size_t operator()(const CornerKey& key) const {
-        return std::size_t(key.position) * 73856093u ^ std::size_t(key.texCoord) * 19349663u ^
-               std::size_t(key.normal) * 83492791u;
-    }
-};
-
-// The faces of one material, their corners shared where position, texture
-// coordinate and normal are the same.
+// The faces of one material.
 struct Batch {
     ImportedPrimitive primitive;
-    std::unordered_map<CornerKey, std::uint32_t, CornerHash> corners;
     bool hasTexCoords = false;
     bool hasNormals = false;
 };
-
-// What tinyobjloader's callbacks fill. Faces are triangulated here, not by
-// tinyobjloader: its own triangulation stores corner counts in a byte and
-// takes time quadratic in a polygon's corners.
-struct ObjState {
-    ImportContext& context;
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec2> texCoords;
-    std::vector<glm::vec3> normals;
-    std::map<int, Batch> batches; // by material; -1 the default
-    int material = -1;
-    std::vector<tinyobj::material_t> materials;
-    std::size_t dropped = 0;
-    std::size_t outOfRange = 0;
-    std::size_t lines = 0;
-    bool cancelled = false;
-};
-
-// An OBJ index (1-based, negative counts back from the last element, 0
-// absent) as a position in `size` elements; -1 when absent, -2 when out of
-// range.
-int resolve(int index, std::size_t size) {
-    if (index == 0)
-        return -1;
-    const long long resolved = index > 0 ? (long long)index - 1 : (long long)size + index;
-    return resolved >= 0 && resolved < (long long)size ? int(resolved) : -2;
-}
-
-void onVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t) {
-    static_cast<ObjState*>(user)->positions.emplace_back(x, y, z);
-}
-void onNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z) {
-    static_cast<ObjState*>(user)->normals.emplace_back(x, y, z);
-}
-void onTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t) {
-    // OBJ counts v from the bottom of the picture, the scene from the top.
-    static_cast<ObjState*>(user)->texCoords.emplace_back(u, 1.0f - v);
-}
-void onMaterial(void* user, const char*, int material) {
-    static_cast<ObjState*>(user)->material = material;
-}
-
-void onFace(void* user, tinyobj::index_t* indices, int count) {
-    auto& state = *static_cast<ObjState*>(user);
-    if (state.cancelled || (++state.lines % 4096 == 0 && state.context.cancelRequested())) {
-        state.cancelled = true;
-        return;
-    }
-    if (count < 3) {
-        ++state.dropped;
-        return;
-    }
-    std::vector<CornerKey> keys(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const CornerKey key{resolve(indices[i].vertex_index, state.positions.size()),
-                            resolve(indices[i].texcoord_index, state.texCoords.size()),
-                            resolve(indices[i].normal_index, state.normals.size())};
-        if (key.position < 0 || key.texCoord == -2 || key.normal == -2) {
-            ++state.outOfRange;
-            return;
-        }
-        keys[std::size_t(i)] = key;
-    }
-    const int material =
-        state.material >= 0 && std::size_t(state.material) < state.materials.size() ? state.material : -1;
-    Batch& batch = state.batches[material];
-    std::vector<std::uint32_t> corners(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        auto [it, added] =
-            batch.corners.try_emplace(keys[i], std::uint32_t(batch.primitive.positions.size()));
-        if (added) {
-            ImportedPrimitive& p = batch.primitive;
-            p.positions.push_back(state.positions[std::size_t(keys[i].position)]);
-            p.texCoords[0].push_back(keys[i].texCoord >= 0 ? state.texCoords[std::size_t(keys[i].texCoord)]
-                                                           : glm::vec2(0.0f));
-            p.normals.push_back(keys[i].normal >= 0 ? state.normals[std::size_t(keys[i].normal)]
-                                                    : glm::vec3(0.0f));
-            batch.hasTexCoords |= keys[i].texCoord >= 0;
-            batch.hasNormals |= keys[i].normal >= 0;
-        }
-        corners[i] = it->second;
-    }
-    // A fan: polygons of OBJ files are convex as a rule.
-    for (std::size_t i = 2; i < corners.size(); ++i)
-        batch.primitive.indices.insert(batch.primitive.indices.end(),
-                                       {corners[0], corners[i - 1], corners[i]});
-}
-
-void onMaterialLibrary(void* user, const tinyobj::material_t* materials, int count) {
-    auto& state = *static_cast<ObjState*>(user);
-    state.materials.assign(materials, materials + std::max(count, 0));
-}
 
 // Material libraries come from inside the model's folder, through the context.
 class ConfinedMaterialReader : public tinyobj::MaterialReader {
@@ -155,6 +49,69 @@ public:
 
 private:
     ImportContext& m_context;
+};
+
+// The material libraries and "usemtl" lines in file order: a name is
+// looked up in the libraries read before it.
+class ObjMaterialState {
+public:
+    explicit ObjMaterialState(ImportContext& context)
+        : m_reader(context) {}
+
+    void apply(const ObjDirective& directive) {
+        if (directive.kind == ObjDirective::Kind::UseMaterial) {
+            const auto it = m_names.find(directive.text);
+            m_current = it != m_names.end() && it->second >= 0 && std::size_t(it->second) < m_materials.size()
+                            ? it->second
+                            : -1;
+            return;
+        }
+        // The first library of the line that reads is used.
+        for (const std::string& name : libraryNames(directive.text)) {
+            if (m_loaded.count(name) > 0)
+                continue;
+            std::string warning, error;
+            if (m_reader(name, &m_materials, &m_names, &warning, &error)) {
+                m_loaded.insert(name);
+                return;
+            }
+        }
+    }
+
+    int current() const { return m_current; }
+    const tinyobj::material_t& material(int index) const { return m_materials[std::size_t(index)]; }
+    const std::string& confinementError() const { return m_reader.confinementError; }
+
+private:
+    // Names apart at spaces; a backslash keeps the character after it.
+    static std::vector<std::string> libraryNames(const std::string& text) {
+        std::vector<std::string> names;
+        std::string name;
+        bool escaped = false;
+        for (char c : text) {
+            if (!escaped && c == '\\') {
+                escaped = true;
+                continue;
+            }
+            if (!escaped && c == ' ') {
+                if (!name.empty())
+                    names.push_back(std::move(name));
+                name.clear();
+            } else {
+                name += c;
+            }
+            escaped = false;
+        }
+        if (!name.empty())
+            names.push_back(std::move(name));
+        return names;
+    }
+
+    ConfinedMaterialReader m_reader;
+    std::vector<tinyobj::material_t> m_materials;
+    std::map<std::string, int> m_names;
+    std::set<std::string> m_loaded;
+    int m_current = -1;
 };
 
 class ObjMaterials {
@@ -235,53 +192,118 @@ private:
 } // namespace
 
 ImportedScene readObj(std::span<const unsigned char> bytes, ImportContext& context) {
-    ObjState state{context};
-    tinyobj::callback_t callbacks;
-    callbacks.vertex_cb = &onVertex;
-    callbacks.normal_cb = &onNormal;
-    callbacks.texcoord_cb = &onTexCoord;
-    callbacks.index_cb = &onFace;
-    callbacks.usemtl_cb = &onMaterial;
-    callbacks.mtllib_cb = &onMaterialLibrary;
-    ConfinedMaterialReader materialReader(context);
-    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
-    std::string warning, error;
-    const bool parsed =
-        tinyobj::LoadObjWithCallback(stream, callbacks, &state, &materialReader, &warning, &error);
-    if (state.cancelled)
+    ObjDocument document = parseObj(bytes, {.cancel = context.cancelFlag()});
+    if (document.cancelled)
         throw ImportCancelled();
-    if (!materialReader.confinementError.empty())
-        throw ImportError(materialReader.confinementError);
-    if (!parsed)
-        throw ImportError("the OBJ file does not read: " + error.substr(0, error.find('\n')));
-    context.progress(0.6f);
-    if (state.dropped > 0)
-        context.warn("left out " + std::to_string(state.dropped) + " faces of fewer than three corners");
-    if (state.outOfRange > 0)
-        context.warn("left out " + std::to_string(state.outOfRange) +
+    context.progress(0.5f);
+    if (document.fewerThanThreeCorners > 0)
+        context.warn("left out " + std::to_string(document.fewerThanThreeCorners) +
+                     " faces of fewer than three corners");
+    if (document.outOfRange > 0)
+        context.warn("left out " + std::to_string(document.outOfRange) +
                      " faces that name vertices, texture coordinates or normals the file does not have");
+    if (document.unreadable > 0)
+        context.warn("left out " + std::to_string(document.unreadable) + " faces whose corners do not read");
+
+    ObjMaterialState materials(context);
+    // By material, -1 the default, in that order.
+    std::map<int, Batch> batches;
+    std::vector<Batch*> batchOf; // by material + 1, filled as met
+    std::vector<std::uint32_t> batchNumber;
+    ObjCornerTable table(document.positions.size());
+    std::vector<std::uint32_t> corners;
+    // With one material all faces go to one primitive: its arrays are grown
+    // once, to about one vertex per position and to every triangle.
+    bool oneMaterial = true;
+    std::size_t triangles = 0;
+    for (const ObjFaces& part : document.parts) {
+        for (const ObjDirective& directive : part.directives)
+            oneMaterial &= directive.kind != ObjDirective::Kind::UseMaterial;
+        triangles += part.corners.size() - 2 * part.cornerCounts.size();
+    }
+    if (oneMaterial) {
+        ImportedPrimitive& p = batches[-1].primitive;
+        p.positions.reserve(document.positions.size());
+        p.texCoords[0].reserve(document.positions.size());
+        p.normals.reserve(document.positions.size());
+        p.indices.reserve(3 * triangles);
+    }
+    for (const ObjFaces& part : document.parts) {
+        context.pollCancel();
+        std::size_t directive = 0;
+        std::size_t corner = 0;
+        for (std::size_t face = 0; face <= part.cornerCounts.size(); ++face) {
+            for (; directive < part.directives.size() && part.directives[directive].facesBefore == face;
+                 ++directive)
+                materials.apply(part.directives[directive]);
+            if (face == part.cornerCounts.size())
+                break;
+            const std::size_t slot = std::size_t(materials.current() + 1);
+            if (slot >= batchOf.size()) {
+                batchOf.resize(slot + 1, nullptr);
+                batchNumber.resize(slot + 1, 0);
+            }
+            if (!batchOf[slot]) {
+                batchOf[slot] = &batches[materials.current()];
+                batchNumber[slot] = std::uint32_t(batches.size() - 1);
+            }
+            Batch& batch = *batchOf[slot];
+            ImportedPrimitive& p = batch.primitive;
+            const std::uint32_t count = part.cornerCounts[face];
+            corners.resize(count);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const ObjCorner& c = part.corners[corner + i];
+                const auto [vertex, added] =
+                    table.find(batchNumber[slot], c, std::uint32_t(p.positions.size()));
+                if (added) {
+                    p.positions.push_back(document.positions[c.position]);
+                    if (c.texCoord != ObjCorner::kAbsent) {
+                        // OBJ counts v from the bottom of the picture, the scene from the top.
+                        const glm::vec2 uv = document.texCoords[c.texCoord];
+                        p.texCoords[0].emplace_back(uv.x, 1.0f - uv.y);
+                        batch.hasTexCoords = true;
+                    } else {
+                        p.texCoords[0].emplace_back(0.0f);
+                    }
+                    if (c.normal != ObjCorner::kAbsent) {
+                        p.normals.push_back(document.normals[c.normal]);
+                        batch.hasNormals = true;
+                    } else {
+                        p.normals.emplace_back(0.0f);
+                    }
+                }
+                corners[i] = vertex;
+            }
+            corner += count;
+            // A fan: polygons of OBJ files are convex as a rule.
+            for (std::uint32_t i = 2; i < count; ++i) {
+                p.indices.push_back(corners[0]);
+                p.indices.push_back(corners[i - 1]);
+                p.indices.push_back(corners[i]);
+            }
+        }
+    }
+    if (!materials.confinementError().empty())
+        throw ImportError(materials.confinementError());
+    context.progress(0.6f);
 
     ImportedScene scene;
-    ObjMaterials materials(context, scene);
-    std::map<int, int> materialIndex;
+    ObjMaterials converter(context, scene);
     ImportedMesh mesh;
-    for (auto& [material, batch] : state.batches) {
+    for (auto& [material, batch] : batches) {
         if (batch.primitive.indices.empty())
             continue;
         if (!batch.hasTexCoords)
             batch.primitive.texCoords[0].clear();
         if (!batch.hasNormals)
             batch.primitive.normals.clear();
-        auto [it, added] = materialIndex.try_emplace(material, int(scene.materials.size()));
-        if (added)
-            scene.materials.push_back(material >= 0
-                                          ? materials.convert(state.materials[std::size_t(material)])
-                                          : ObjMaterials::plain());
-        batch.primitive.material = it->second;
+        batch.primitive.material = int(scene.materials.size());
+        scene.materials.push_back(material >= 0 ? converter.convert(materials.material(material))
+                                                : ObjMaterials::plain());
         mesh.primitives.push_back(std::move(batch.primitive));
     }
-    if (!materials.confinementError.empty())
-        throw ImportError(materials.confinementError);
+    if (!converter.confinementError.empty())
+        throw ImportError(converter.confinementError);
     if (mesh.primitives.empty())
         throw ImportError("the OBJ file holds no face of three corners or more");
     scene.meshes.push_back(std::move(mesh));

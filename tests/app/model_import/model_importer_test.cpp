@@ -3,6 +3,7 @@
 // holds, each broken file is refused with its reason or read without the
 // broken part, never a crash or a hang.
 #include "model_import/model_importer.h"
+#include "temp_folder.h"
 
 #include <atomic>
 #include <cmath>
@@ -43,27 +44,6 @@ glm::u8vec4 texel(const all::ImportedImage& image, int x, int y) {
     const std::size_t at = (std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4;
     return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        const char* temp = std::getenv("TMPDIR");
-        std::string base = (temp && *temp ? std::string(temp) : std::string("/tmp")) + "/importer-XXXXXX";
-        std::vector<char> name(base.begin(), base.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()))
-            path = name.data();
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path file(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return path / name;
-    }
-    fs::path path;
-};
 
 // Every fixture: what each format carries through the importer.
 struct FixtureCase {
@@ -290,9 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"obj_face_trailing_slash.obj", "no face of three corners", nullptr},
         BrokenCase{"obj_two_corners.obj", "no face of three corners", nullptr},
         BrokenCase{"obj_out_of_range.obj", "no face of three corners", nullptr},
-        // tinyobjloader reads the overflowing index as -1, the last vertex: a sound face.
-        BrokenCase{"obj_huge_index.obj", nullptr, ""}, BrokenCase{"obj_huge_polygon.obj", nullptr, ""},
-        BrokenCase{"obj_many_groups.obj", nullptr, ""}, BrokenCase{"obj_empty.obj", "an empty file", nullptr},
+        // An index past any count names no vertex, whatever it wraps to in 32 bits.
+        BrokenCase{"obj_huge_index.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_huge_polygon.obj", nullptr, ""}, BrokenCase{"obj_many_groups.obj", nullptr, ""},
+        BrokenCase{"obj_empty.obj", "an empty file", nullptr},
+        BrokenCase{"obj_garbage.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_truncated.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_points_and_lines.obj", "no face of three corners", nullptr},
+        BrokenCase{"obj_missing_indices.obj", nullptr, "1 faces that name vertices, texture coordinates"},
+        BrokenCase{"obj_huge_count.obj", nullptr, ""},
         BrokenCase{"fbx_truncated.fbx", "does not read", nullptr},
         // Its body is read as header: lines PLY does not have.
         BrokenCase{"ply_header_without_end.ply", "a PLY header line that PLY does not have", nullptr},

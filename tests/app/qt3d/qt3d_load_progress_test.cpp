@@ -7,46 +7,39 @@
 #include "common/view_message.h"
 #include "support/qt_input.h"
 #include "support/x_window.h"
+#include "test_models.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
 
 namespace {
 
-// A grid of side × side squares, two triangles each: at 700 a million
-// triangles, which a debug build reads for several seconds, long after the
-// first progress report.
-bool writeLargeGrid(const QString& path, int side) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
-    if (!file)
-        return false;
-    for (int y = 0; y <= side; ++y)
-        for (int x = 0; x <= side; ++x)
-            std::fprintf(file, "v %d %d 0\n", x, y);
-    const int row = side + 1;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const int corner = y * row + x + 1;
-            std::fprintf(file, "f %d %d %d\nf %d %d %d\n", corner, corner + 1, corner + row + 1, corner,
-                         corner + row + 1, corner + row);
-        }
-    return std::fclose(file) == 0;
+// A textured square whose texture is a large picture: decoding 8192 x 8192
+// pixels takes a debug build of the importer seconds, long after the first
+// progress report, however fast the geometry reads. One picture serves every
+// model of the folder that asks for it.
+bool writeSlowModel(const QString& path, const QImage& texture) {
+    qt3d_testing::writeSquaresGltf(path, {{"Square", {0, 0, 0}}}, {.textured = true});
+    return texture.save(QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".png");
 }
 
 } // namespace
 
 TEST(Qt3DLoadProgress, ALongLoadShowsItsProgressIsReplacedByANewOneAndEndsWithTheWindow) {
     QTemporaryDir dir;
-    const QString first = dir.filePath("large grid.obj");
-    const QString second = dir.filePath("second grid.obj");
-    ASSERT_TRUE(writeLargeGrid(first, 700));
-    ASSERT_TRUE(writeLargeGrid(second, 700));
+    const QString first = dir.filePath("large texture.gltf");
+    const QString second = dir.filePath("second texture.gltf");
+    QImage texture(8192, 8192, QImage::Format_RGB888);
+    texture.fill(QColor(40, 200, 60));
+    ASSERT_TRUE(writeSlowModel(first, texture));
+    ASSERT_TRUE(writeSlowModel(second, texture));
 
     ProgramUnderTest t;
     // The bundled showroom has finished loading first: its own modelLoaded is not the one looked for.

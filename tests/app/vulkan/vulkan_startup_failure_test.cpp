@@ -73,14 +73,15 @@ void clickImageButton(all::AurelGuiApplication& app) {
 // Whether the middle of the eye's half (0.25: left, 0.75: right) shows more
 // than the background of the picture's corner.
 bool showsSomethingAt(const QImage& picture, double fx) {
-    // Beside the middle at the same height, where the sky behind a model
-    // changes least (it brightens towards its horizon), on the side away from
-    // the 3D cursor.
-    const QColor background =
-        meanColor(picture, QRectF((fx + 0.17) * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
-    const QColor middle =
-        meanColor(picture, QRectF(fx * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
-    return !colorNear(middle, background, 16);
+    const auto around = [&](double x) {
+        return meanColor(picture, QRectF(x * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
+    };
+    // Beside the middle on both sides at the same height, where the sky
+    // behind a model changes least (it brightens towards its horizon). The 3D
+    // cursor follows the pointer, which other tests move, so it may cover one
+    // side but not both.
+    const QColor middle = around(fx);
+    return !colorNear(middle, around(fx - 0.17), 16) || !colorNear(middle, around(fx + 0.17), 16);
 }
 
 TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows) {

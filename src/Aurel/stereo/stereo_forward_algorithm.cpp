@@ -143,7 +143,7 @@ void StereoForwardAlgorithm::onDetached() {
     for (Record& record : m_records)
         releaseRecordResources(record);
     m_records.clear();
-    m_recordIndex.clear();
+    m_recordPositions.clear();
     if (m_entityBlocks)
         m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     m_entityBlocks.reset();
@@ -226,42 +226,75 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
     m_composedView = {};
 }
 
-StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(const MeshRenderer* meshRenderer) {
-    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
-    return position ? &m_records[*position] : nullptr;
+StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(Render::ObjectId meshRenderer) {
+    if (!meshRenderer.isValid() || meshRenderer.index >= m_recordPositions.size())
+        return nullptr;
+    const uint32_t position = m_recordPositions[meshRenderer.index];
+    if (position == Render::ObjectId::kNone || m_records[position].meshRenderer != meshRenderer)
+        return nullptr;
+    return &m_records[position];
+}
+
+std::optional<StereoForwardAlgorithm::Record>
+StereoForwardAlgorithm::removeRecord(Render::ObjectId meshRenderer) {
+    Record* found = findRecord(meshRenderer);
+    if (!found)
+        return std::nullopt;
+    // The last record fills the gap.
+    const uint32_t position = m_recordPositions[meshRenderer.index];
+    m_recordPositions[meshRenderer.index] = Render::ObjectId::kNone;
+    Record removed = std::move(*found);
+    if (position + 1 != m_records.size()) {
+        m_records[position] = std::move(m_records.back());
+        m_recordPositions[m_records[position].meshRenderer.index] = position;
+    }
+    m_records.pop_back();
+    return removed;
 }
 
 std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
-    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
-    if (!position || !m_records[*position].slot)
+    if (!renderer())
         return {-1, 0};
-    const Record& record = m_records[*position];
-    return {int64_t(m_entityBlocks->indexOf(record.slot.block)), record.slot.index};
+    const Record* record =
+        const_cast<StereoForwardAlgorithm*>(this)->findRecord(renderer()->meshRendererId(meshRenderer));
+    if (!record || !record->slot)
+        return {-1, 0};
+    return {int64_t(m_entityBlocks->indexOf(record->slot.block)), record->slot.index};
 }
 
-void StereoForwardAlgorithm::updateMembership(Record& record) {
+void StereoForwardAlgorithm::refreshRecord(Record& record, const MeshRenderer& meshRenderer) {
     const std::vector<RenderPhase>& phases = renderPhases.get();
-    record.membership = phaseMembership(phases, record.meshRenderer->entity.get());
+    record.membership = phaseMembership(phases, meshRenderer.entity.get());
     record.pipelines.resize(phases.size());
+    record.localSphere = meshRenderer.localBoundingSphere();
+    record.mesh = renderer()->meshes().idOf(meshRenderer.mesh.get());
+    record.material = renderer()->materials().idOf(meshRenderer.material.get());
+    record.drawCommands = meshRenderer.drawCommands.get();
 }
 
 void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
-    if (!meshRenderer || !m_recordIndex.add(meshRenderer, m_records, Record{.meshRenderer = meshRenderer}))
+    if (!meshRenderer || !renderer())
         return;
-    Record& record = m_records.back();
-    updateMembership(record);
-    record.localSphere = meshRenderer->localBoundingSphere();
+    const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
+    if (!id.isValid() || findRecord(id))
+        return;
+    if (m_recordPositions.size() <= id.index)
+        m_recordPositions.resize(id.index + 1, Render::ObjectId::kNone);
+    m_recordPositions[id.index] = uint32_t(m_records.size());
+    Record& record = m_records.emplace_back(Record{.meshRenderer = id});
+    refreshRecord(record, *meshRenderer);
     if (m_entityBlocks)
         record.slot = m_entityBlocks->allocate();
 }
 
 void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
-    Record* record = findRecord(meshRenderer);
+    if (!meshRenderer || !renderer())
+        return;
+    Record* record = findRecord(renderer()->meshRendererId(meshRenderer));
     if (!record)
         return;
     record->dirty = true;
-    updateMembership(*record);
-    record->localSphere = meshRenderer->localBoundingSphere();
+    refreshRecord(*record, *meshRenderer);
 }
 
 void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
@@ -279,8 +312,10 @@ void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
 }
 
 void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
-    std::optional<Record> removed =
-        m_recordIndex.remove(meshRenderer, m_records, [](const Record& kept) { return kept.meshRenderer; });
+    // Only the id is looked up: the mesh renderer may be destroyed already.
+    if (!renderer())
+        return;
+    std::optional<Record> removed = removeRecord(renderer()->meshRendererId(meshRenderer));
     if (removed)
         releaseRecordResources(*removed);
 }
@@ -350,8 +385,11 @@ void StereoForwardAlgorithm::update(uint32_t) {
     }
     if (m_membershipStale) {
         m_membershipStale = false;
+        // After the hand-over every record's mesh renderer is one the
+        // renderer holds.
         for (Record& record : m_records) {
-            updateMembership(record);
+            if (const MeshRenderer* meshRenderer = renderer()->meshRenderer(record.meshRenderer))
+                refreshRecord(record, *meshRenderer);
             record.dirty = true;
         }
     }
@@ -397,7 +435,8 @@ void StereoForwardAlgorithm::prepareDraws() {
         }
     }
     for (Record& record : m_records)
-        record.worldMatrix = worldMatrixOf(record.meshRenderer->entity.get());
+        if (const MeshRenderer* meshRenderer = renderer()->meshRenderer(record.meshRenderer))
+            record.worldMatrix = worldMatrixOf(meshRenderer->entity.get());
 
     const RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     m_usedPipelines.clear();
@@ -423,8 +462,9 @@ void StereoForwardAlgorithm::prepareDraws() {
 }
 
 void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget& sceneTarget) {
-    const Mesh* mesh = record.meshRenderer->mesh.get();
-    const Material* material = record.meshRenderer->material.get();
+    const MeshRenderer* meshRenderer = renderer()->meshRenderer(record.meshRenderer);
+    const Mesh* mesh = meshRenderer ? meshRenderer->mesh.get() : nullptr;
+    const Material* material = meshRenderer ? meshRenderer->material.get() : nullptr;
     const ShaderProgram* program = material ? material->shaderProgram.get() : nullptr;
     if (!mesh || !program || !renderer()->meshes().find(mesh)) {
         // Not drawable yet: tried again next frame.
@@ -552,7 +592,8 @@ void StereoForwardAlgorithm::ensureLayoutBindGroups(const Render::Pipeline& pipe
 void StereoForwardAlgorithm::buildMaterialBindGroups() {
     Renderer& r = *renderer();
     // Materials that left the scene.
-    std::erase_if(m_materialUniforms, [&](const auto& entry) { return !r.materials().find(entry.first); });
+    std::erase_if(m_materialUniforms,
+                  [&](const auto& entry) { return !r.materials().find(entry.second.material); });
     bool missing = false;
     const auto hasBuffer = [&](const Buffer& buffer) {
         const auto* resource = r.buffers().find(&buffer);
@@ -590,11 +631,15 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
         const auto& sets = program->descriptorSetLayouts();
         if (sets.empty())
             continue;
-        std::vector<MaterialUniform>& uniforms = m_materialUniforms[material];
+        const Render::ObjectId materialId = r.materials().idOf(material);
+        MaterialUniforms& cached = m_materialUniforms[materialId.index];
+        cached.material = materialId;
+        std::vector<MaterialUniform>& uniforms = cached.uniforms;
         uniforms.clear();
         missing = false;
+        uint32_t unbound = 0;
         for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
-            Render::planMaterialBindGroups(sets, *material, slot, query, m_materialPlans);
+            unbound = Render::planMaterialBindGroups(sets, *material, slot, query, m_materialPlans);
             // Indexed by set number; sets the material does not bind stay invalid.
             auto& bindGroups = resource->bindGroups[slot];
             bindGroups.resize(sets.back().set + 1);
@@ -636,6 +681,10 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
             }
         }
         resource->incomplete = missing;
+        resource->unbound = unbound != 0;
+        if (resource->unbound)
+            m_logger->warn("Material {} is not drawn: {} of its program's bindings have nothing bound",
+                           material->objectName(), unbound);
     }
 }
 
@@ -784,11 +833,12 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
         m_uploadedLightsBytes = m_lightsBytes;
         m_lightsBufferFresh = false;
     }
-    for (const auto& [material, uniforms] : m_materialUniforms) {
-        const Material::UniformDataGenerator& generator = material->uniformDataGenerator();
-        if (!generator)
+    for (const auto& [index, cached] : m_materialUniforms) {
+        const MaterialResource* material = renderer()->materials().find(cached.material);
+        if (!material || !material->uniformDataGenerator)
             continue;
-        for (const MaterialUniform& uniform : uniforms) {
+        const Material::UniformDataGenerator& generator = material->uniformDataGenerator;
+        for (const MaterialUniform& uniform : cached.uniforms) {
             const std::vector<std::byte> bytes = generator(uniform.set, uniform.binding);
             if (bytes.empty() || !uniform.buffer.isValid())
                 continue;
@@ -887,9 +937,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
         if (!record.membership.test(phaseIndex) || phaseIndex >= record.pipelines.size() ||
             !record.pipelines[phaseIndex].pipeline || !record.pipelines[phaseIndex].pipeline->isValid())
             continue;
-        Render::DrawItem item{.record = i,
-                              .mesh = record.meshRenderer->mesh.get(),
-                              .material = record.meshRenderer->material.get()};
+        Render::DrawItem item{.record = i, .mesh = record.mesh.index, .material = record.material.index};
         if (phase.type == RenderPhase::Type::Alpha) {
             const glm::vec3 center =
                 glm::vec3(record.worldMatrix * glm::vec4(record.localSphere.center, 1.0f));
@@ -903,7 +951,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
     const uint32_t height = sceneTarget.height();
     const Render::Pipeline* previousPipeline = nullptr;
     TarnGpu::Handle<TarnGpu::PipelineLayout_t> previousLayout;
-    const Material* previousMaterial = nullptr;
+    const MaterialResource* previousMaterial = nullptr;
     // Draws come sorted by material and mesh: consecutive draws mostly share
     // their mesh's buffers, which stay bound.
     const Render::MeshResource* previousMesh = nullptr;
@@ -917,8 +965,9 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
                 Render::isOutsideFrustum(m_cameraData[1].frustumPlanes, sphere))
                 continue;
         }
-        const Render::MeshResource* mesh = renderer()->meshes().find(item.mesh);
-        if (!mesh)
+        const Render::MeshResource* mesh = renderer()->meshes().find(record.mesh);
+        const MaterialResource* material = renderer()->materials().find(record.material);
+        if (!mesh || (material && material->unbound))
             continue;
         const Render::Pipeline* pipeline = record.pipelines[phaseIndex].pipeline;
         bool layoutChanged = false;
@@ -944,14 +993,14 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
                     pass.setBindGroup(set.set, set.bindGroups[frameSlot % 2].handle(), pipeline->layout);
         }
         // A new layout may have disturbed the material's sets too.
-        if (item.material != previousMaterial || layoutChanged) {
-            if (const MaterialResource* material = renderer()->materials().find(item.material)) {
+        if (material != previousMaterial || layoutChanged) {
+            if (material) {
                 const auto& bindGroups = material->bindGroups[frameSlot % 2];
                 for (uint32_t set = 0; set < bindGroups.size(); ++set)
                     if (bindGroups[set].isValid())
                         pass.setBindGroup(set, bindGroups[set].handle(), pipeline->layout);
             }
-            previousMaterial = item.material;
+            previousMaterial = material;
         }
         if (record.entityBindGroups[frameSlot % 2].isValid()) {
             m_dynamicOffset[0] = m_entityBlocks->offset(record.slot);
@@ -975,7 +1024,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
                                                .firstInstance = command.firstInstance});
             ++m_drawCount;
         };
-        const std::vector<MeshRenderer::DrawCommand>& commands = record.meshRenderer->drawCommands.get();
+        const std::vector<MeshRenderer::DrawCommand>& commands = record.drawCommands;
         if (commands.empty())
             draw(Render::wholeMeshDraw(mesh->isIndexed() ? mesh->indexCount : mesh->vertexCount));
         else

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "Aurel/spatial/bounding_sphere.h"
 #include "Aurel/render/abstract_overlay.h"
 #include "Aurel/render/camera_buffer.h"
 #include "Aurel/render/camera_data.h"
-#include "Aurel/stereo/composition_plan.h"
-#include "Aurel/render/dense_index.h"
 #include "Aurel/render/draw_order.h"
 #include "Aurel/render/entity_uniform_blocks.h"
 #include "Aurel/render/frame_statistics.h"
 #include "Aurel/render/lights_buffer.h"
-#include "Aurel/render/storage/material_bind_groups.h"
+#include "Aurel/render/object_ids.h"
 #include "Aurel/render/pipelines/pipeline_cache.h"
 #include "Aurel/render/render_algorithm.h"
 #include "Aurel/render/render_phase.h"
+#include "Aurel/render/storage/material_bind_groups.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/spatial/bounding_sphere.h"
+#include "Aurel/stereo/composition_plan.h"
 #include "Aurel/stereo/stereo_output_mode.h"
 #include "TarnBindings/connection_handle.h"
 #include "TarnBindings/property.h"
@@ -39,6 +40,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -158,9 +160,16 @@ protected:
         const Render::Pipeline* pipeline = nullptr;
     };
 
-    // Everything the algorithm keeps per mesh renderer.
+    // Everything the algorithm keeps per mesh renderer. It names the mesh
+    // renderer and what it draws with by the ids the hand-over of the scene's
+    // changes issued, never by address: a kept id of something removed finds
+    // nothing.
     struct Record {
-        MeshRenderer* meshRenderer = nullptr;
+        Render::ObjectId meshRenderer;
+        Render::ObjectId mesh;
+        Render::ObjectId material;
+        // The mesh renderer's draw commands as the last hand-over found them.
+        std::vector<MeshRenderer::DrawCommand> drawCommands;
         bool dirty = true;
         BoundingSphere localSphere;
         glm::mat4 worldMatrix{1.0f};
@@ -208,8 +217,10 @@ protected:
     TarnGpu::CommandRecorder startFrame();
 
 private:
-    Record* findRecord(const MeshRenderer* meshRenderer);
-    void updateMembership(Record& record);
+    Record* findRecord(Render::ObjectId meshRenderer);
+    std::optional<Record> removeRecord(Render::ObjectId meshRenderer);
+    // What the record keeps of the mesh renderer, read again from it.
+    void refreshRecord(Record& record, const MeshRenderer& meshRenderer);
     void releaseRecordResources(Record& record);
     void prepareDraws();
     void preparePipelines(Record& record, const RenderTarget& sceneTarget);
@@ -230,7 +241,8 @@ private:
     void releaseTargetResources(TargetResources& resources);
 
     std::vector<Record> m_records;
-    Render::DenseIndex<MeshRenderer> m_recordIndex;
+    // The position of each mesh renderer's record, by the index of its id.
+    std::vector<uint32_t> m_recordPositions;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
     Render::PipelineCache<Render::Pipeline> m_pipelineCache;
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;
@@ -270,7 +282,12 @@ private:
         std::array<uint64_t, kFrameSlots> offsets{};
         uint64_t range = 0;
     };
-    std::unordered_map<const Material*, std::vector<MaterialUniform>> m_materialUniforms;
+    struct MaterialUniforms {
+        Render::ObjectId material;
+        std::vector<MaterialUniform> uniforms;
+    };
+    // By the index of the material's id.
+    std::unordered_map<uint32_t, MaterialUniforms> m_materialUniforms;
     std::vector<std::byte> m_uploadScratch;
 
     std::array<TarnGpu::CommandBuffer, kFrameSlots> m_commandBuffers;

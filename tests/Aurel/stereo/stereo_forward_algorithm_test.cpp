@@ -1,25 +1,26 @@
-#include "Aurel/core/aspect_engine.h"
 #include "Aurel/cameras/camera_lens.h"
+#include "Aurel/cameras/stereo_camera.h"
+#include "Aurel/core/aspect_engine.h"
 #include "Aurel/core/entity.h"
+#include "Aurel/render/render_aspect.h"
+#include "Aurel/render/targets/render_target.h"
+#include "Aurel/render/targets/window_extent_watcher.h"
 #include "Aurel/scene/buffer.h"
 #include "Aurel/scene/light.h"
 #include "Aurel/scene/material.h"
 #include "Aurel/scene/mesh.h"
 #include "Aurel/scene/mesh_renderer.h"
-#include "Aurel/render/render_aspect.h"
-#include "Aurel/render/targets/render_target.h"
-#include "Aurel/stereo/stereo_forward_algorithm.h"
-#include "Aurel/render/targets/window_extent_watcher.h"
 #include "Aurel/scene/spirv_source_shader_program.h"
 #include "Aurel/scene/texture_2d.h"
 #include "Aurel/spatial/spatial_aspect.h"
 #include "Aurel/spatial/srt_transform.h"
-#include "Aurel/cameras/stereo_camera.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
 #include "TarnGpu/command_recorder.h"
 #include "gpu_test_support.h"
 #include "render/dubois_reference.h"
 #include "spirv_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -213,6 +214,15 @@ protected:
                  .regions = {{.textureSubResource = {.aspectMask = TarnGpu::TextureAspectFlagBits::ColorBit,
                                                      .layerCount = layers},
                               .textureExtent = {kWidth, kHeight, 1}}}});
+            // Back as the frame left it, for frames drawn after the read.
+            recorder.textureMemoryBarrier({.srcStages = TarnGpu::PipelineStageFlagBit::TransferBit,
+                                           .srcMask = TarnGpu::AccessFlagBit::None,
+                                           .dstStages = TarnGpu::PipelineStageFlagBit::AllCommandsBit,
+                                           .dstMask = TarnGpu::AccessFlagBit::None,
+                                           .oldLayout = TarnGpu::TextureLayout::TransferSrcOptimal,
+                                           .newLayout = layout,
+                                           .texture = target->texture(0),
+                                           .range = range});
         });
         return gpu_test::readPixels(buffer, size_t(kWidth) * kHeight * layers);
     }
@@ -512,6 +522,121 @@ TEST_F(StereoForwardAlgorithmTest, ABufferReplacedWhileBoundReachesTheNextFrames
                   gpu_test::kBlue);
         root->takeChildEntity(renderer->entity.get()).reset();
     }
+}
+
+// The render side keeps only ids of what it draws: whatever order a drawn
+// object and what it uses are destroyed in between frames (the entity with its
+// mesh renderer, the material, the mesh, the uniform buffer and the texture
+// the material names), the frames after draw the rest and read nothing that
+// is gone (the sanitizer stage runs this under AddressSanitizer).
+TEST_F(StereoForwardAlgorithmTest, SceneObjectsDestroyedInAnyOrderBetweenFramesLeaveNothingDangling) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto* colorProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    colorProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    colorProgram->fragmentShaderCode = testShader("material_color.frag");
+    addObject(makeQuad(0.8f, {1, 0, 0, 1}, "kept"), glm::vec3(-1.2f, 0.0f, 0.0f));
+    const glm::vec2 keptAt = predictedPixel(glm::vec3(-1.2f, 0.0f, 0.0f), 0);
+    const glm::vec2 goneAt = predictedPixel(glm::vec3(1.2f, 0.0f, 0.0f), 0);
+    const auto pixel = [&](const glm::vec2& at) {
+        return gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                 uint32_t(at.x), uint32_t(at.y));
+    };
+
+    enum Kind { EntityKind, MaterialKind, MeshKind, BufferKind, TextureKind };
+    std::array<int, 5> order{EntityKind, MaterialKind, MeshKind, BufferKind, TextureKind};
+    do {
+        SCOPED_TRACE(testing::PrintToString(order));
+        auto* buffer = root->addChild(std::make_unique<Aurel::Buffer>());
+        buffer->usage =
+            TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit;
+        buffer->data = std::vector<std::byte>(16);
+        auto* texture = root->addChild(std::make_unique<Aurel::Texture2D>());
+        texture->width = 1;
+        texture->height = 1;
+        texture->pixelData = std::vector<uint8_t>{0, 0, 255, 255};
+        auto* colored = root->addChild(std::make_unique<Aurel::Material>());
+        colored->shaderProgram = colorProgram;
+        colored->setUniformBuffer(2, 0, buffer);
+        colored->setTexture(3, 0, texture);
+        // Run every frame: it must only ever be reached while the material lives.
+        colored->setUniformDataGenerator([](uint32_t, uint32_t) {
+            const glm::vec4 blue(0, 0, 1, 1);
+            std::vector<std::byte> bytes(sizeof(blue));
+            std::memcpy(bytes.data(), &blue, sizeof(blue));
+            return bytes;
+        });
+        Aurel::Mesh* mesh = makeQuad(0.8f, {1, 1, 1, 1}, "doomed");
+        Aurel::Entity* entity = addObject(mesh, glm::vec3(1.2f, 0.0f, 0.0f), colored)->entity.get();
+        frames(2);
+        ASSERT_EQ(pixel(goneAt), gpu_test::kBlue);
+
+        for (const int kind : order) {
+            switch (kind) {
+            case EntityKind:
+                root->takeChildEntity(entity).reset();
+                break;
+            case MaterialKind:
+                root->takeChild(colored).reset();
+                break;
+            case MeshKind:
+                root->takeChild(mesh).reset();
+                break;
+            case BufferKind:
+                root->takeChild(buffer).reset();
+                break;
+            case TextureKind:
+                root->takeChild(texture).reset();
+                break;
+            }
+            frames(1);
+        }
+        frames(1);
+        EXPECT_EQ(pixel(keptAt), gpu_test::kRed);
+        EXPECT_EQ(pixel(goneAt), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(algorithm->recordCount(), 1u);
+        EXPECT_EQ(algorithm->drawCount(), 1u);
+    } while (std::next_permutation(order.begin(), order.end()) && !HasFailure());
+}
+
+// A draw must not read a descriptor that was never written: a material whose
+// program reads a binding it has nothing for (the buffer it named was
+// destroyed) is left out until it names one again. The validation layer
+// reports any draw that reads an unwritten descriptor.
+TEST_F(StereoForwardAlgorithmTest, AMaterialWithNothingForABindingItsProgramReadsIsNotDrawn) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto* colorProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    colorProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    colorProgram->fragmentShaderCode = testShader("material_color.frag");
+    const auto colorBuffer = [&](const glm::vec4& color) {
+        auto* buffer = root->addChild(std::make_unique<Aurel::Buffer>());
+        buffer->usage =
+            TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit;
+        std::vector<std::byte> bytes(sizeof(color));
+        std::memcpy(bytes.data(), &color, sizeof(color));
+        buffer->data = bytes;
+        return buffer;
+    };
+    auto* colored = root->addChild(std::make_unique<Aurel::Material>());
+    colored->shaderProgram = colorProgram;
+    Aurel::Buffer* blue = colorBuffer({0, 0, 1, 1});
+    colored->setUniformBuffer(2, 0, blue);
+    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), colored);
+    const auto centre = [&] {
+        return gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                 kWidth / 2, kHeight / 2);
+    };
+    frames(3);
+    ASSERT_EQ(centre(), gpu_test::kBlue);
+
+    root->takeChild(blue).reset();
+    frames(3);
+    EXPECT_EQ(algorithm->drawCount(), 0u);
+    EXPECT_EQ(centre(), (Rgba{0, 0, 0, 255}));
+
+    colored->setUniformBuffer(2, 0, colorBuffer({1, 0, 0, 1}));
+    frames(3);
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+    EXPECT_EQ(centre(), gpu_test::kRed);
 }
 
 TEST_F(StereoForwardAlgorithmTest, OverlaysAreCreatedAndCalledAroundTheComposition) {

@@ -144,6 +144,7 @@ void StereoForwardAlgorithm::onDetached() {
         releaseRecordResources(record);
     m_records.clear();
     m_recordPositions.clear();
+    m_transforms.clear();
     if (m_entityBlocks)
         m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     m_entityBlocks.reset();
@@ -285,6 +286,8 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
     refreshRecord(record, *meshRenderer);
     if (m_entityBlocks)
         record.slot = m_entityBlocks->allocate();
+    const Entity* entity = meshRenderer->entity.get();
+    m_transforms.follow(id, entity ? entity->component<Transform>() : nullptr);
 }
 
 void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
@@ -295,6 +298,8 @@ void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
         return;
     record->dirty = true;
     refreshRecord(*record, *meshRenderer);
+    const Entity* entity = meshRenderer->entity.get();
+    m_transforms.follow(record->meshRenderer, entity ? entity->component<Transform>() : nullptr);
 }
 
 void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
@@ -315,7 +320,9 @@ void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
     // Only the id is looked up: the mesh renderer may be destroyed already.
     if (!renderer())
         return;
-    std::optional<Record> removed = removeRecord(renderer()->meshRendererId(meshRenderer));
+    const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
+    m_transforms.forget(id);
+    std::optional<Record> removed = removeRecord(id);
     if (removed)
         releaseRecordResources(*removed);
 }
@@ -434,9 +441,18 @@ void StereoForwardAlgorithm::prepareDraws() {
             block.markDirty(0, m_entityBlocks->slotsPerBlock() - 1);
         }
     }
-    for (Record& record : m_records)
-        if (const MeshRenderer* meshRenderer = renderer()->meshRenderer(record.meshRenderer))
-            record.worldMatrix = worldMatrixOf(meshRenderer->entity.get());
+    // Only the matrices of what moved (or is new) are read and written.
+    m_matricesRead = 0;
+    for (const Render::ObjectId id : m_transforms.moved()) {
+        Record* record = findRecord(id);
+        if (!record)
+            continue;
+        ++m_matricesRead;
+        const MeshRenderer* meshRenderer = renderer()->meshRenderer(id);
+        record->worldMatrix = meshRenderer ? worldMatrixOf(meshRenderer->entity.get()) : glm::mat4(1.0f);
+        m_entityBlocks->write(record->slot, record->worldMatrix);
+    }
+    m_transforms.clearMoved();
 
     const RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     m_usedPipelines.clear();
@@ -802,9 +818,6 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
     // wait for them (the buffers are shared by both frame slots).
     recorder.memoryBarrier(m_barriers.uploadsAfterReads);
     m_uploadedBytes = 0;
-    for (const Record& record : m_records)
-        if (record.membership.any())
-            m_entityBlocks->write(record.slot, record.worldMatrix);
     // The entity buffers keep what they were given: only the slots that
     // changed since are copied, both frame slots reading the one buffer.
     for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {

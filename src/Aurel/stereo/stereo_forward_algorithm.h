@@ -12,6 +12,7 @@
 #include "Aurel/render/render_algorithm.h"
 #include "Aurel/render/render_phase.h"
 #include "Aurel/render/storage/material_bind_groups.h"
+#include "Aurel/render/transform_tracker.h"
 #include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/spatial/bounding_sphere.h"
 #include "Aurel/stereo/composition_plan.h"
@@ -149,6 +150,9 @@ public:
     // camera, and of the entity matrices, the lights and the material
     // uniforms only what changed or has a generator.
     uint64_t uploadedBytes() const noexcept { return m_uploadedBytes; }
+    // The mesh renderers whose world matrix the last update() read: those
+    // whose entity moved, or that are new or changed.
+    uint32_t matricesRead() const noexcept { return m_matricesRead; }
     // Whether the composition pipelines were bound in the last render().
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
@@ -244,6 +248,8 @@ private:
     // The position of each mesh renderer's record, by the index of its id.
     std::vector<uint32_t> m_recordPositions;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
+    Render::TransformTracker m_transforms;
+    uint32_t m_matricesRead = 0;
     Render::PipelineCache<Render::Pipeline> m_pipelineCache;
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;
     std::vector<const Render::Pipeline*> m_usedPipelines;

@@ -821,13 +821,16 @@ TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {
     frames(3);
     constexpr uint64_t kCamera = 896;
     EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+    EXPECT_EQ(algorithm->matricesRead(), 0u) << "nothing moved, no matrix is read";
 
     auto* moved = renderers[1]->entity.get()->component<Aurel::SrtTransform>();
     moved->translation = glm::vec3(0.0f, 1.0f, 0.0f);
     frames(1);
     EXPECT_EQ(algorithm->uploadedBytes(), kCamera + algorithm->entityStride()) << "one matrix besides";
+    EXPECT_EQ(algorithm->matricesRead(), 1u);
     frames(1);
     EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+    EXPECT_EQ(algorithm->matricesRead(), 0u);
     const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
     const glm::vec2 at = predictedPixel(glm::vec3(0.0f, 1.0f, 0.0f), 0);
     EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(at.x), uint32_t(at.y)), gpu_test::kRed);
@@ -835,6 +838,25 @@ TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {
     EXPECT_NE(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(left.x), uint32_t(left.y)),
               gpu_test::kRed)
         << "not where it was";
+
+    // An entity moved by its parent: its world matrix changed, its own
+    // transform did not.
+    auto* parent = root->addChildEntity(std::make_unique<Aurel::Entity>());
+    auto* parentTransform = parent->addComponent(std::make_unique<Aurel::SrtTransform>());
+    auto* child = parent->addChildEntity(std::make_unique<Aurel::Entity>());
+    child->addComponent(std::make_unique<Aurel::SrtTransform>());
+    child->addComponent(std::make_unique<Aurel::MeshRenderer>())->mesh =
+        makeQuad(0.5f, {0, 0, 1, 1}, "child");
+    child->component<Aurel::MeshRenderer>()->material = material;
+    frames(2);
+    EXPECT_EQ(algorithm->matricesRead(), 0u);
+    parentTransform->translation = glm::vec3(0.0f, -1.0f, 0.0f);
+    frames(1);
+    EXPECT_EQ(algorithm->matricesRead(), 1u);
+    const glm::vec2 below = predictedPixel(glm::vec3(0.0f, -1.0f, 0.0f), 0);
+    EXPECT_EQ(gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                uint32_t(below.x), uint32_t(below.y)),
+              gpu_test::kBlue);
 }
 
 TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlignment) {

@@ -145,6 +145,8 @@ void StereoForwardAlgorithm::onDetached() {
     m_records.clear();
     m_recordPositions.clear();
     m_transforms.clear();
+    m_drawLists.clear();
+    m_drawListsStale = true;
     if (m_entityBlocks)
         m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     m_entityBlocks.reset();
@@ -288,6 +290,7 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
         record.slot = m_entityBlocks->allocate();
     const Entity* entity = meshRenderer->entity.get();
     m_transforms.follow(id, entity ? entity->component<Transform>() : nullptr);
+    m_drawListsStale = true;
 }
 
 void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
@@ -300,6 +303,8 @@ void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
     refreshRecord(*record, *meshRenderer);
     const Entity* entity = meshRenderer->entity.get();
     m_transforms.follow(record->meshRenderer, entity ? entity->component<Transform>() : nullptr);
+    // Its mesh, material or phases may be others now.
+    m_drawListsStale = true;
 }
 
 void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
@@ -323,6 +328,8 @@ void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
     const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
     m_transforms.forget(id);
     std::optional<Record> removed = removeRecord(id);
+    // The lists name records by position, and the last record moved.
+    m_drawListsStale |= removed.has_value();
     if (removed)
         releaseRecordResources(*removed);
 }
@@ -467,8 +474,11 @@ void StereoForwardAlgorithm::prepareDraws() {
                 }
             }
         }
-        if (record.dirty && sceneTarget)
+        if (record.dirty && sceneTarget) {
             preparePipelines(record, *sceneTarget);
+            // The record may have got or lost a pipeline for a phase.
+            m_drawListsStale = true;
+        }
         for (const PhasePipeline& phasePipeline : record.pipelines)
             if (phasePipeline.pipeline)
                 m_usedPipelines.push_back(phasePipeline.pipeline);
@@ -924,6 +934,7 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     scenePass = recorder.beginRenderPass(m_scenePassOptions);
 
     m_drawCount = 0;
+    m_drawListsBuilt = 0;
     const float width = float(target->width());
     const float height = float(target->height());
     // A target made while its window had no size yet (or was minimised)
@@ -937,14 +948,18 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     }
     for (uint32_t phase = 0; phase < renderPhases.get().size(); ++phase)
         drawPhase(scenePass, phase, frameSlot, *target);
+    m_drawListsStale = false;
     return true;
 }
 
-void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex,
-                                       uint32_t frameSlot, const RenderTarget& sceneTarget) {
+void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Render::DrawItem>& items) {
     const RenderPhase& phase = renderPhases.get()[phaseIndex];
     const Render::CameraData& eye = m_cameraData[0];
-    m_drawItems.clear();
+    if (phase.type == RenderPhase::Type::Alpha) {
+        m_alphaEye = eye.position;
+        m_alphaDirection = eye.viewDirection;
+    }
+    items.clear();
     for (uint32_t i = 0; i < m_records.size(); ++i) {
         const Record& record = m_records[i];
         if (!record.membership.test(phaseIndex) || phaseIndex >= record.pipelines.size() ||
@@ -956,9 +971,23 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
                 glm::vec3(record.worldMatrix * glm::vec4(record.localSphere.center, 1.0f));
             item.depth = Render::viewDepth(center, glm::vec3(eye.position), glm::vec3(eye.viewDirection));
         }
-        m_drawItems.push_back(item);
+        items.push_back(item);
     }
-    Render::sortForPhase(phase.type, m_drawItems);
+    Render::sortForPhase(phase.type, items);
+    ++m_drawListsBuilt;
+}
+
+void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex,
+                                       uint32_t frameSlot, const RenderTarget& sceneTarget) {
+    const RenderPhase& phase = renderPhases.get()[phaseIndex];
+    if (m_drawLists.size() <= phaseIndex)
+        m_drawLists.resize(phaseIndex + 1);
+    std::vector<Render::DrawItem>& items = m_drawLists[phaseIndex];
+    // Back to front depends on where the camera and the entities are.
+    const bool alpha = phase.type == RenderPhase::Type::Alpha;
+    if (m_drawListsStale || (alpha && (m_matricesRead != 0 || m_alphaEye != m_cameraData[0].position ||
+                                       m_alphaDirection != m_cameraData[0].viewDirection)))
+        buildDrawList(phaseIndex, items);
 
     const uint32_t width = sceneTarget.width();
     const uint32_t height = sceneTarget.height();
@@ -968,7 +997,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
     // Draws come sorted by material and mesh: consecutive draws mostly share
     // their mesh's buffers, which stay bound.
     const Render::MeshResource* previousMesh = nullptr;
-    for (const Render::DrawItem& item : m_drawItems) {
+    for (const Render::DrawItem& item : items) {
         const Record& record = m_records[item.record];
         // Both eyes are the view: what only the right eye sees (at the
         // right edge of its image) is drawn too.

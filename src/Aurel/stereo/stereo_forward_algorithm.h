@@ -153,6 +153,9 @@ public:
     // The mesh renderers whose world matrix the last update() read: those
     // whose entity moved, or that are new or changed.
     uint32_t matricesRead() const noexcept { return m_matricesRead; }
+    // The phases' draw lists the last render() built and sorted; the others
+    // were reused from the frame before.
+    uint32_t drawListsBuilt() const noexcept { return m_drawListsBuilt; }
     // Whether the composition pipelines were bound in the last render().
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
@@ -236,6 +239,8 @@ private:
     void updateCompositionBindGroups(RenderTarget& sceneTarget);
     void updateCameraData(const RenderTarget& sceneTarget);
     void updateLights();
+    // The phase's records that have a pipeline for it, in its draw order.
+    void buildDrawList(uint32_t phaseIndex, std::vector<Render::DrawItem>& items);
     void drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex, uint32_t frameSlot,
                    const RenderTarget& sceneTarget);
     void recordComposition(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot);
@@ -309,7 +314,15 @@ private:
     TarnBindings::ConnectionHandle m_sampleShadingConnection;
 
     // Reused every frame so that a steady frame allocates nothing.
-    std::vector<Render::DrawItem> m_drawItems;
+    // The draw list of each phase, built again only when what is drawn, with
+    // what, or the phases changed (alpha phases also when the camera or an
+    // entity moved), and otherwise reused.
+    std::vector<std::vector<Render::DrawItem>> m_drawLists;
+    bool m_drawListsStale = true;
+    uint32_t m_drawListsBuilt = 0;
+    // Where the camera was when the alpha lists were last sorted.
+    glm::vec4 m_alphaEye{0.0f};
+    glm::vec4 m_alphaDirection{0.0f};
     std::vector<Render::MaterialBindGroupPlan> m_materialPlans;
     std::vector<uint32_t> m_dynamicOffset = std::vector<uint32_t>(1, 0);
     std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>> m_signalList;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -857,6 +858,65 @@ TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {
     EXPECT_EQ(gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
                                 uint32_t(below.x), uint32_t(below.y)),
               gpu_test::kBlue);
+}
+
+// A phase's draw list is built and sorted again only when what it draws or
+// what with changed; a frame in which only the camera or an entity moved
+// reuses it. Each kind of change still reaches the picture.
+TEST_F(StereoForwardAlgorithmTest, DrawListsAreBuiltAgainOnlyWhenWhatIsDrawnChanges) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    const glm::vec3 leftAt(-1.2f, 0.0f, 0.0f), rightAt(1.2f, 0.0f, 0.0f), middleAt(0.0f);
+    addObject(makeQuad(0.8f, {1, 0, 0, 1}, "left"), leftAt);
+    Aurel::MeshRenderer* right = addObject(makeQuad(0.8f, {1, 1, 1, 1}, "right"), rightAt, nullptr, 1);
+    auto* eyeProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    eyeProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    eyeProgram->fragmentShaderCode = testShader("eye_color.frag");
+    auto* eyeMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    eyeMaterial->shaderProgram = eyeProgram;
+    Aurel::Mesh* blueQuad = makeQuad(0.8f, {0, 0, 1, 1}, "blue");
+    Aurel::MeshRenderer* added = nullptr;
+    const auto pixel = [&](const glm::vec3& at) {
+        const glm::vec2 p = predictedPixel(at, 0);
+        return gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                 uint32_t(p.x), uint32_t(p.y));
+    };
+    frames(3);
+    ASSERT_EQ(pixel(rightAt), gpu_test::kWhite);
+
+    // Nothing drawn changes: the camera turns a little, an entity moves.
+    placeCamera(glm::vec3(0.1f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, -1.0f));
+    right->entity.get()->component<Aurel::SrtTransform>()->translation = rightAt + glm::vec3(0, 0.01f, 0);
+    frames(1);
+    EXPECT_EQ(algorithm->drawListsBuilt(), 0u);
+    EXPECT_EQ(algorithm->drawCount(), 2u);
+
+    const Rgba clear{0, 0, 0, 255};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        glm::vec3 at;
+        Rgba color;
+    };
+    RenderPhase layerOne = RenderPhase::defaultPhase();
+    layerOne.layerMask = 1;
+    const Case cases[] = {
+        {"mesh swapped", [&] { right->mesh = blueQuad; }, rightAt, gpu_test::kBlue},
+        {"material swapped", [&] { right->material = eyeMaterial; }, rightAt, kLeftEye},
+        {"entity added", [&] { added = addObject(blueQuad, middleAt, nullptr, 1); }, middleAt,
+         gpu_test::kBlue},
+        {"entity removed", [&] { root->takeChildEntity(added->entity.get()).reset(); }, middleAt, clear},
+        {"phases changed", [&] { algorithm->renderPhases = std::vector<RenderPhase>{layerOne}; }, leftAt,
+         clear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        frames(1);
+        EXPECT_EQ(algorithm->drawListsBuilt(), 1u);
+        frames(1);
+        EXPECT_EQ(algorithm->drawListsBuilt(), 0u) << "reused once nothing changed";
+        EXPECT_EQ(pixel(c.at), c.color);
+    }
 }
 
 TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlignment) {

@@ -50,16 +50,6 @@ bool hasImageThisFrame(const RenderTarget& target) {
     return !swapchain || swapchain->imageAcquired();
 }
 
-// Render::CompositionConstants: the layer, the target's place on the screen, the variant.
-constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
-    .offset = 0,
-    .size = sizeof(Render::CompositionConstants),
-    .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit};
-
-// The built-in program of each Render::CompositionPipeline, in its order.
-constexpr std::array<const char*, Render::kCompositionPipelineCount> kCompositionPrograms{
-    "stereo-fsq", "anaglyph-fsq", "top-bottom-fsq", "row-interleaved-fsq", "anaglyph-dubois-fsq"};
-
 // Whether every buffer, view and sampler the material's bind groups name is
 // still the GPU side of what it was bound for.
 bool stillBound(const MaterialResource& material, Renderer& renderer) {
@@ -152,7 +142,7 @@ void StereoForwardAlgorithm::onDetached() {
     m_entityBlocks.reset();
     m_pipelineCache.clear([this](Render::Pipeline&& pipeline) { releasePipeline(std::move(pipeline)); });
     releaseUniformBuffers();
-    releaseCompositionResources();
+    m_composition.release(deleter);
     for (TargetResources& resources : m_targets)
         releaseTargetResources(resources);
     m_targets.clear();
@@ -226,7 +216,7 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
     releaseTargetResources(*found);
     m_targets.erase(found);
     // The composition samples the old images; build its bind groups again.
-    m_composedView = {};
+    m_composition.forgetSceneImage();
 }
 
 StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(Render::ObjectId meshRenderer) {
@@ -419,12 +409,13 @@ void StereoForwardAlgorithm::update(uint32_t) {
     buildMaterialBindGroups();
     RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     RenderTarget* presentTarget = renderer()->renderTarget(presentRenderTargetIndex.get());
-    if (presentTarget &&
-        (!m_compositionPipelines[0].isValid() || m_compositionFormat != presentTarget->colorFormat()))
-        createCompositionPipelines(*presentTarget);
+    if (presentTarget)
+        m_composition.preparePipelines(renderer()->device(), renderer()->resourceDeleter(),
+                                       presentTarget->colorFormat());
     if (sceneTarget) {
         updateCameraData(*sceneTarget);
-        updateCompositionBindGroups(*sceneTarget);
+        m_composition.sampleSceneImage(renderer()->device(), renderer()->resourceDeleter(),
+                                       sceneTarget->textureView(currentImageIndex(*sceneTarget)));
     }
     updateLights();
     renderer()->setNeedsUpdate();
@@ -714,88 +705,6 @@ void StereoForwardAlgorithm::buildMaterialBindGroups() {
     }
 }
 
-void StereoForwardAlgorithm::createCompositionPipelines(const RenderTarget& presentTarget) {
-    TarnGpu::Device& device = renderer()->device();
-    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    for (auto& pipeline : m_compositionPipelines)
-        deleter.deleteLater(std::move(pipeline));
-    if (!m_compositionBindGroupLayout.isValid()) {
-        m_compositionBindGroupLayout = device.createBindGroupLayout(
-            {.label = "stereo composition",
-             .bindings = {{.binding = 0,
-                           .resourceType = TarnGpu::ResourceBindingType::CombinedImageSampler,
-                           .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit}}});
-        m_compositionLayout =
-            device.createPipelineLayout({.label = "stereo composition",
-                                         .bindGroupLayouts = {m_compositionBindGroupLayout.handle()},
-                                         .pushConstantRanges = {kCompositionConstantsRange}});
-        m_sampler = device.createSampler({.label = "stereo composition"});
-        for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
-            const std::string base = std::string("shaders/stereo/") + kCompositionPrograms[i];
-            m_compositionModules[2 * i] =
-                device.createShaderModule(Render::builtinShaderCode(base + ".vert.spv"));
-            m_compositionModules[2 * i + 1] =
-                device.createShaderModule(Render::builtinShaderCode(base + ".frag.spv"));
-        }
-    }
-    m_compositionFormat = presentTarget.colorFormat();
-    for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
-        const std::string label = std::string(kCompositionPrograms[i]) + " composition";
-        m_compositionPipelines[i] = device.createGraphicsPipeline({
-            .label = label,
-            .shaderStages = {{.shaderModule = m_compositionModules[2 * i].handle(),
-                              .stage = TarnGpu::ShaderStageFlagBits::VertexBit},
-                             {.shaderModule = m_compositionModules[2 * i + 1].handle(),
-                              .stage = TarnGpu::ShaderStageFlagBits::FragmentBit}},
-            .layout = m_compositionLayout.handle(),
-            .renderTargets = {{.format = m_compositionFormat}},
-            .primitive = {.cullMode = TarnGpu::CullModeFlagBits::None},
-        });
-    }
-}
-
-void StereoForwardAlgorithm::updateCompositionBindGroups(RenderTarget& sceneTarget) {
-    if (!m_compositionBindGroupLayout.isValid())
-        return;
-    const TarnGpu::Handle<TarnGpu::TextureView_t> view =
-        sceneTarget.textureView(currentImageIndex(sceneTarget));
-    if (m_compositionBindGroups[0].isValid() && view == m_composedView)
-        return;
-    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    m_composedView = view;
-    // The scene target of the composition has two layers, so its view is a
-    // 2D array, as the composition shaders sample it.
-    for (auto& bindGroup : m_compositionBindGroups) {
-        deleter.deleteLater(std::move(bindGroup));
-        if (!view.isValid())
-            continue;
-        bindGroup = renderer()->device().createBindGroup(
-            {.label = "stereo composition",
-             .layout = m_compositionBindGroupLayout.handle(),
-             .resources = {{.binding = 0,
-                            .resource = {.type = TarnGpu::ResourceBindingType::CombinedImageSampler,
-                                         .textureView = view,
-                                         .sampler = m_sampler.handle()}}}});
-    }
-}
-
-void StereoForwardAlgorithm::releaseCompositionResources() {
-    if (!renderer())
-        return;
-    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    for (auto& pipeline : m_compositionPipelines)
-        deleter.deleteLater(std::move(pipeline));
-    for (auto& bindGroup : m_compositionBindGroups)
-        deleter.deleteLater(std::move(bindGroup));
-    for (auto& module : m_compositionModules)
-        deleter.deleteLater(std::move(module));
-    deleter.deleteLater(std::move(m_sampler));
-    deleter.deleteLater(std::move(m_compositionLayout));
-    deleter.deleteLater(std::move(m_compositionBindGroupLayout));
-    m_composedView = {};
-    m_compositionFormat = TarnGpu::Format::UNDEFINED;
-}
-
 void StereoForwardAlgorithm::updateCameraData(const RenderTarget& sceneTarget) {
     const StereoCamera* stereoCamera = camera.get();
     if (!stereoCamera)
@@ -881,8 +790,7 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
 }
 
 bool StereoForwardAlgorithm::willCompose() const {
-    if (outputMode.get() == StereoOutputMode::Layered || !m_compositionPipelines[0].isValid() ||
-        !m_compositionBindGroups[0].isValid())
+    if (outputMode.get() == StereoOutputMode::Layered || !m_composition.isReady())
         return false;
     const RenderTarget* scene = renderer()->renderTarget(sceneRenderTargetIndex.get());
     const RenderTarget* present = renderer()->renderTarget(presentRenderTargetIndex.get());
@@ -1093,23 +1001,7 @@ void StereoForwardAlgorithm::recordComposition(TarnGpu::CommandRecorder& recorde
                                         .screenColumnOfLeft = screenColumnOfLeft.get(),
                                         .leftEyeBand = floatingWindowBands.get().x,
                                         .rightEyeBand = floatingWindowBands.get().y});
-    const TarnGpu::GraphicsPipeline* bound = nullptr;
-    for (const Render::CompositionStep& step : plan.steps()) {
-        pass.setViewport(step.viewport);
-        pass.setScissor(step.scissor.extent.width != 0
-                            ? step.scissor
-                            : TarnGpu::Rect2D{.offset = {0, 0}, .extent = {width, height}});
-        const TarnGpu::GraphicsPipeline* pipeline = &m_compositionPipelines[uint32_t(step.pipeline)];
-        if (pipeline != bound) {
-            pass.setPipeline(pipeline->handle());
-            pass.setBindGroup(0, m_compositionBindGroups[frameSlot % 2].handle(),
-                              m_compositionLayout.handle());
-            bound = pipeline;
-        }
-        pass.pushConstant(kCompositionConstantsRange, &step.constants);
-        pass.draw(TarnGpu::DrawCommand{.vertexCount = step.vertexCount});
-    }
-    m_composedLastFrame = !plan.empty();
+    m_composedLastFrame = m_composition.draw(pass, plan, width, height, frameSlot);
     pass.setViewport({.width = float(width), .height = float(height)});
     for (AbstractOverlay* overlay : overlays.get())
         if (overlay)

@@ -16,6 +16,7 @@
 #include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/spatial/bounding_sphere.h"
 #include "Aurel/stereo/composition_plan.h"
+#include "Aurel/stereo/stereo_composition.h"
 #include "Aurel/stereo/stereo_output_mode.h"
 #include "TarnBindings/connection_handle.h"
 #include "TarnBindings/property.h"
@@ -235,8 +236,6 @@ private:
                                const ShaderProgram& program);
     void ensureLayoutBindGroups(const Render::Pipeline& pipeline, const ShaderProgram& program);
     void buildMaterialBindGroups();
-    void createCompositionPipelines(const RenderTarget& presentTarget);
-    void updateCompositionBindGroups(RenderTarget& sceneTarget);
     void updateCameraData(const RenderTarget& sceneTarget);
     void updateLights();
     // The phase's records that have a pipeline for it, in its draw order.
@@ -245,7 +244,6 @@ private:
                    const RenderTarget& sceneTarget);
     void recordComposition(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot);
     void releasePipeline(Render::Pipeline&& pipeline);
-    void releaseCompositionResources();
     TargetResources* targetResources(const RenderTarget* target);
     void releaseTargetResources(TargetResources& resources);
 
@@ -272,17 +270,7 @@ private:
 
     std::vector<TargetResources> m_targets;
 
-    // Composition.
-    TarnGpu::BindGroupLayout m_compositionBindGroupLayout;
-    TarnGpu::PipelineLayout m_compositionLayout;
-    // Vertex and fragment module of each program, by Render::CompositionPipeline.
-    std::array<TarnGpu::ShaderModule, 2 * Render::kCompositionPipelineCount> m_compositionModules;
-    std::array<TarnGpu::GraphicsPipeline, Render::kCompositionPipelineCount> m_compositionPipelines;
-    TarnGpu::Format m_compositionFormat = TarnGpu::Format::UNDEFINED;
-    TarnGpu::Sampler m_sampler;
-    std::array<TarnGpu::BindGroup, kFrameSlots> m_compositionBindGroups;
-    // The scene image the composition bind groups sample.
-    TarnGpu::Handle<TarnGpu::TextureView_t> m_composedView;
+    Render::StereoComposition m_composition;
 
     // Per material: the uniform-buffer bindings its bind groups hold, for the
     // material's uniform data generator.

@@ -50,22 +50,6 @@ bool hasImageThisFrame(const RenderTarget& target) {
     return !swapchain || swapchain->imageAcquired();
 }
 
-// Whether every buffer, view and sampler the material's bind groups name is
-// still the GPU side of what it was bound for.
-bool stillBound(const MaterialResource& material, Renderer& renderer) {
-    for (const MaterialResource::BoundBuffer& bound : material.boundBuffers) {
-        const Render::BufferResource* buffer = renderer.buffers().find(bound.buffer);
-        if (!buffer || buffer->buffer.handle() != bound.handle)
-            return false;
-    }
-    for (const MaterialResource::BoundTexture& bound : material.boundTextures) {
-        const Render::TextureResource* texture = renderer.textures().find(bound.texture);
-        if (!texture || texture->view.handle() != bound.view || texture->sampler.handle() != bound.sampler)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 StereoForwardAlgorithm::Barriers::Barriers()
@@ -146,7 +130,7 @@ void StereoForwardAlgorithm::onDetached() {
     for (TargetResources& resources : m_targets)
         releaseTargetResources(resources);
     m_targets.clear();
-    m_materialUniforms.clear();
+    m_materialBindGroups.clear();
     for (auto& commandBuffer : m_commandBuffers)
         deleter.deleteLater(std::move(commandBuffer));
 }
@@ -406,7 +390,7 @@ void StereoForwardAlgorithm::update(uint32_t) {
         }
     }
     prepareDraws();
-    buildMaterialBindGroups();
+    m_materialBindGroups.build(*renderer(), nullShaderProgram(), *m_logger);
     RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     RenderTarget* presentTarget = renderer()->renderTarget(presentRenderTargetIndex.get());
     if (presentTarget)
@@ -606,105 +590,6 @@ void StereoForwardAlgorithm::ensureLayoutBindGroups(const Render::Pipeline& pipe
     }
 }
 
-void StereoForwardAlgorithm::buildMaterialBindGroups() {
-    Renderer& r = *renderer();
-    // Materials that left the scene.
-    std::erase_if(m_materialUniforms,
-                  [&](const auto& entry) { return !r.materials().find(entry.second.material); });
-    bool missing = false;
-    const auto hasBuffer = [&](const Buffer& buffer) {
-        const auto* resource = r.buffers().find(&buffer);
-        const bool has = resource && resource->buffer.isValid();
-        missing |= !has;
-        return has;
-    };
-    const auto hasTexture = [&](const Texture& texture) {
-        const auto* resource = r.textures().find(&texture);
-        const bool has = resource && resource->view.isValid();
-        missing |= !has;
-        return has;
-    };
-    const Render::MaterialResourceQuery query{hasBuffer, hasTexture};
-    const uint64_t bufferGeneration = r.buffers().generation();
-    const uint64_t textureGeneration = r.textures().generation();
-    for (const auto& [material, resource] : r.materials().resources()) {
-        if (!resource->bindGroups[0].empty() && (resource->bufferGeneration != bufferGeneration ||
-                                                 resource->textureGeneration != textureGeneration)) {
-            // Something was made, replaced or removed since: rebuild when
-            // a bound object is not the one bound, or a missing one may
-            // have appeared.
-            if (resource->incomplete || !stillBound(*resource, r))
-                r.materials().releaseBindGroups(*resource);
-        }
-        resource->bufferGeneration = bufferGeneration;
-        resource->textureGeneration = textureGeneration;
-        if (!resource->bindGroups[0].empty() || !resource->shaderProgram)
-            continue;
-        const ShaderProgram* program = material->shaderProgram.get();
-        if (!program)
-            program = nullShaderProgram();
-        if (!program)
-            continue;
-        const auto& sets = program->descriptorSetLayouts();
-        if (sets.empty())
-            continue;
-        const Render::ObjectId materialId = r.materials().idOf(material);
-        MaterialUniforms& cached = m_materialUniforms[materialId.index];
-        cached.material = materialId;
-        std::vector<MaterialUniform>& uniforms = cached.uniforms;
-        uniforms.clear();
-        missing = false;
-        uint32_t unbound = 0;
-        for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
-            unbound = Render::planMaterialBindGroups(sets, *material, slot, query, m_materialPlans);
-            // Indexed by set number; sets the material does not bind stay invalid.
-            auto& bindGroups = resource->bindGroups[slot];
-            bindGroups.resize(sets.back().set + 1);
-            for (const Render::MaterialBindGroupPlan& plan : m_materialPlans) {
-                if (plan.set >= resource->shaderProgram->bindGroupLayouts.size())
-                    continue;
-                TarnGpu::BindGroupOptions options{
-                    .label = material->objectName(),
-                    .layout = resource->shaderProgram->bindGroupLayouts[plan.set].handle()};
-                for (const Render::MaterialBinding& binding : plan.bindings) {
-                    TarnGpu::BindGroupResource bound{.type = binding.type};
-                    if (binding.buffer) {
-                        const auto* buffer = r.buffers().find(binding.buffer);
-                        bound.buffer = buffer->buffer.handle();
-                        if (slot == 0)
-                            resource->boundBuffers.push_back({binding.buffer, bound.buffer});
-                        bound.offset = binding.offset;
-                        bound.size = binding.range;
-                        if (slot == 0) {
-                            uniforms.push_back({.set = plan.set,
-                                                .binding = binding.binding,
-                                                .buffer = bound.buffer,
-                                                .range = binding.range});
-                        }
-                        for (MaterialUniform& uniform : uniforms)
-                            if (uniform.set == plan.set && uniform.binding == binding.binding)
-                                uniform.offsets[slot] = binding.offset;
-                    } else if (binding.texture) {
-                        const auto* texture = r.textures().find(binding.texture);
-                        bound.textureView = texture->view.handle();
-                        bound.sampler = texture->sampler.handle();
-                        if (slot == 0)
-                            resource->boundTextures.push_back(
-                                {binding.texture, bound.textureView, bound.sampler});
-                    }
-                    options.resources.push_back({.binding = binding.binding, .resource = bound});
-                }
-                bindGroups[plan.set] = r.device().createBindGroup(options);
-            }
-        }
-        resource->incomplete = missing;
-        resource->unbound = unbound != 0;
-        if (resource->unbound)
-            m_logger->warn("Material {} is not drawn: {} of its program's bindings have nothing bound",
-                           material->objectName(), unbound);
-    }
-}
-
 void StereoForwardAlgorithm::updateCameraData(const RenderTarget& sceneTarget) {
     const StereoCamera* stereoCamera = camera.get();
     if (!stereoCamera)
@@ -765,27 +650,7 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
         m_uploadedLightsBytes = m_lightsBytes;
         m_lightsBufferFresh = false;
     }
-    for (const auto& [index, cached] : m_materialUniforms) {
-        const MaterialResource* material = renderer()->materials().find(cached.material);
-        if (!material || !material->uniformDataGenerator)
-            continue;
-        const Material::UniformDataGenerator& generator = material->uniformDataGenerator;
-        for (const MaterialUniform& uniform : cached.uniforms) {
-            const std::vector<std::byte> bytes = generator(uniform.set, uniform.binding);
-            if (bytes.empty() || !uniform.buffer.isValid())
-                continue;
-            // Copies go in whole words and never past the block.
-            const std::size_t size =
-                std::min<std::size_t>(bytes.size(), uniform.range ? uniform.range : bytes.size());
-            m_uploadScratch.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
-            m_uploadScratch.resize((size + 3) & ~std::size_t(3));
-            recorder.updateBuffer({.dstBuffer = uniform.buffer,
-                                   .dstOffset = uniform.offsets[frameSlot % kFrameSlots],
-                                   .data = m_uploadScratch.data(),
-                                   .byteSize = m_uploadScratch.size()});
-            m_uploadedBytes += m_uploadScratch.size();
-        }
-    }
+    m_uploadedBytes += m_materialBindGroups.recordUniformUploads(recorder, *renderer(), frameSlot);
     recorder.memoryBarrier(m_barriers.uploadsBeforeReads);
 }
 

@@ -11,7 +11,7 @@
 #include "Aurel/render/pipelines/pipeline_cache.h"
 #include "Aurel/render/render_algorithm.h"
 #include "Aurel/render/render_phase.h"
-#include "Aurel/render/storage/material_bind_groups.h"
+#include "Aurel/render/storage/material_bind_group_builder.h"
 #include "Aurel/render/transform_tracker.h"
 #include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/spatial/bounding_sphere.h"
@@ -235,7 +235,6 @@ private:
     void buildEntityBindGroups(Record& record, const Render::Pipeline& pipeline,
                                const ShaderProgram& program);
     void ensureLayoutBindGroups(const Render::Pipeline& pipeline, const ShaderProgram& program);
-    void buildMaterialBindGroups();
     void updateCameraData(const RenderTarget& sceneTarget);
     void updateLights();
     // The phase's records that have a pipeline for it, in its draw order.
@@ -272,22 +271,7 @@ private:
 
     Render::StereoComposition m_composition;
 
-    // Per material: the uniform-buffer bindings its bind groups hold, for the
-    // material's uniform data generator.
-    struct MaterialUniform {
-        uint32_t set = 0;
-        uint32_t binding = 0;
-        TarnGpu::Handle<TarnGpu::Buffer_t> buffer;
-        std::array<uint64_t, kFrameSlots> offsets{};
-        uint64_t range = 0;
-    };
-    struct MaterialUniforms {
-        Render::ObjectId material;
-        std::vector<MaterialUniform> uniforms;
-    };
-    // By the index of the material's id.
-    std::unordered_map<uint32_t, MaterialUniforms> m_materialUniforms;
-    std::vector<std::byte> m_uploadScratch;
+    Render::MaterialBindGroupBuilder m_materialBindGroups;
 
     std::array<TarnGpu::CommandBuffer, kFrameSlots> m_commandBuffers;
     std::vector<AbstractOverlay*> m_createdOverlays;
@@ -311,7 +295,6 @@ private:
     // Where the camera was when the alpha lists were last sorted.
     glm::vec4 m_alphaEye{0.0f};
     glm::vec4 m_alphaDirection{0.0f};
-    std::vector<Render::MaterialBindGroupPlan> m_materialPlans;
     std::vector<uint32_t> m_dynamicOffset = std::vector<uint32_t>(1, 0);
     std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>> m_signalList;
     TarnGpu::RenderPassCommandRecorderOptions m_scenePassOptions;

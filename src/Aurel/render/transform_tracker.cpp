@@ -1,8 +1,14 @@
 #include "Aurel/render/transform_tracker.h"
 
+#include "Aurel/core/entity.h"
 #include "Aurel/spatial/transform.h"
 
 namespace Aurel::Render {
+
+glm::mat4 worldMatrixOf(const Entity* entity) {
+    const Transform* transform = entity ? entity->component<Transform>() : nullptr;
+    return transform ? transform->worldMatrix.get() : glm::mat4(1.0f);
+}
 
 TransformTracker::Followed* TransformTracker::followed(ObjectId id) {
     if (!id.isValid() || id.index >= m_followed.size() || m_followed[id.index].id != id)

@@ -3,13 +3,19 @@
 #include "Aurel/render/object_ids.h"
 #include "TarnBindings/connection_handle.h"
 
+#include <glm/mat4x4.hpp>
 #include <vector>
 
 namespace Aurel {
+class Entity;
 class Transform;
-}
+} // namespace Aurel
 
 namespace Aurel::Render {
+
+// The world matrix the render side places what `entity` carries with: its
+// transform's, the identity without one.
+glm::mat4 worldMatrixOf(const Entity* entity);
 
 // Which drawn entities' world matrices changed since the frame before. The
 // spatial aspect writes the world matrices; their change signals only mark

@@ -31,11 +31,6 @@ namespace {
 using TarnGpu::AccessFlagBit;
 using TarnGpu::PipelineStageFlagBit;
 
-glm::mat4 worldMatrixOf(const Entity* entity) {
-    const Transform* transform = entity ? entity->component<Transform>() : nullptr;
-    return transform ? transform->worldMatrix.get() : glm::mat4(1.0f);
-}
-
 // The image of `target` being rendered this frame: swapchains rotate through
 // theirs, offscreen targets have one.
 uint32_t currentImageIndex(const RenderTarget& target) {
@@ -324,28 +319,14 @@ bool StereoForwardAlgorithm::canRender(uint32_t) const {
 }
 
 void StereoForwardAlgorithm::createUniformBuffers() {
-    TarnGpu::Device& device = renderer()->device();
-    // Copies out are for inspecting what the shaders read.
-    const auto usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit |
-                       TarnGpu::BufferUsageFlagBits::TransferDstBit |
-                       TarnGpu::BufferUsageFlagBits::TransferSrcBit;
-    m_cameraBuffer = device.createBuffer({.label = "camera uniforms",
-                                          .size = Render::kCameraBufferSize,
-                                          .usage = usage,
-                                          .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
-    m_lightsBuffer = device.createBuffer({.label = "lights uniforms",
-                                          .size = Render::kLightsBufferSize,
-                                          .usage = usage,
-                                          .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
-    m_lightsBufferFresh = true;
+    m_frameUniforms.createBuffers(renderer()->device());
 }
 
 void StereoForwardAlgorithm::releaseUniformBuffers() {
     if (!renderer())
         return;
     Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    deleter.deleteLater(std::move(m_cameraBuffer));
-    deleter.deleteLater(std::move(m_lightsBuffer));
+    m_frameUniforms.releaseBuffers(deleter);
     for (auto& [layout, groups] : m_layoutBindGroups)
         for (auto& set : groups.sets)
             for (auto& bindGroup : set.bindGroups)
@@ -397,11 +378,15 @@ void StereoForwardAlgorithm::update(uint32_t) {
         m_composition.preparePipelines(renderer()->device(), renderer()->resourceDeleter(),
                                        presentTarget->colorFormat());
     if (sceneTarget) {
-        updateCameraData(*sceneTarget);
+        // Layered output reaches the screen without a composition that could
+        // swap the eyes: each eye's layer is drawn with the other eye's camera.
+        if (const StereoCamera* stereoCamera = camera.get())
+            m_frameUniforms.updateCamera(*stereoCamera, *sceneTarget,
+                                         eyesSwapped.get() && outputMode.get() == StereoOutputMode::Layered);
         m_composition.sampleSceneImage(renderer()->device(), renderer()->resourceDeleter(),
                                        sceneTarget->textureView(currentImageIndex(*sceneTarget)));
     }
-    updateLights();
+    m_frameUniforms.updateLights(renderer()->lights());
     renderer()->setNeedsUpdate();
     m_updateDuration = std::chrono::steady_clock::now() - start;
 }
@@ -431,7 +416,8 @@ void StereoForwardAlgorithm::prepareDraws() {
             continue;
         ++m_matricesRead;
         const MeshRenderer* meshRenderer = renderer()->meshRenderer(id);
-        record->worldMatrix = meshRenderer ? worldMatrixOf(meshRenderer->entity.get()) : glm::mat4(1.0f);
+        record->worldMatrix =
+            meshRenderer ? Render::worldMatrixOf(meshRenderer->entity.get()) : glm::mat4(1.0f);
         m_entityBlocks->write(record->slot, record->worldMatrix);
     }
     m_transforms.clearMoved();
@@ -543,9 +529,9 @@ void StereoForwardAlgorithm::buildEntityBindGroups(Record& record, const Render:
                     resource.buffer = record.slot.block->payload.handle();
                     resource.size = Render::kEntitySlotDataSize;
                 } else if (binding.blockKind == UniformBlockKind::Camera) {
-                    resource.buffer = m_cameraBuffer.handle();
+                    resource.buffer = m_frameUniforms.cameraBuffer();
                 } else if (binding.blockKind == UniformBlockKind::Lights) {
-                    resource.buffer = m_lightsBuffer.handle();
+                    resource.buffer = m_frameUniforms.lightsBuffer();
                 } else {
                     continue;
                 }
@@ -582,39 +568,13 @@ void StereoForwardAlgorithm::ensureLayoutBindGroups(const Render::Pipeline& pipe
                 options.resources.push_back(
                     {.binding = binding.binding,
                      .resource = {.type = binding.type,
-                                  .buffer = camera ? m_cameraBuffer.handle() : m_lightsBuffer.handle(),
+                                  .buffer = camera ? m_frameUniforms.cameraBuffer()
+                                                   : m_frameUniforms.lightsBuffer(),
                                   .size = camera ? Render::kCameraBufferSize : Render::kLightsBufferSize}});
             }
             bound.bindGroups[slot] = renderer()->device().createBindGroup(options);
         }
     }
-}
-
-void StereoForwardAlgorithm::updateCameraData(const RenderTarget& sceneTarget) {
-    const StereoCamera* stereoCamera = camera.get();
-    if (!stereoCamera)
-        return;
-    m_cameraData = Render::stereoCameraData(*stereoCamera, sceneTarget.rotation(), sceneTarget.width(),
-                                            sceneTarget.height());
-    // Layered output reaches the screen without a composition that could
-    // swap the eyes: each eye's layer is drawn with the other eye's camera.
-    if (eyesSwapped.get() && outputMode.get() == StereoOutputMode::Layered)
-        std::swap(m_cameraData[0], m_cameraData[1]);
-    Render::packCameraBuffer(m_cameraData, m_cameraBytes);
-}
-
-void StereoForwardAlgorithm::updateLights() {
-    Render::LightStorage& lights = renderer()->lights();
-    m_lightRecords.clear();
-    for (Light* light : lights.lights()) {
-        Render::LightResource* resource = lights.find(light);
-        if (!resource)
-            continue;
-        const glm::vec4 position = worldMatrixOf(light->entity.get()) * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-        resource->record.worldPosition = glm::vec3(position);
-        m_lightRecords.push_back(resource->record);
-    }
-    Render::packLightsBuffer(m_lightRecords, m_lightsBytes);
 }
 
 void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot) {
@@ -636,20 +596,7 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
         m_uploadedBytes += size;
         block.markClean();
     }
-    if (m_cameraBuffer.isValid()) {
-        recorder.updateBuffer({.dstBuffer = m_cameraBuffer.handle(),
-                               .data = m_cameraBytes.data(),
-                               .byteSize = m_cameraBytes.size()});
-        m_uploadedBytes += m_cameraBytes.size();
-    }
-    if (m_lightsBuffer.isValid() && (m_lightsBufferFresh || m_lightsBytes != m_uploadedLightsBytes)) {
-        recorder.updateBuffer({.dstBuffer = m_lightsBuffer.handle(),
-                               .data = m_lightsBytes.data(),
-                               .byteSize = m_lightsBytes.size()});
-        m_uploadedBytes += m_lightsBytes.size();
-        m_uploadedLightsBytes = m_lightsBytes;
-        m_lightsBufferFresh = false;
-    }
+    m_uploadedBytes += m_frameUniforms.recordUploads(recorder);
     m_uploadedBytes += m_materialBindGroups.recordUniformUploads(recorder, *renderer(), frameSlot);
     recorder.memoryBarrier(m_barriers.uploadsBeforeReads);
 }
@@ -727,7 +674,7 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
 
 void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Render::DrawItem>& items) {
     const RenderPhase& phase = renderPhases.get()[phaseIndex];
-    const Render::CameraData& eye = m_cameraData[0];
+    const Render::CameraData& eye = m_frameUniforms.cameraData()[0];
     if (phase.type == RenderPhase::Type::Alpha) {
         m_alphaEye = eye.position;
         m_alphaDirection = eye.viewDirection;
@@ -758,8 +705,9 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
     std::vector<Render::DrawItem>& items = m_drawLists[phaseIndex];
     // Back to front depends on where the camera and the entities are.
     const bool alpha = phase.type == RenderPhase::Type::Alpha;
-    if (m_drawListsStale || (alpha && (m_matricesRead != 0 || m_alphaEye != m_cameraData[0].position ||
-                                       m_alphaDirection != m_cameraData[0].viewDirection)))
+    const Render::CameraData& eye = m_frameUniforms.cameraData()[0];
+    if (m_drawListsStale || (alpha && (m_matricesRead != 0 || m_alphaEye != eye.position ||
+                                       m_alphaDirection != eye.viewDirection)))
         buildDrawList(phaseIndex, items);
 
     const uint32_t width = sceneTarget.width();
@@ -776,8 +724,8 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
         // right edge of its image) is drawn too.
         if (phase.frustumCulling) {
             const BoundingSphere sphere = transformedSphere(record.worldMatrix, record.localSphere);
-            if (Render::isOutsideFrustum(m_cameraData[0].frustumPlanes, sphere) &&
-                Render::isOutsideFrustum(m_cameraData[1].frustumPlanes, sphere))
+            if (Render::isOutsideFrustum(m_frameUniforms.cameraData()[0].frustumPlanes, sphere) &&
+                Render::isOutsideFrustum(m_frameUniforms.cameraData()[1].frustumPlanes, sphere))
                 continue;
         }
         const Render::MeshResource* mesh = renderer()->meshes().find(record.mesh);

@@ -6,6 +6,7 @@
 #include "Aurel/render/draw_order.h"
 #include "Aurel/render/entity_uniform_blocks.h"
 #include "Aurel/render/frame_statistics.h"
+#include "Aurel/render/frame_uniforms.h"
 #include "Aurel/render/lights_buffer.h"
 #include "Aurel/render/object_ids.h"
 #include "Aurel/render/pipelines/pipeline_cache.h"
@@ -136,11 +137,19 @@ public:
     // The (block position, slot index) of a mesh renderer's matrix; (-1, 0)
     // when it has none.
     std::pair<int64_t, uint32_t> entitySlotOf(const MeshRenderer* meshRenderer) const;
-    const Render::StereoCameraData& cameraData() const noexcept { return m_cameraData; }
-    const Render::CameraBufferBytes& cameraBufferBytes() const noexcept { return m_cameraBytes; }
-    const Render::LightsBufferBytes& lightsBufferBytes() const noexcept { return m_lightsBytes; }
-    TarnGpu::Handle<TarnGpu::Buffer_t> cameraBuffer() const noexcept { return m_cameraBuffer.handle(); }
-    TarnGpu::Handle<TarnGpu::Buffer_t> lightsBuffer() const noexcept { return m_lightsBuffer.handle(); }
+    const Render::StereoCameraData& cameraData() const noexcept { return m_frameUniforms.cameraData(); }
+    const Render::CameraBufferBytes& cameraBufferBytes() const noexcept {
+        return m_frameUniforms.cameraBytes();
+    }
+    const Render::LightsBufferBytes& lightsBufferBytes() const noexcept {
+        return m_frameUniforms.lightsBytes();
+    }
+    TarnGpu::Handle<TarnGpu::Buffer_t> cameraBuffer() const noexcept {
+        return m_frameUniforms.cameraBuffer();
+    }
+    TarnGpu::Handle<TarnGpu::Buffer_t> lightsBuffer() const noexcept {
+        return m_frameUniforms.lightsBuffer();
+    }
     std::size_t pipelineCacheSize() const noexcept { return m_pipelineCache.size(); }
     uint64_t pipelineCacheHits() const noexcept { return m_pipelineCache.hits(); }
     uint64_t pipelineCacheMisses() const noexcept { return m_pipelineCache.misses(); }
@@ -235,8 +244,6 @@ private:
     void buildEntityBindGroups(Record& record, const Render::Pipeline& pipeline,
                                const ShaderProgram& program);
     void ensureLayoutBindGroups(const Render::Pipeline& pipeline, const ShaderProgram& program);
-    void updateCameraData(const RenderTarget& sceneTarget);
-    void updateLights();
     // The phase's records that have a pipeline for it, in its draw order.
     void buildDrawList(uint32_t phaseIndex, std::vector<Render::DrawItem>& items);
     void drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex, uint32_t frameSlot,
@@ -256,16 +263,8 @@ private:
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;
     std::vector<const Render::Pipeline*> m_usedPipelines;
 
-    TarnGpu::Buffer m_cameraBuffer;
-    TarnGpu::Buffer m_lightsBuffer;
-    Render::StereoCameraData m_cameraData{};
-    Render::CameraBufferBytes m_cameraBytes{};
-    Render::LightsBufferBytes m_lightsBytes{};
-    // What the lights buffer holds, and whether it is new and holds nothing.
-    Render::LightsBufferBytes m_uploadedLightsBytes{};
-    bool m_lightsBufferFresh = true;
+    Render::FrameUniforms m_frameUniforms;
     uint64_t m_uploadedBytes = 0;
-    std::vector<Light::GpuRecord> m_lightRecords;
 
     std::vector<TargetResources> m_targets;
 

@@ -571,24 +571,12 @@ TEST_F(StereoForwardAlgorithmTest, SceneObjectsDestroyedInAnyOrderBetweenFramesL
         frames(2);
         ASSERT_EQ(pixel(goneAt), gpu_test::kBlue);
 
+        const std::array<TarnFoundation::Object*, 5> objects{nullptr, colored, mesh, buffer, texture};
         for (const int kind : order) {
-            switch (kind) {
-            case EntityKind:
+            if (kind == EntityKind)
                 root->takeChildEntity(entity).reset();
-                break;
-            case MaterialKind:
-                root->takeChild(colored).reset();
-                break;
-            case MeshKind:
-                root->takeChild(mesh).reset();
-                break;
-            case BufferKind:
-                root->takeChild(buffer).reset();
-                break;
-            case TextureKind:
-                root->takeChild(texture).reset();
-                break;
-            }
+            else
+                root->takeChild(objects[std::size_t(kind)]).reset();
             frames(1);
         }
         frames(1);

@@ -115,7 +115,6 @@ void StereoForwardAlgorithm::onDetached() {
     m_recordPositions.clear();
     m_transforms.clear();
     m_drawLists.clear();
-    m_drawListsStale = true;
     if (m_entityBlocks)
         m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     m_entityBlocks.reset();
@@ -259,7 +258,7 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
         record.slot = m_entityBlocks->allocate();
     const Entity* entity = meshRenderer->entity.get();
     m_transforms.follow(id, entity ? entity->component<Transform>() : nullptr);
-    m_drawListsStale = true;
+    m_drawLists.markStale();
 }
 
 void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
@@ -273,7 +272,7 @@ void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
     const Entity* entity = meshRenderer->entity.get();
     m_transforms.follow(record->meshRenderer, entity ? entity->component<Transform>() : nullptr);
     // Its mesh, material or phases may be others now.
-    m_drawListsStale = true;
+    m_drawLists.markStale();
 }
 
 void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
@@ -298,7 +297,8 @@ void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
     m_transforms.forget(id);
     std::optional<Record> removed = removeRecord(id);
     // The lists name records by position, and the last record moved.
-    m_drawListsStale |= removed.has_value();
+    if (removed)
+        m_drawLists.markStale();
     if (removed)
         releaseRecordResources(*removed);
 }
@@ -438,7 +438,7 @@ void StereoForwardAlgorithm::prepareDraws() {
         if (record.dirty && sceneTarget) {
             preparePipelines(record, *sceneTarget);
             // The record may have got or lost a pipeline for a phase.
-            m_drawListsStale = true;
+            m_drawLists.markStale();
         }
         for (const PhasePipeline& phasePipeline : record.pipelines)
             if (phasePipeline.pipeline)
@@ -654,7 +654,7 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     scenePass = recorder.beginRenderPass(m_scenePassOptions);
 
     m_drawCount = 0;
-    m_drawListsBuilt = 0;
+    m_drawLists.beginFrame();
     const float width = float(target->width());
     const float height = float(target->height());
     // A target made while its window had no size yet (or was minimised)
@@ -668,17 +668,13 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     }
     for (uint32_t phase = 0; phase < renderPhases.get().size(); ++phase)
         drawPhase(scenePass, phase, frameSlot, *target);
-    m_drawListsStale = false;
+    m_drawLists.endFrame();
     return true;
 }
 
 void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Render::DrawItem>& items) {
     const RenderPhase& phase = renderPhases.get()[phaseIndex];
     const Render::CameraData& eye = m_frameUniforms.cameraData()[0];
-    if (phase.type == RenderPhase::Type::Alpha) {
-        m_alphaEye = eye.position;
-        m_alphaDirection = eye.viewDirection;
-    }
     items.clear();
     for (uint32_t i = 0; i < m_records.size(); ++i) {
         const Record& record = m_records[i];
@@ -693,21 +689,15 @@ void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Rend
         }
         items.push_back(item);
     }
-    Render::sortForPhase(phase.type, items);
-    ++m_drawListsBuilt;
+    m_drawLists.sort(phaseIndex, phase.type, eye.position, eye.viewDirection);
 }
 
 void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex,
                                        uint32_t frameSlot, const RenderTarget& sceneTarget) {
     const RenderPhase& phase = renderPhases.get()[phaseIndex];
-    if (m_drawLists.size() <= phaseIndex)
-        m_drawLists.resize(phaseIndex + 1);
-    std::vector<Render::DrawItem>& items = m_drawLists[phaseIndex];
-    // Back to front depends on where the camera and the entities are.
-    const bool alpha = phase.type == RenderPhase::Type::Alpha;
+    std::vector<Render::DrawItem>& items = m_drawLists.list(phaseIndex);
     const Render::CameraData& eye = m_frameUniforms.cameraData()[0];
-    if (m_drawListsStale || (alpha && (m_matricesRead != 0 || m_alphaEye != eye.position ||
-                                       m_alphaDirection != eye.viewDirection)))
+    if (m_drawLists.needsBuild(phase.type, m_matricesRead != 0, eye.position, eye.viewDirection))
         buildDrawList(phaseIndex, items);
 
     const uint32_t width = sceneTarget.width();

@@ -3,6 +3,7 @@
 #include "Aurel/render/abstract_overlay.h"
 #include "Aurel/render/camera_buffer.h"
 #include "Aurel/render/camera_data.h"
+#include "Aurel/render/draw_lists.h"
 #include "Aurel/render/draw_order.h"
 #include "Aurel/render/entity_uniform_blocks.h"
 #include "Aurel/render/frame_statistics.h"
@@ -165,7 +166,7 @@ public:
     uint32_t matricesRead() const noexcept { return m_matricesRead; }
     // The phases' draw lists the last render() built and sorted; the others
     // were reused from the frame before.
-    uint32_t drawListsBuilt() const noexcept { return m_drawListsBuilt; }
+    uint32_t drawListsBuilt() const noexcept { return m_drawLists.built(); }
     // Whether the composition pipelines were bound in the last render().
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
@@ -285,15 +286,7 @@ private:
     TarnBindings::ConnectionHandle m_sampleShadingConnection;
 
     // Reused every frame so that a steady frame allocates nothing.
-    // The draw list of each phase, built again only when what is drawn, with
-    // what, or the phases changed (alpha phases also when the camera or an
-    // entity moved), and otherwise reused.
-    std::vector<std::vector<Render::DrawItem>> m_drawLists;
-    bool m_drawListsStale = true;
-    uint32_t m_drawListsBuilt = 0;
-    // Where the camera was when the alpha lists were last sorted.
-    glm::vec4 m_alphaEye{0.0f};
-    glm::vec4 m_alphaDirection{0.0f};
+    Render::DrawLists m_drawLists;
     std::vector<uint32_t> m_dynamicOffset = std::vector<uint32_t>(1, 0);
     std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>> m_signalList;
     TarnGpu::RenderPassCommandRecorderOptions m_scenePassOptions;

@@ -65,6 +65,9 @@ struct Record {
     Aurel::Entity* entity = nullptr;
     const Aurel::Mesh* mesh = nullptr;
     const Aurel::Material* material = nullptr;
+    // What the draw order sorts by: the indices of the mesh's and material's ids.
+    uint32_t meshId = 0;
+    uint32_t materialId = 0;
     Aurel::BoundingSphere localSphere;
     glm::mat4 world{1.0f};
     Blocks::Slot slot;
@@ -113,6 +116,8 @@ struct Scene {
             record.entity = entity.get();
             record.mesh = meshes[(i * 7) % kMeshes].get();
             record.material = materials[(i * 5) % kMaterials].get();
+            record.meshId = uint32_t((i * 7) % kMeshes);
+            record.materialId = uint32_t((i * 5) % kMaterials);
             record.localSphere = {glm::vec3(0.0f), 0.5f};
             // A 100 × 100 grid, half of it beside the view.
             record.world = glm::translate(glm::mat4(1.0f), {float(i % 100) - 25.0f, 0.0f, -float(i / 100)});
@@ -168,16 +173,14 @@ struct Scene {
                 if (phases[p].frustumCulling &&
                     Aurel::Render::isOutsideFrustum(views[0].frustumPlanes, world))
                     continue;
-                items.push_back({r, record.mesh, record.material,
+                items.push_back({r, record.meshId, record.materialId,
                                  Aurel::Render::viewDepth(world.center, eye, direction)});
             }
             if (phases[p].type == Aurel::RenderPhase::Type::Opaque && opaqueSort == OpaqueSort::TwoPassPeer) {
-                std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                    return std::less<const Aurel::Material*>()(a.material, b.material);
-                });
-                std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                    return std::less<const Aurel::Mesh*>()(a.mesh, b.mesh);
-                });
+                std::sort(items.begin(), items.end(),
+                          [](const auto& a, const auto& b) { return a.material < b.material; });
+                std::stable_sort(items.begin(), items.end(),
+                                 [](const auto& a, const auto& b) { return a.mesh < b.mesh; });
             } else {
                 Aurel::Render::sortForPhase(phases[p].type, items);
             }

@@ -19,11 +19,10 @@ float viewDepth(const glm::vec3& center, const glm::vec3& cameraPosition,
 // allocate.
 void sortOpaque(std::span<DrawItem> items) noexcept {
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        // Addresses of unrelated objects are ordered through std::less.
         if (a.mesh != b.mesh)
-            return std::less<const Mesh*>()(a.mesh, b.mesh);
+            return a.mesh < b.mesh;
         if (a.material != b.material)
-            return std::less<const Material*>()(a.material, b.material);
+            return a.material < b.material;
         return a.record < b.record;
     });
 }

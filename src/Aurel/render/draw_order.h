@@ -6,11 +6,6 @@
 #include <glm/vec3.hpp>
 #include <span>
 
-namespace Aurel {
-class Material;
-class Mesh;
-} // namespace Aurel
-
 namespace Aurel::Render {
 
 // One mesh renderer to draw in a phase, with what orders it.
@@ -18,8 +13,9 @@ struct DrawItem {
     // The position of the mesh renderer's record in the algorithm's list:
     // record order, and the last word when everything else is equal.
     uint32_t record = 0;
-    const Mesh* mesh = nullptr;
-    const Material* material = nullptr;
+    // The indices of the ids of the mesh and the material it draws with.
+    uint32_t mesh = 0;
+    uint32_t material = 0;
     // For back-to-front order; see viewDepth().
     float depth = 0.0f;
 };

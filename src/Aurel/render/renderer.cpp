@@ -510,6 +510,10 @@ void Renderer::recordPendingUploads(TarnGpu::CommandRecorder& recorder) {
 void Renderer::addMeshRenderer(MeshRenderer* meshRenderer) {
     if (!m_meshRendererIndex.add(meshRenderer, m_meshRenderers, meshRenderer))
         return;
+    const Render::ObjectId id = m_meshRendererIds.issue(meshRenderer);
+    if (m_meshRendererById.size() < m_meshRendererIds.indexCount())
+        m_meshRendererById.resize(m_meshRendererIds.indexCount(), nullptr);
+    m_meshRendererById[id.index] = meshRenderer;
     if (m_algorithm)
         m_algorithm->onMeshRendererAdded(meshRenderer);
 }
@@ -524,6 +528,8 @@ void Renderer::removeMeshRenderer(MeshRenderer* meshRenderer) {
         return;
     if (m_algorithm)
         m_algorithm->onMeshRendererRemoved(meshRenderer);
+    if (const Render::ObjectId id = m_meshRendererIds.retire(meshRenderer); id.isValid())
+        m_meshRendererById[id.index] = nullptr;
 }
 
 void Renderer::releaseSceneResources() {
@@ -538,6 +544,8 @@ void Renderer::releaseSceneResources() {
             m_algorithm->onMeshRendererRemoved(meshRenderer);
     m_meshRenderers.clear();
     m_meshRendererIndex.clear();
+    m_meshRendererIds.clear();
+    std::fill(m_meshRendererById.begin(), m_meshRendererById.end(), nullptr);
     // Layouts made for the programs just released.
     if (m_algorithm)
         m_algorithm->releaseUnusedPipelineLayouts();

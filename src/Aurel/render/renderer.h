@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Aurel/render/dense_index.h"
+#include "Aurel/render/object_ids.h"
+#include "Aurel/render/render_thread_context.h"
 #include "Aurel/render/storage/buffer_storage.h"
 #include "Aurel/render/storage/default_material_storage.h"
-#include "Aurel/render/dense_index.h"
 #include "Aurel/render/storage/light_storage.h"
 #include "Aurel/render/storage/mesh_storage.h"
-#include "Aurel/render/targets/render_target_ref.h"
-#include "Aurel/render/render_thread_context.h"
 #include "Aurel/render/storage/shader_program_storage.h"
 #include "Aurel/render/storage/texture_storage.h"
+#include "Aurel/render/targets/render_target_ref.h"
 #include "TarnBindings/connection_handle.h"
 #include "TarnFoundation/object.h"
 #include "TarnGpu/adapter.h"
@@ -131,6 +132,18 @@ public:
     void changeMeshRenderer(MeshRenderer* meshRenderer);
     // `meshRenderer` may already be gone: it is only compared.
     void removeMeshRenderer(MeshRenderer* meshRenderer);
+    // The id a mesh renderer was given when its addition was delivered; it is
+    // retired after the algorithm heard of the removal. Invalid for one the
+    // renderer does not hold.
+    Render::ObjectId meshRendererId(const MeshRenderer* meshRenderer) const {
+        return m_meshRendererIds.find(meshRenderer);
+    }
+    // The mesh renderer of a live id, else null. The renderer holds exactly
+    // the mesh renderers the trackers delivered, so this is only sound from
+    // the hand-over of a frame's changes to the end of that frame's update.
+    MeshRenderer* meshRenderer(Render::ObjectId id) const {
+        return m_meshRendererIds.isLive(id) ? m_meshRendererById[id.index] : nullptr;
+    }
     // Scene root replaced: every storage releases its resources and the
     // algorithm hears of every mesh renderer leaving.
     void releaseSceneResources();
@@ -188,6 +201,8 @@ private:
     Render::LightStorage m_lights;
     std::vector<MeshRenderer*> m_meshRenderers;
     Render::DenseIndex<MeshRenderer> m_meshRendererIndex;
+    Render::ObjectIds<MeshRenderer> m_meshRendererIds;
+    std::vector<MeshRenderer*> m_meshRendererById;
 
     std::unique_ptr<SwapchainManager> m_swapchainManager;
     std::unique_ptr<OffscreenRenderAreaManager> m_offscreenManager;

@@ -31,11 +31,6 @@ namespace {
 using TarnGpu::AccessFlagBit;
 using TarnGpu::PipelineStageFlagBit;
 
-glm::mat4 worldMatrixOf(const Entity* entity) {
-    const Transform* transform = entity ? entity->component<Transform>() : nullptr;
-    return transform ? transform->worldMatrix.get() : glm::mat4(1.0f);
-}
-
 // The image of `target` being rendered this frame: swapchains rotate through
 // theirs, offscreen targets have one.
 uint32_t currentImageIndex(const RenderTarget& target) {
@@ -48,32 +43,6 @@ uint32_t currentImageIndex(const RenderTarget& target) {
 bool hasImageThisFrame(const RenderTarget& target) {
     const auto* swapchain = dynamic_cast<const SwapchainRenderTarget*>(&target);
     return !swapchain || swapchain->imageAcquired();
-}
-
-// Render::CompositionConstants: the layer, the target's place on the screen, the variant.
-constexpr TarnGpu::PushConstantRange kCompositionConstantsRange{
-    .offset = 0,
-    .size = sizeof(Render::CompositionConstants),
-    .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit};
-
-// The built-in program of each Render::CompositionPipeline, in its order.
-constexpr std::array<const char*, Render::kCompositionPipelineCount> kCompositionPrograms{
-    "stereo-fsq", "anaglyph-fsq", "top-bottom-fsq", "row-interleaved-fsq", "anaglyph-dubois-fsq"};
-
-// Whether every buffer, view and sampler the material's bind groups name is
-// still the GPU side of what it was bound for.
-bool stillBound(const MaterialResource& material, Renderer& renderer) {
-    for (const MaterialResource::BoundBuffer& bound : material.boundBuffers) {
-        const Render::BufferResource* buffer = renderer.buffers().find(bound.buffer);
-        if (!buffer || buffer->buffer.handle() != bound.handle)
-            return false;
-    }
-    for (const MaterialResource::BoundTexture& bound : material.boundTextures) {
-        const Render::TextureResource* texture = renderer.textures().find(bound.texture);
-        if (!texture || texture->view.handle() != bound.view || texture->sampler.handle() != bound.sampler)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -143,17 +112,19 @@ void StereoForwardAlgorithm::onDetached() {
     for (Record& record : m_records)
         releaseRecordResources(record);
     m_records.clear();
-    m_recordIndex.clear();
+    m_recordPositions.clear();
+    m_transforms.clear();
+    m_drawLists.clear();
     if (m_entityBlocks)
         m_entityBlocks->clear([&](TarnGpu::Buffer&& buffer) { deleter.deleteLater(std::move(buffer)); });
     m_entityBlocks.reset();
     m_pipelineCache.clear([this](Render::Pipeline&& pipeline) { releasePipeline(std::move(pipeline)); });
     releaseUniformBuffers();
-    releaseCompositionResources();
+    m_composition.release(deleter);
     for (TargetResources& resources : m_targets)
         releaseTargetResources(resources);
     m_targets.clear();
-    m_materialUniforms.clear();
+    m_materialBindGroups.clear();
     for (auto& commandBuffer : m_commandBuffers)
         deleter.deleteLater(std::move(commandBuffer));
 }
@@ -223,45 +194,85 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
     releaseTargetResources(*found);
     m_targets.erase(found);
     // The composition samples the old images; build its bind groups again.
-    m_composedView = {};
+    m_composition.forgetSceneImage();
 }
 
-StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(const MeshRenderer* meshRenderer) {
-    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
-    return position ? &m_records[*position] : nullptr;
+StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(Render::ObjectId meshRenderer) {
+    if (!meshRenderer.isValid() || meshRenderer.index >= m_recordPositions.size())
+        return nullptr;
+    const uint32_t position = m_recordPositions[meshRenderer.index];
+    if (position == Render::ObjectId::kNone || m_records[position].meshRenderer != meshRenderer)
+        return nullptr;
+    return &m_records[position];
+}
+
+std::optional<StereoForwardAlgorithm::Record>
+StereoForwardAlgorithm::removeRecord(Render::ObjectId meshRenderer) {
+    Record* found = findRecord(meshRenderer);
+    if (!found)
+        return std::nullopt;
+    // The last record fills the gap.
+    const uint32_t position = m_recordPositions[meshRenderer.index];
+    m_recordPositions[meshRenderer.index] = Render::ObjectId::kNone;
+    Record removed = std::move(*found);
+    if (position + 1 != m_records.size()) {
+        m_records[position] = std::move(m_records.back());
+        m_recordPositions[m_records[position].meshRenderer.index] = position;
+    }
+    m_records.pop_back();
+    return removed;
 }
 
 std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
-    const std::optional<uint32_t> position = m_recordIndex.find(meshRenderer);
-    if (!position || !m_records[*position].slot)
+    if (!renderer())
         return {-1, 0};
-    const Record& record = m_records[*position];
-    return {int64_t(m_entityBlocks->indexOf(record.slot.block)), record.slot.index};
+    const Record* record =
+        const_cast<StereoForwardAlgorithm*>(this)->findRecord(renderer()->meshRendererId(meshRenderer));
+    if (!record || !record->slot)
+        return {-1, 0};
+    return {int64_t(m_entityBlocks->indexOf(record->slot.block)), record->slot.index};
 }
 
-void StereoForwardAlgorithm::updateMembership(Record& record) {
+void StereoForwardAlgorithm::refreshRecord(Record& record, const MeshRenderer& meshRenderer) {
     const std::vector<RenderPhase>& phases = renderPhases.get();
-    record.membership = phaseMembership(phases, record.meshRenderer->entity.get());
+    record.membership = phaseMembership(phases, meshRenderer.entity.get());
     record.pipelines.resize(phases.size());
+    record.localSphere = meshRenderer.localBoundingSphere();
+    record.mesh = renderer()->meshes().idOf(meshRenderer.mesh.get());
+    record.material = renderer()->materials().idOf(meshRenderer.material.get());
+    record.drawCommands = meshRenderer.drawCommands.get();
 }
 
 void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
-    if (!meshRenderer || !m_recordIndex.add(meshRenderer, m_records, Record{.meshRenderer = meshRenderer}))
+    if (!meshRenderer || !renderer())
         return;
-    Record& record = m_records.back();
-    updateMembership(record);
-    record.localSphere = meshRenderer->localBoundingSphere();
+    const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
+    if (!id.isValid() || findRecord(id))
+        return;
+    if (m_recordPositions.size() <= id.index)
+        m_recordPositions.resize(id.index + 1, Render::ObjectId::kNone);
+    m_recordPositions[id.index] = uint32_t(m_records.size());
+    Record& record = m_records.emplace_back(Record{.meshRenderer = id});
+    refreshRecord(record, *meshRenderer);
     if (m_entityBlocks)
         record.slot = m_entityBlocks->allocate();
+    const Entity* entity = meshRenderer->entity.get();
+    m_transforms.follow(id, entity ? entity->component<Transform>() : nullptr);
+    m_drawLists.markStale();
 }
 
 void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
-    Record* record = findRecord(meshRenderer);
+    if (!meshRenderer || !renderer())
+        return;
+    Record* record = findRecord(renderer()->meshRendererId(meshRenderer));
     if (!record)
         return;
     record->dirty = true;
-    updateMembership(*record);
-    record->localSphere = meshRenderer->localBoundingSphere();
+    refreshRecord(*record, *meshRenderer);
+    const Entity* entity = meshRenderer->entity.get();
+    m_transforms.follow(record->meshRenderer, entity ? entity->component<Transform>() : nullptr);
+    // Its mesh, material or phases may be others now.
+    m_drawLists.markStale();
 }
 
 void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
@@ -279,8 +290,15 @@ void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
 }
 
 void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
-    std::optional<Record> removed =
-        m_recordIndex.remove(meshRenderer, m_records, [](const Record& kept) { return kept.meshRenderer; });
+    // Only the id is looked up: the mesh renderer may be destroyed already.
+    if (!renderer())
+        return;
+    const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
+    m_transforms.forget(id);
+    std::optional<Record> removed = removeRecord(id);
+    // The lists name records by position, and the last record moved.
+    if (removed)
+        m_drawLists.markStale();
     if (removed)
         releaseRecordResources(*removed);
 }
@@ -301,28 +319,14 @@ bool StereoForwardAlgorithm::canRender(uint32_t) const {
 }
 
 void StereoForwardAlgorithm::createUniformBuffers() {
-    TarnGpu::Device& device = renderer()->device();
-    // Copies out are for inspecting what the shaders read.
-    const auto usage = TarnGpu::BufferUsageFlagBits::UniformBufferBit |
-                       TarnGpu::BufferUsageFlagBits::TransferDstBit |
-                       TarnGpu::BufferUsageFlagBits::TransferSrcBit;
-    m_cameraBuffer = device.createBuffer({.label = "camera uniforms",
-                                          .size = Render::kCameraBufferSize,
-                                          .usage = usage,
-                                          .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
-    m_lightsBuffer = device.createBuffer({.label = "lights uniforms",
-                                          .size = Render::kLightsBufferSize,
-                                          .usage = usage,
-                                          .memoryUsage = TarnGpu::MemoryUsage::GpuOnly});
-    m_lightsBufferFresh = true;
+    m_frameUniforms.createBuffers(renderer()->device());
 }
 
 void StereoForwardAlgorithm::releaseUniformBuffers() {
     if (!renderer())
         return;
     Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    deleter.deleteLater(std::move(m_cameraBuffer));
-    deleter.deleteLater(std::move(m_lightsBuffer));
+    m_frameUniforms.releaseBuffers(deleter);
     for (auto& [layout, groups] : m_layoutBindGroups)
         for (auto& set : groups.sets)
             for (auto& bindGroup : set.bindGroups)
@@ -350,8 +354,11 @@ void StereoForwardAlgorithm::update(uint32_t) {
     }
     if (m_membershipStale) {
         m_membershipStale = false;
+        // After the hand-over every record's mesh renderer is one the
+        // renderer holds.
         for (Record& record : m_records) {
-            updateMembership(record);
+            if (const MeshRenderer* meshRenderer = renderer()->meshRenderer(record.meshRenderer))
+                refreshRecord(record, *meshRenderer);
             record.dirty = true;
         }
     }
@@ -364,17 +371,22 @@ void StereoForwardAlgorithm::update(uint32_t) {
         }
     }
     prepareDraws();
-    buildMaterialBindGroups();
+    m_materialBindGroups.build(*renderer(), nullShaderProgram(), *m_logger);
     RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     RenderTarget* presentTarget = renderer()->renderTarget(presentRenderTargetIndex.get());
-    if (presentTarget &&
-        (!m_compositionPipelines[0].isValid() || m_compositionFormat != presentTarget->colorFormat()))
-        createCompositionPipelines(*presentTarget);
+    if (presentTarget)
+        m_composition.preparePipelines(renderer()->device(), renderer()->resourceDeleter(),
+                                       presentTarget->colorFormat());
     if (sceneTarget) {
-        updateCameraData(*sceneTarget);
-        updateCompositionBindGroups(*sceneTarget);
+        // Layered output reaches the screen without a composition that could
+        // swap the eyes: each eye's layer is drawn with the other eye's camera.
+        if (const StereoCamera* stereoCamera = camera.get())
+            m_frameUniforms.updateCamera(*stereoCamera, *sceneTarget,
+                                         eyesSwapped.get() && outputMode.get() == StereoOutputMode::Layered);
+        m_composition.sampleSceneImage(renderer()->device(), renderer()->resourceDeleter(),
+                                       sceneTarget->textureView(currentImageIndex(*sceneTarget)));
     }
-    updateLights();
+    m_frameUniforms.updateLights(renderer()->lights());
     renderer()->setNeedsUpdate();
     m_updateDuration = std::chrono::steady_clock::now() - start;
 }
@@ -396,8 +408,19 @@ void StereoForwardAlgorithm::prepareDraws() {
             block.markDirty(0, m_entityBlocks->slotsPerBlock() - 1);
         }
     }
-    for (Record& record : m_records)
-        record.worldMatrix = worldMatrixOf(record.meshRenderer->entity.get());
+    // Only the matrices of what moved (or is new) are read and written.
+    m_matricesRead = 0;
+    for (const Render::ObjectId id : m_transforms.moved()) {
+        Record* record = findRecord(id);
+        if (!record)
+            continue;
+        ++m_matricesRead;
+        const MeshRenderer* meshRenderer = renderer()->meshRenderer(id);
+        record->worldMatrix =
+            meshRenderer ? Render::worldMatrixOf(meshRenderer->entity.get()) : glm::mat4(1.0f);
+        m_entityBlocks->write(record->slot, record->worldMatrix);
+    }
+    m_transforms.clearMoved();
 
     const RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     m_usedPipelines.clear();
@@ -412,8 +435,11 @@ void StereoForwardAlgorithm::prepareDraws() {
                 }
             }
         }
-        if (record.dirty && sceneTarget)
+        if (record.dirty && sceneTarget) {
             preparePipelines(record, *sceneTarget);
+            // The record may have got or lost a pipeline for a phase.
+            m_drawLists.markStale();
+        }
         for (const PhasePipeline& phasePipeline : record.pipelines)
             if (phasePipeline.pipeline)
                 m_usedPipelines.push_back(phasePipeline.pipeline);
@@ -423,8 +449,9 @@ void StereoForwardAlgorithm::prepareDraws() {
 }
 
 void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget& sceneTarget) {
-    const Mesh* mesh = record.meshRenderer->mesh.get();
-    const Material* material = record.meshRenderer->material.get();
+    const MeshRenderer* meshRenderer = renderer()->meshRenderer(record.meshRenderer);
+    const Mesh* mesh = meshRenderer ? meshRenderer->mesh.get() : nullptr;
+    const Material* material = meshRenderer ? meshRenderer->material.get() : nullptr;
     const ShaderProgram* program = material ? material->shaderProgram.get() : nullptr;
     if (!mesh || !program || !renderer()->meshes().find(mesh)) {
         // Not drawable yet: tried again next frame.
@@ -502,9 +529,9 @@ void StereoForwardAlgorithm::buildEntityBindGroups(Record& record, const Render:
                     resource.buffer = record.slot.block->payload.handle();
                     resource.size = Render::kEntitySlotDataSize;
                 } else if (binding.blockKind == UniformBlockKind::Camera) {
-                    resource.buffer = m_cameraBuffer.handle();
+                    resource.buffer = m_frameUniforms.cameraBuffer();
                 } else if (binding.blockKind == UniformBlockKind::Lights) {
-                    resource.buffer = m_lightsBuffer.handle();
+                    resource.buffer = m_frameUniforms.lightsBuffer();
                 } else {
                     continue;
                 }
@@ -541,7 +568,8 @@ void StereoForwardAlgorithm::ensureLayoutBindGroups(const Render::Pipeline& pipe
                 options.resources.push_back(
                     {.binding = binding.binding,
                      .resource = {.type = binding.type,
-                                  .buffer = camera ? m_cameraBuffer.handle() : m_lightsBuffer.handle(),
+                                  .buffer = camera ? m_frameUniforms.cameraBuffer()
+                                                   : m_frameUniforms.lightsBuffer(),
                                   .size = camera ? Render::kCameraBufferSize : Render::kLightsBufferSize}});
             }
             bound.bindGroups[slot] = renderer()->device().createBindGroup(options);
@@ -549,213 +577,11 @@ void StereoForwardAlgorithm::ensureLayoutBindGroups(const Render::Pipeline& pipe
     }
 }
 
-void StereoForwardAlgorithm::buildMaterialBindGroups() {
-    Renderer& r = *renderer();
-    // Materials that left the scene.
-    std::erase_if(m_materialUniforms, [&](const auto& entry) { return !r.materials().find(entry.first); });
-    bool missing = false;
-    const auto hasBuffer = [&](const Buffer& buffer) {
-        const auto* resource = r.buffers().find(&buffer);
-        const bool has = resource && resource->buffer.isValid();
-        missing |= !has;
-        return has;
-    };
-    const auto hasTexture = [&](const Texture& texture) {
-        const auto* resource = r.textures().find(&texture);
-        const bool has = resource && resource->view.isValid();
-        missing |= !has;
-        return has;
-    };
-    const Render::MaterialResourceQuery query{hasBuffer, hasTexture};
-    const uint64_t bufferGeneration = r.buffers().generation();
-    const uint64_t textureGeneration = r.textures().generation();
-    for (const auto& [material, resource] : r.materials().resources()) {
-        if (!resource->bindGroups[0].empty() && (resource->bufferGeneration != bufferGeneration ||
-                                                 resource->textureGeneration != textureGeneration)) {
-            // Something was made, replaced or removed since: rebuild when
-            // a bound object is not the one bound, or a missing one may
-            // have appeared.
-            if (resource->incomplete || !stillBound(*resource, r))
-                r.materials().releaseBindGroups(*resource);
-        }
-        resource->bufferGeneration = bufferGeneration;
-        resource->textureGeneration = textureGeneration;
-        if (!resource->bindGroups[0].empty() || !resource->shaderProgram)
-            continue;
-        const ShaderProgram* program = material->shaderProgram.get();
-        if (!program)
-            program = nullShaderProgram();
-        if (!program)
-            continue;
-        const auto& sets = program->descriptorSetLayouts();
-        if (sets.empty())
-            continue;
-        std::vector<MaterialUniform>& uniforms = m_materialUniforms[material];
-        uniforms.clear();
-        missing = false;
-        for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
-            Render::planMaterialBindGroups(sets, *material, slot, query, m_materialPlans);
-            // Indexed by set number; sets the material does not bind stay invalid.
-            auto& bindGroups = resource->bindGroups[slot];
-            bindGroups.resize(sets.back().set + 1);
-            for (const Render::MaterialBindGroupPlan& plan : m_materialPlans) {
-                if (plan.set >= resource->shaderProgram->bindGroupLayouts.size())
-                    continue;
-                TarnGpu::BindGroupOptions options{
-                    .label = material->objectName(),
-                    .layout = resource->shaderProgram->bindGroupLayouts[plan.set].handle()};
-                for (const Render::MaterialBinding& binding : plan.bindings) {
-                    TarnGpu::BindGroupResource bound{.type = binding.type};
-                    if (binding.buffer) {
-                        const auto* buffer = r.buffers().find(binding.buffer);
-                        bound.buffer = buffer->buffer.handle();
-                        if (slot == 0)
-                            resource->boundBuffers.push_back({binding.buffer, bound.buffer});
-                        bound.offset = binding.offset;
-                        bound.size = binding.range;
-                        if (slot == 0) {
-                            uniforms.push_back({.set = plan.set,
-                                                .binding = binding.binding,
-                                                .buffer = bound.buffer,
-                                                .range = binding.range});
-                        }
-                        for (MaterialUniform& uniform : uniforms)
-                            if (uniform.set == plan.set && uniform.binding == binding.binding)
-                                uniform.offsets[slot] = binding.offset;
-                    } else if (binding.texture) {
-                        const auto* texture = r.textures().find(binding.texture);
-                        bound.textureView = texture->view.handle();
-                        bound.sampler = texture->sampler.handle();
-                        if (slot == 0)
-                            resource->boundTextures.push_back(
-                                {binding.texture, bound.textureView, bound.sampler});
-                    }
-                    options.resources.push_back({.binding = binding.binding, .resource = bound});
-                }
-                bindGroups[plan.set] = r.device().createBindGroup(options);
-            }
-        }
-        resource->incomplete = missing;
-    }
-}
-
-void StereoForwardAlgorithm::createCompositionPipelines(const RenderTarget& presentTarget) {
-    TarnGpu::Device& device = renderer()->device();
-    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    for (auto& pipeline : m_compositionPipelines)
-        deleter.deleteLater(std::move(pipeline));
-    if (!m_compositionBindGroupLayout.isValid()) {
-        m_compositionBindGroupLayout = device.createBindGroupLayout(
-            {.label = "stereo composition",
-             .bindings = {{.binding = 0,
-                           .resourceType = TarnGpu::ResourceBindingType::CombinedImageSampler,
-                           .shaderStages = TarnGpu::ShaderStageFlagBits::FragmentBit}}});
-        m_compositionLayout =
-            device.createPipelineLayout({.label = "stereo composition",
-                                         .bindGroupLayouts = {m_compositionBindGroupLayout.handle()},
-                                         .pushConstantRanges = {kCompositionConstantsRange}});
-        m_sampler = device.createSampler({.label = "stereo composition"});
-        for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
-            const std::string base = std::string("shaders/stereo/") + kCompositionPrograms[i];
-            m_compositionModules[2 * i] =
-                device.createShaderModule(Render::builtinShaderCode(base + ".vert.spv"));
-            m_compositionModules[2 * i + 1] =
-                device.createShaderModule(Render::builtinShaderCode(base + ".frag.spv"));
-        }
-    }
-    m_compositionFormat = presentTarget.colorFormat();
-    for (std::size_t i = 0; i < kCompositionPrograms.size(); ++i) {
-        const std::string label = std::string(kCompositionPrograms[i]) + " composition";
-        m_compositionPipelines[i] = device.createGraphicsPipeline({
-            .label = label,
-            .shaderStages = {{.shaderModule = m_compositionModules[2 * i].handle(),
-                              .stage = TarnGpu::ShaderStageFlagBits::VertexBit},
-                             {.shaderModule = m_compositionModules[2 * i + 1].handle(),
-                              .stage = TarnGpu::ShaderStageFlagBits::FragmentBit}},
-            .layout = m_compositionLayout.handle(),
-            .renderTargets = {{.format = m_compositionFormat}},
-            .primitive = {.cullMode = TarnGpu::CullModeFlagBits::None},
-        });
-    }
-}
-
-void StereoForwardAlgorithm::updateCompositionBindGroups(RenderTarget& sceneTarget) {
-    if (!m_compositionBindGroupLayout.isValid())
-        return;
-    const TarnGpu::Handle<TarnGpu::TextureView_t> view =
-        sceneTarget.textureView(currentImageIndex(sceneTarget));
-    if (m_compositionBindGroups[0].isValid() && view == m_composedView)
-        return;
-    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    m_composedView = view;
-    // The scene target of the composition has two layers, so its view is a
-    // 2D array, as the composition shaders sample it.
-    for (auto& bindGroup : m_compositionBindGroups) {
-        deleter.deleteLater(std::move(bindGroup));
-        if (!view.isValid())
-            continue;
-        bindGroup = renderer()->device().createBindGroup(
-            {.label = "stereo composition",
-             .layout = m_compositionBindGroupLayout.handle(),
-             .resources = {{.binding = 0,
-                            .resource = {.type = TarnGpu::ResourceBindingType::CombinedImageSampler,
-                                         .textureView = view,
-                                         .sampler = m_sampler.handle()}}}});
-    }
-}
-
-void StereoForwardAlgorithm::releaseCompositionResources() {
-    if (!renderer())
-        return;
-    Render::ResourceDeleter& deleter = renderer()->resourceDeleter();
-    for (auto& pipeline : m_compositionPipelines)
-        deleter.deleteLater(std::move(pipeline));
-    for (auto& bindGroup : m_compositionBindGroups)
-        deleter.deleteLater(std::move(bindGroup));
-    for (auto& module : m_compositionModules)
-        deleter.deleteLater(std::move(module));
-    deleter.deleteLater(std::move(m_sampler));
-    deleter.deleteLater(std::move(m_compositionLayout));
-    deleter.deleteLater(std::move(m_compositionBindGroupLayout));
-    m_composedView = {};
-    m_compositionFormat = TarnGpu::Format::UNDEFINED;
-}
-
-void StereoForwardAlgorithm::updateCameraData(const RenderTarget& sceneTarget) {
-    const StereoCamera* stereoCamera = camera.get();
-    if (!stereoCamera)
-        return;
-    m_cameraData = Render::stereoCameraData(*stereoCamera, sceneTarget.rotation(), sceneTarget.width(),
-                                            sceneTarget.height());
-    // Layered output reaches the screen without a composition that could
-    // swap the eyes: each eye's layer is drawn with the other eye's camera.
-    if (eyesSwapped.get() && outputMode.get() == StereoOutputMode::Layered)
-        std::swap(m_cameraData[0], m_cameraData[1]);
-    Render::packCameraBuffer(m_cameraData, m_cameraBytes);
-}
-
-void StereoForwardAlgorithm::updateLights() {
-    Render::LightStorage& lights = renderer()->lights();
-    m_lightRecords.clear();
-    for (Light* light : lights.lights()) {
-        Render::LightResource* resource = lights.find(light);
-        if (!resource)
-            continue;
-        const glm::vec4 position = worldMatrixOf(light->entity.get()) * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-        resource->record.worldPosition = glm::vec3(position);
-        m_lightRecords.push_back(resource->record);
-    }
-    Render::packLightsBuffer(m_lightRecords, m_lightsBytes);
-}
-
 void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot) {
     // The previous frame's shaders may still read these buffers: the copies
     // wait for them (the buffers are shared by both frame slots).
     recorder.memoryBarrier(m_barriers.uploadsAfterReads);
     m_uploadedBytes = 0;
-    for (const Record& record : m_records)
-        if (record.membership.any())
-            m_entityBlocks->write(record.slot, record.worldMatrix);
     // The entity buffers keep what they were given: only the slots that
     // changed since are copied, both frame slots reading the one buffer.
     for (std::size_t i = 0; i < m_entityBlocks->blockCount(); ++i) {
@@ -770,46 +596,13 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
         m_uploadedBytes += size;
         block.markClean();
     }
-    if (m_cameraBuffer.isValid()) {
-        recorder.updateBuffer({.dstBuffer = m_cameraBuffer.handle(),
-                               .data = m_cameraBytes.data(),
-                               .byteSize = m_cameraBytes.size()});
-        m_uploadedBytes += m_cameraBytes.size();
-    }
-    if (m_lightsBuffer.isValid() && (m_lightsBufferFresh || m_lightsBytes != m_uploadedLightsBytes)) {
-        recorder.updateBuffer({.dstBuffer = m_lightsBuffer.handle(),
-                               .data = m_lightsBytes.data(),
-                               .byteSize = m_lightsBytes.size()});
-        m_uploadedBytes += m_lightsBytes.size();
-        m_uploadedLightsBytes = m_lightsBytes;
-        m_lightsBufferFresh = false;
-    }
-    for (const auto& [material, uniforms] : m_materialUniforms) {
-        const Material::UniformDataGenerator& generator = material->uniformDataGenerator();
-        if (!generator)
-            continue;
-        for (const MaterialUniform& uniform : uniforms) {
-            const std::vector<std::byte> bytes = generator(uniform.set, uniform.binding);
-            if (bytes.empty() || !uniform.buffer.isValid())
-                continue;
-            // Copies go in whole words and never past the block.
-            const std::size_t size =
-                std::min<std::size_t>(bytes.size(), uniform.range ? uniform.range : bytes.size());
-            m_uploadScratch.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
-            m_uploadScratch.resize((size + 3) & ~std::size_t(3));
-            recorder.updateBuffer({.dstBuffer = uniform.buffer,
-                                   .dstOffset = uniform.offsets[frameSlot % kFrameSlots],
-                                   .data = m_uploadScratch.data(),
-                                   .byteSize = m_uploadScratch.size()});
-            m_uploadedBytes += m_uploadScratch.size();
-        }
-    }
+    m_uploadedBytes += m_frameUniforms.recordUploads(recorder);
+    m_uploadedBytes += m_materialBindGroups.recordUniformUploads(recorder, *renderer(), frameSlot);
     recorder.memoryBarrier(m_barriers.uploadsBeforeReads);
 }
 
 bool StereoForwardAlgorithm::willCompose() const {
-    if (outputMode.get() == StereoOutputMode::Layered || !m_compositionPipelines[0].isValid() ||
-        !m_compositionBindGroups[0].isValid())
+    if (outputMode.get() == StereoOutputMode::Layered || !m_composition.isReady())
         return false;
     const RenderTarget* scene = renderer()->renderTarget(sceneRenderTargetIndex.get());
     const RenderTarget* present = renderer()->renderTarget(presentRenderTargetIndex.get());
@@ -861,6 +654,7 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     scenePass = recorder.beginRenderPass(m_scenePassOptions);
 
     m_drawCount = 0;
+    m_drawLists.beginFrame();
     const float width = float(target->width());
     const float height = float(target->height());
     // A target made while its window had no size yet (or was minimised)
@@ -874,51 +668,59 @@ bool StereoForwardAlgorithm::beginFrame(TarnGpu::CommandRecorder& recorder, uint
     }
     for (uint32_t phase = 0; phase < renderPhases.get().size(); ++phase)
         drawPhase(scenePass, phase, frameSlot, *target);
+    m_drawLists.endFrame();
     return true;
 }
 
-void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex,
-                                       uint32_t frameSlot, const RenderTarget& sceneTarget) {
+void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Render::DrawItem>& items) {
     const RenderPhase& phase = renderPhases.get()[phaseIndex];
-    const Render::CameraData& eye = m_cameraData[0];
-    m_drawItems.clear();
+    const Render::CameraData& eye = m_frameUniforms.cameraData()[0];
+    items.clear();
     for (uint32_t i = 0; i < m_records.size(); ++i) {
         const Record& record = m_records[i];
         if (!record.membership.test(phaseIndex) || phaseIndex >= record.pipelines.size() ||
             !record.pipelines[phaseIndex].pipeline || !record.pipelines[phaseIndex].pipeline->isValid())
             continue;
-        Render::DrawItem item{.record = i,
-                              .mesh = record.meshRenderer->mesh.get(),
-                              .material = record.meshRenderer->material.get()};
+        Render::DrawItem item{.record = i, .mesh = record.mesh.index, .material = record.material.index};
         if (phase.type == RenderPhase::Type::Alpha) {
             const glm::vec3 center =
                 glm::vec3(record.worldMatrix * glm::vec4(record.localSphere.center, 1.0f));
             item.depth = Render::viewDepth(center, glm::vec3(eye.position), glm::vec3(eye.viewDirection));
         }
-        m_drawItems.push_back(item);
+        items.push_back(item);
     }
-    Render::sortForPhase(phase.type, m_drawItems);
+    m_drawLists.sort(phaseIndex, phase.type, eye.position, eye.viewDirection);
+}
+
+void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex,
+                                       uint32_t frameSlot, const RenderTarget& sceneTarget) {
+    const RenderPhase& phase = renderPhases.get()[phaseIndex];
+    std::vector<Render::DrawItem>& items = m_drawLists.list(phaseIndex);
+    const Render::CameraData& eye = m_frameUniforms.cameraData()[0];
+    if (m_drawLists.needsBuild(phase.type, m_matricesRead != 0, eye.position, eye.viewDirection))
+        buildDrawList(phaseIndex, items);
 
     const uint32_t width = sceneTarget.width();
     const uint32_t height = sceneTarget.height();
     const Render::Pipeline* previousPipeline = nullptr;
     TarnGpu::Handle<TarnGpu::PipelineLayout_t> previousLayout;
-    const Material* previousMaterial = nullptr;
+    const MaterialResource* previousMaterial = nullptr;
     // Draws come sorted by material and mesh: consecutive draws mostly share
     // their mesh's buffers, which stay bound.
     const Render::MeshResource* previousMesh = nullptr;
-    for (const Render::DrawItem& item : m_drawItems) {
+    for (const Render::DrawItem& item : items) {
         const Record& record = m_records[item.record];
         // Both eyes are the view: what only the right eye sees (at the
         // right edge of its image) is drawn too.
         if (phase.frustumCulling) {
             const BoundingSphere sphere = transformedSphere(record.worldMatrix, record.localSphere);
-            if (Render::isOutsideFrustum(m_cameraData[0].frustumPlanes, sphere) &&
-                Render::isOutsideFrustum(m_cameraData[1].frustumPlanes, sphere))
+            if (Render::isOutsideFrustum(m_frameUniforms.cameraData()[0].frustumPlanes, sphere) &&
+                Render::isOutsideFrustum(m_frameUniforms.cameraData()[1].frustumPlanes, sphere))
                 continue;
         }
-        const Render::MeshResource* mesh = renderer()->meshes().find(item.mesh);
-        if (!mesh)
+        const Render::MeshResource* mesh = renderer()->meshes().find(record.mesh);
+        const MaterialResource* material = renderer()->materials().find(record.material);
+        if (!mesh || (material && material->unbound))
             continue;
         const Render::Pipeline* pipeline = record.pipelines[phaseIndex].pipeline;
         bool layoutChanged = false;
@@ -944,14 +746,14 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
                     pass.setBindGroup(set.set, set.bindGroups[frameSlot % 2].handle(), pipeline->layout);
         }
         // A new layout may have disturbed the material's sets too.
-        if (item.material != previousMaterial || layoutChanged) {
-            if (const MaterialResource* material = renderer()->materials().find(item.material)) {
+        if (material != previousMaterial || layoutChanged) {
+            if (material) {
                 const auto& bindGroups = material->bindGroups[frameSlot % 2];
                 for (uint32_t set = 0; set < bindGroups.size(); ++set)
                     if (bindGroups[set].isValid())
                         pass.setBindGroup(set, bindGroups[set].handle(), pipeline->layout);
             }
-            previousMaterial = item.material;
+            previousMaterial = material;
         }
         if (record.entityBindGroups[frameSlot % 2].isValid()) {
             m_dynamicOffset[0] = m_entityBlocks->offset(record.slot);
@@ -975,7 +777,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
                                                .firstInstance = command.firstInstance});
             ++m_drawCount;
         };
-        const std::vector<MeshRenderer::DrawCommand>& commands = record.meshRenderer->drawCommands.get();
+        const std::vector<MeshRenderer::DrawCommand>& commands = record.drawCommands;
         if (commands.empty())
             draw(Render::wholeMeshDraw(mesh->isIndexed() ? mesh->indexCount : mesh->vertexCount));
         else
@@ -1002,23 +804,7 @@ void StereoForwardAlgorithm::recordComposition(TarnGpu::CommandRecorder& recorde
                                         .screenColumnOfLeft = screenColumnOfLeft.get(),
                                         .leftEyeBand = floatingWindowBands.get().x,
                                         .rightEyeBand = floatingWindowBands.get().y});
-    const TarnGpu::GraphicsPipeline* bound = nullptr;
-    for (const Render::CompositionStep& step : plan.steps()) {
-        pass.setViewport(step.viewport);
-        pass.setScissor(step.scissor.extent.width != 0
-                            ? step.scissor
-                            : TarnGpu::Rect2D{.offset = {0, 0}, .extent = {width, height}});
-        const TarnGpu::GraphicsPipeline* pipeline = &m_compositionPipelines[uint32_t(step.pipeline)];
-        if (pipeline != bound) {
-            pass.setPipeline(pipeline->handle());
-            pass.setBindGroup(0, m_compositionBindGroups[frameSlot % 2].handle(),
-                              m_compositionLayout.handle());
-            bound = pipeline;
-        }
-        pass.pushConstant(kCompositionConstantsRange, &step.constants);
-        pass.draw(TarnGpu::DrawCommand{.vertexCount = step.vertexCount});
-    }
-    m_composedLastFrame = !plan.empty();
+    m_composedLastFrame = m_composition.draw(pass, plan, width, height, frameSlot);
     pass.setViewport({.width = float(width), .height = float(height)});
     for (AbstractOverlay* overlay : overlays.get())
         if (overlay)

@@ -1,19 +1,24 @@
 #pragma once
 
-#include "Aurel/spatial/bounding_sphere.h"
 #include "Aurel/render/abstract_overlay.h"
 #include "Aurel/render/camera_buffer.h"
 #include "Aurel/render/camera_data.h"
-#include "Aurel/stereo/composition_plan.h"
-#include "Aurel/render/dense_index.h"
+#include "Aurel/render/draw_lists.h"
 #include "Aurel/render/draw_order.h"
 #include "Aurel/render/entity_uniform_blocks.h"
 #include "Aurel/render/frame_statistics.h"
+#include "Aurel/render/frame_uniforms.h"
 #include "Aurel/render/lights_buffer.h"
-#include "Aurel/render/storage/material_bind_groups.h"
+#include "Aurel/render/object_ids.h"
 #include "Aurel/render/pipelines/pipeline_cache.h"
 #include "Aurel/render/render_algorithm.h"
 #include "Aurel/render/render_phase.h"
+#include "Aurel/render/storage/material_bind_group_builder.h"
+#include "Aurel/render/transform_tracker.h"
+#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/spatial/bounding_sphere.h"
+#include "Aurel/stereo/composition_plan.h"
+#include "Aurel/stereo/stereo_composition.h"
 #include "Aurel/stereo/stereo_output_mode.h"
 #include "TarnBindings/connection_handle.h"
 #include "TarnBindings/property.h"
@@ -39,6 +44,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -132,11 +138,19 @@ public:
     // The (block position, slot index) of a mesh renderer's matrix; (-1, 0)
     // when it has none.
     std::pair<int64_t, uint32_t> entitySlotOf(const MeshRenderer* meshRenderer) const;
-    const Render::StereoCameraData& cameraData() const noexcept { return m_cameraData; }
-    const Render::CameraBufferBytes& cameraBufferBytes() const noexcept { return m_cameraBytes; }
-    const Render::LightsBufferBytes& lightsBufferBytes() const noexcept { return m_lightsBytes; }
-    TarnGpu::Handle<TarnGpu::Buffer_t> cameraBuffer() const noexcept { return m_cameraBuffer.handle(); }
-    TarnGpu::Handle<TarnGpu::Buffer_t> lightsBuffer() const noexcept { return m_lightsBuffer.handle(); }
+    const Render::StereoCameraData& cameraData() const noexcept { return m_frameUniforms.cameraData(); }
+    const Render::CameraBufferBytes& cameraBufferBytes() const noexcept {
+        return m_frameUniforms.cameraBytes();
+    }
+    const Render::LightsBufferBytes& lightsBufferBytes() const noexcept {
+        return m_frameUniforms.lightsBytes();
+    }
+    TarnGpu::Handle<TarnGpu::Buffer_t> cameraBuffer() const noexcept {
+        return m_frameUniforms.cameraBuffer();
+    }
+    TarnGpu::Handle<TarnGpu::Buffer_t> lightsBuffer() const noexcept {
+        return m_frameUniforms.lightsBuffer();
+    }
     std::size_t pipelineCacheSize() const noexcept { return m_pipelineCache.size(); }
     uint64_t pipelineCacheHits() const noexcept { return m_pipelineCache.hits(); }
     uint64_t pipelineCacheMisses() const noexcept { return m_pipelineCache.misses(); }
@@ -147,6 +161,12 @@ public:
     // camera, and of the entity matrices, the lights and the material
     // uniforms only what changed or has a generator.
     uint64_t uploadedBytes() const noexcept { return m_uploadedBytes; }
+    // The mesh renderers whose world matrix the last update() read: those
+    // whose entity moved, or that are new or changed.
+    uint32_t matricesRead() const noexcept { return m_matricesRead; }
+    // The phases' draw lists the last render() built and sorted; the others
+    // were reused from the frame before.
+    uint32_t drawListsBuilt() const noexcept { return m_drawLists.built(); }
     // Whether the composition pipelines were bound in the last render().
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
@@ -158,9 +178,16 @@ protected:
         const Render::Pipeline* pipeline = nullptr;
     };
 
-    // Everything the algorithm keeps per mesh renderer.
+    // Everything the algorithm keeps per mesh renderer. It names the mesh
+    // renderer and what it draws with by the ids the hand-over of the scene's
+    // changes issued, never by address: a kept id of something removed finds
+    // nothing.
     struct Record {
-        MeshRenderer* meshRenderer = nullptr;
+        Render::ObjectId meshRenderer;
+        Render::ObjectId mesh;
+        Render::ObjectId material;
+        // The mesh renderer's draw commands as the last hand-over found them.
+        std::vector<MeshRenderer::DrawCommand> drawCommands;
         bool dirty = true;
         BoundingSphere localSphere;
         glm::mat4 worldMatrix{1.0f};
@@ -208,70 +235,43 @@ protected:
     TarnGpu::CommandRecorder startFrame();
 
 private:
-    Record* findRecord(const MeshRenderer* meshRenderer);
-    void updateMembership(Record& record);
+    Record* findRecord(Render::ObjectId meshRenderer);
+    std::optional<Record> removeRecord(Render::ObjectId meshRenderer);
+    // What the record keeps of the mesh renderer, read again from it.
+    void refreshRecord(Record& record, const MeshRenderer& meshRenderer);
     void releaseRecordResources(Record& record);
     void prepareDraws();
     void preparePipelines(Record& record, const RenderTarget& sceneTarget);
     void buildEntityBindGroups(Record& record, const Render::Pipeline& pipeline,
                                const ShaderProgram& program);
     void ensureLayoutBindGroups(const Render::Pipeline& pipeline, const ShaderProgram& program);
-    void buildMaterialBindGroups();
-    void createCompositionPipelines(const RenderTarget& presentTarget);
-    void updateCompositionBindGroups(RenderTarget& sceneTarget);
-    void updateCameraData(const RenderTarget& sceneTarget);
-    void updateLights();
+    // The phase's records that have a pipeline for it, in its draw order.
+    void buildDrawList(uint32_t phaseIndex, std::vector<Render::DrawItem>& items);
     void drawPhase(TarnGpu::RenderPassCommandRecorder& pass, uint32_t phaseIndex, uint32_t frameSlot,
                    const RenderTarget& sceneTarget);
     void recordComposition(TarnGpu::CommandRecorder& recorder, uint32_t frameSlot);
     void releasePipeline(Render::Pipeline&& pipeline);
-    void releaseCompositionResources();
     TargetResources* targetResources(const RenderTarget* target);
     void releaseTargetResources(TargetResources& resources);
 
     std::vector<Record> m_records;
-    Render::DenseIndex<MeshRenderer> m_recordIndex;
+    // The position of each mesh renderer's record, by the index of its id.
+    std::vector<uint32_t> m_recordPositions;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
+    Render::TransformTracker m_transforms;
+    uint32_t m_matricesRead = 0;
     Render::PipelineCache<Render::Pipeline> m_pipelineCache;
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;
     std::vector<const Render::Pipeline*> m_usedPipelines;
 
-    TarnGpu::Buffer m_cameraBuffer;
-    TarnGpu::Buffer m_lightsBuffer;
-    Render::StereoCameraData m_cameraData{};
-    Render::CameraBufferBytes m_cameraBytes{};
-    Render::LightsBufferBytes m_lightsBytes{};
-    // What the lights buffer holds, and whether it is new and holds nothing.
-    Render::LightsBufferBytes m_uploadedLightsBytes{};
-    bool m_lightsBufferFresh = true;
+    Render::FrameUniforms m_frameUniforms;
     uint64_t m_uploadedBytes = 0;
-    std::vector<Light::GpuRecord> m_lightRecords;
 
     std::vector<TargetResources> m_targets;
 
-    // Composition.
-    TarnGpu::BindGroupLayout m_compositionBindGroupLayout;
-    TarnGpu::PipelineLayout m_compositionLayout;
-    // Vertex and fragment module of each program, by Render::CompositionPipeline.
-    std::array<TarnGpu::ShaderModule, 2 * Render::kCompositionPipelineCount> m_compositionModules;
-    std::array<TarnGpu::GraphicsPipeline, Render::kCompositionPipelineCount> m_compositionPipelines;
-    TarnGpu::Format m_compositionFormat = TarnGpu::Format::UNDEFINED;
-    TarnGpu::Sampler m_sampler;
-    std::array<TarnGpu::BindGroup, kFrameSlots> m_compositionBindGroups;
-    // The scene image the composition bind groups sample.
-    TarnGpu::Handle<TarnGpu::TextureView_t> m_composedView;
+    Render::StereoComposition m_composition;
 
-    // Per material: the uniform-buffer bindings its bind groups hold, for the
-    // material's uniform data generator.
-    struct MaterialUniform {
-        uint32_t set = 0;
-        uint32_t binding = 0;
-        TarnGpu::Handle<TarnGpu::Buffer_t> buffer;
-        std::array<uint64_t, kFrameSlots> offsets{};
-        uint64_t range = 0;
-    };
-    std::unordered_map<const Material*, std::vector<MaterialUniform>> m_materialUniforms;
-    std::vector<std::byte> m_uploadScratch;
+    Render::MaterialBindGroupBuilder m_materialBindGroups;
 
     std::array<TarnGpu::CommandBuffer, kFrameSlots> m_commandBuffers;
     std::vector<AbstractOverlay*> m_createdOverlays;
@@ -286,8 +286,7 @@ private:
     TarnBindings::ConnectionHandle m_sampleShadingConnection;
 
     // Reused every frame so that a steady frame allocates nothing.
-    std::vector<Render::DrawItem> m_drawItems;
-    std::vector<Render::MaterialBindGroupPlan> m_materialPlans;
+    Render::DrawLists m_drawLists;
     std::vector<uint32_t> m_dynamicOffset = std::vector<uint32_t>(1, 0);
     std::vector<TarnGpu::Handle<TarnGpu::GpuSemaphore_t>> m_signalList;
     TarnGpu::RenderPassCommandRecorderOptions m_scenePassOptions;

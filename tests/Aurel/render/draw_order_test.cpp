@@ -1,7 +1,6 @@
 #include "Aurel/render/draw_order.h"
 
 #include <algorithm>
-#include <array>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -17,14 +16,12 @@ std::vector<uint32_t> recordsOf(const std::vector<DrawItem>& items) {
     return records;
 }
 
-// Only their addresses matter.
-std::array<char, 3> meshStorage;
-std::array<char, 3> materialStorage;
-const Aurel::Mesh* mesh(int i) {
-    return reinterpret_cast<const Aurel::Mesh*>(&meshStorage[i]);
+// The indices of the mesh and material ids.
+uint32_t mesh(uint32_t i) {
+    return i;
 }
-const Aurel::Material* material(int i) {
-    return reinterpret_cast<const Aurel::Material*>(&materialStorage[i]);
+uint32_t material(uint32_t i) {
+    return i;
 }
 
 TEST(DrawOrder, OpaqueGroupsByMeshThenMaterialAndKeepsRecordOrderWithinAGroup) {

@@ -1,26 +1,28 @@
-#include "Aurel/core/aspect_engine.h"
 #include "Aurel/cameras/camera_lens.h"
+#include "Aurel/cameras/stereo_camera.h"
+#include "Aurel/core/aspect_engine.h"
 #include "Aurel/core/entity.h"
+#include "Aurel/render/render_aspect.h"
+#include "Aurel/render/targets/render_target.h"
+#include "Aurel/render/targets/window_extent_watcher.h"
 #include "Aurel/scene/buffer.h"
 #include "Aurel/scene/light.h"
 #include "Aurel/scene/material.h"
 #include "Aurel/scene/mesh.h"
 #include "Aurel/scene/mesh_renderer.h"
-#include "Aurel/render/render_aspect.h"
-#include "Aurel/render/targets/render_target.h"
-#include "Aurel/stereo/stereo_forward_algorithm.h"
-#include "Aurel/render/targets/window_extent_watcher.h"
 #include "Aurel/scene/spirv_source_shader_program.h"
 #include "Aurel/scene/texture_2d.h"
 #include "Aurel/spatial/spatial_aspect.h"
 #include "Aurel/spatial/srt_transform.h"
-#include "Aurel/cameras/stereo_camera.h"
+#include "Aurel/stereo/stereo_forward_algorithm.h"
 #include "TarnGpu/command_recorder.h"
 #include "gpu_test_support.h"
 #include "render/dubois_reference.h"
 #include "spirv_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -213,6 +215,15 @@ protected:
                  .regions = {{.textureSubResource = {.aspectMask = TarnGpu::TextureAspectFlagBits::ColorBit,
                                                      .layerCount = layers},
                               .textureExtent = {kWidth, kHeight, 1}}}});
+            // Back as the frame left it, for frames drawn after the read.
+            recorder.textureMemoryBarrier({.srcStages = TarnGpu::PipelineStageFlagBit::TransferBit,
+                                           .srcMask = TarnGpu::AccessFlagBit::None,
+                                           .dstStages = TarnGpu::PipelineStageFlagBit::AllCommandsBit,
+                                           .dstMask = TarnGpu::AccessFlagBit::None,
+                                           .oldLayout = TarnGpu::TextureLayout::TransferSrcOptimal,
+                                           .newLayout = layout,
+                                           .texture = target->texture(0),
+                                           .range = range});
         });
         return gpu_test::readPixels(buffer, size_t(kWidth) * kHeight * layers);
     }
@@ -514,6 +525,109 @@ TEST_F(StereoForwardAlgorithmTest, ABufferReplacedWhileBoundReachesTheNextFrames
     }
 }
 
+// The render side keeps only ids of what it draws: whatever order a drawn
+// object and what it uses are destroyed in between frames (the entity with its
+// mesh renderer, the material, the mesh, the uniform buffer and the texture
+// the material names), the frames after draw the rest and read nothing that
+// is gone (the sanitizer stage runs this under AddressSanitizer).
+TEST_F(StereoForwardAlgorithmTest, SceneObjectsDestroyedInAnyOrderBetweenFramesLeaveNothingDangling) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto* colorProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    colorProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    colorProgram->fragmentShaderCode = testShader("material_color.frag");
+    addObject(makeQuad(0.8f, {1, 0, 0, 1}, "kept"), glm::vec3(-1.2f, 0.0f, 0.0f));
+    const glm::vec2 keptAt = predictedPixel(glm::vec3(-1.2f, 0.0f, 0.0f), 0);
+    const glm::vec2 goneAt = predictedPixel(glm::vec3(1.2f, 0.0f, 0.0f), 0);
+    const auto pixel = [&](const glm::vec2& at) {
+        return gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                 uint32_t(at.x), uint32_t(at.y));
+    };
+
+    enum Kind { EntityKind, MaterialKind, MeshKind, BufferKind, TextureKind };
+    std::array<int, 5> order{EntityKind, MaterialKind, MeshKind, BufferKind, TextureKind};
+    do {
+        SCOPED_TRACE(testing::PrintToString(order));
+        auto* buffer = root->addChild(std::make_unique<Aurel::Buffer>());
+        buffer->usage =
+            TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit;
+        buffer->data = std::vector<std::byte>(16);
+        auto* texture = root->addChild(std::make_unique<Aurel::Texture2D>());
+        texture->width = 1;
+        texture->height = 1;
+        texture->pixelData = std::vector<uint8_t>{0, 0, 255, 255};
+        auto* colored = root->addChild(std::make_unique<Aurel::Material>());
+        colored->shaderProgram = colorProgram;
+        colored->setUniformBuffer(2, 0, buffer);
+        colored->setTexture(3, 0, texture);
+        // Run every frame: it must only ever be reached while the material lives.
+        colored->setUniformDataGenerator([](uint32_t, uint32_t) {
+            const glm::vec4 blue(0, 0, 1, 1);
+            std::vector<std::byte> bytes(sizeof(blue));
+            std::memcpy(bytes.data(), &blue, sizeof(blue));
+            return bytes;
+        });
+        Aurel::Mesh* mesh = makeQuad(0.8f, {1, 1, 1, 1}, "doomed");
+        Aurel::Entity* entity = addObject(mesh, glm::vec3(1.2f, 0.0f, 0.0f), colored)->entity.get();
+        frames(2);
+        ASSERT_EQ(pixel(goneAt), gpu_test::kBlue);
+
+        const std::array<TarnFoundation::Object*, 5> objects{nullptr, colored, mesh, buffer, texture};
+        for (const int kind : order) {
+            if (kind == EntityKind)
+                root->takeChildEntity(entity).reset();
+            else
+                root->takeChild(objects[std::size_t(kind)]).reset();
+            frames(1);
+        }
+        frames(1);
+        EXPECT_EQ(pixel(keptAt), gpu_test::kRed);
+        EXPECT_EQ(pixel(goneAt), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(algorithm->recordCount(), 1u);
+        EXPECT_EQ(algorithm->drawCount(), 1u);
+    } while (std::next_permutation(order.begin(), order.end()) && !HasFailure());
+}
+
+// A draw must not read a descriptor that was never written: a material whose
+// program reads a binding it has nothing for (the buffer it named was
+// destroyed) is left out until it names one again. The validation layer
+// reports any draw that reads an unwritten descriptor.
+TEST_F(StereoForwardAlgorithmTest, AMaterialWithNothingForABindingItsProgramReadsIsNotDrawn) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    auto* colorProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    colorProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    colorProgram->fragmentShaderCode = testShader("material_color.frag");
+    const auto colorBuffer = [&](const glm::vec4& color) {
+        auto* buffer = root->addChild(std::make_unique<Aurel::Buffer>());
+        buffer->usage =
+            TarnGpu::BufferUsageFlagBits::UniformBufferBit | TarnGpu::BufferUsageFlagBits::TransferDstBit;
+        std::vector<std::byte> bytes(sizeof(color));
+        std::memcpy(bytes.data(), &color, sizeof(color));
+        buffer->data = bytes;
+        return buffer;
+    };
+    auto* colored = root->addChild(std::make_unique<Aurel::Material>());
+    colored->shaderProgram = colorProgram;
+    Aurel::Buffer* blue = colorBuffer({0, 0, 1, 1});
+    colored->setUniformBuffer(2, 0, blue);
+    addObject(makeQuad(4.0f, {1, 1, 1, 1}, "quad"), glm::vec3(0.0f), colored);
+    const auto centre = [&] {
+        return gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                 kWidth / 2, kHeight / 2);
+    };
+    frames(3);
+    ASSERT_EQ(centre(), gpu_test::kBlue);
+
+    root->takeChild(blue).reset();
+    frames(3);
+    EXPECT_EQ(algorithm->drawCount(), 0u);
+    EXPECT_EQ(centre(), (Rgba{0, 0, 0, 255}));
+
+    colored->setUniformBuffer(2, 0, colorBuffer({1, 0, 0, 1}));
+    frames(3);
+    EXPECT_EQ(algorithm->drawCount(), 1u);
+    EXPECT_EQ(centre(), gpu_test::kRed);
+}
+
 TEST_F(StereoForwardAlgorithmTest, OverlaysAreCreatedAndCalledAroundTheComposition) {
     frames(1);
     CountingOverlay overlay;
@@ -696,13 +810,16 @@ TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {
     frames(3);
     constexpr uint64_t kCamera = 896;
     EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+    EXPECT_EQ(algorithm->matricesRead(), 0u) << "nothing moved, no matrix is read";
 
     auto* moved = renderers[1]->entity.get()->component<Aurel::SrtTransform>();
     moved->translation = glm::vec3(0.0f, 1.0f, 0.0f);
     frames(1);
     EXPECT_EQ(algorithm->uploadedBytes(), kCamera + algorithm->entityStride()) << "one matrix besides";
+    EXPECT_EQ(algorithm->matricesRead(), 1u);
     frames(1);
     EXPECT_EQ(algorithm->uploadedBytes(), kCamera);
+    EXPECT_EQ(algorithm->matricesRead(), 0u);
     const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
     const glm::vec2 at = predictedPixel(glm::vec3(0.0f, 1.0f, 0.0f), 0);
     EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(at.x), uint32_t(at.y)), gpu_test::kRed);
@@ -710,6 +827,84 @@ TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {
     EXPECT_NE(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(left.x), uint32_t(left.y)),
               gpu_test::kRed)
         << "not where it was";
+
+    // An entity moved by its parent: its world matrix changed, its own
+    // transform did not.
+    auto* parent = root->addChildEntity(std::make_unique<Aurel::Entity>());
+    auto* parentTransform = parent->addComponent(std::make_unique<Aurel::SrtTransform>());
+    auto* child = parent->addChildEntity(std::make_unique<Aurel::Entity>());
+    child->addComponent(std::make_unique<Aurel::SrtTransform>());
+    child->addComponent(std::make_unique<Aurel::MeshRenderer>())->mesh =
+        makeQuad(0.5f, {0, 0, 1, 1}, "child");
+    child->component<Aurel::MeshRenderer>()->material = material;
+    frames(2);
+    EXPECT_EQ(algorithm->matricesRead(), 0u);
+    parentTransform->translation = glm::vec3(0.0f, -1.0f, 0.0f);
+    frames(1);
+    EXPECT_EQ(algorithm->matricesRead(), 1u);
+    const glm::vec2 below = predictedPixel(glm::vec3(0.0f, -1.0f, 0.0f), 0);
+    EXPECT_EQ(gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                uint32_t(below.x), uint32_t(below.y)),
+              gpu_test::kBlue);
+}
+
+// A phase's draw list is built and sorted again only when what it draws or
+// what with changed; a frame in which only the camera or an entity moved
+// reuses it. Each kind of change still reaches the picture.
+TEST_F(StereoForwardAlgorithmTest, DrawListsAreBuiltAgainOnlyWhenWhatIsDrawnChanges) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    const glm::vec3 leftAt(-1.2f, 0.0f, 0.0f), rightAt(1.2f, 0.0f, 0.0f), middleAt(0.0f);
+    addObject(makeQuad(0.8f, {1, 0, 0, 1}, "left"), leftAt);
+    Aurel::MeshRenderer* right = addObject(makeQuad(0.8f, {1, 1, 1, 1}, "right"), rightAt, nullptr, 1);
+    auto* eyeProgram = root->addChild(std::make_unique<Aurel::SpirVSourceShaderProgram>());
+    eyeProgram->vertexShaderCode = testShader("stereo_scene.vert");
+    eyeProgram->fragmentShaderCode = testShader("eye_color.frag");
+    auto* eyeMaterial = root->addChild(std::make_unique<Aurel::Material>());
+    eyeMaterial->shaderProgram = eyeProgram;
+    Aurel::Mesh* blueQuad = makeQuad(0.8f, {0, 0, 1, 1}, "blue");
+    Aurel::MeshRenderer* added = nullptr;
+    const auto pixel = [&](const glm::vec3& at) {
+        const glm::vec2 p = predictedPixel(at, 0);
+        return gpu_test::pixelAt(readTarget(0, TarnGpu::TextureLayout::PresentSrc), kWidth, kHeight, 0,
+                                 uint32_t(p.x), uint32_t(p.y));
+    };
+    frames(3);
+    ASSERT_EQ(pixel(rightAt), gpu_test::kWhite);
+
+    // Nothing drawn changes: the camera turns a little, an entity moves.
+    placeCamera(glm::vec3(0.1f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, -1.0f));
+    right->entity.get()->component<Aurel::SrtTransform>()->translation = rightAt + glm::vec3(0, 0.01f, 0);
+    frames(1);
+    EXPECT_EQ(algorithm->drawListsBuilt(), 0u);
+    EXPECT_EQ(algorithm->drawCount(), 2u);
+
+    const Rgba clear{0, 0, 0, 255};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        glm::vec3 at;
+        Rgba color;
+    };
+    RenderPhase layerOne = RenderPhase::defaultPhase();
+    layerOne.layerMask = 1;
+    const Case cases[] = {
+        {"mesh swapped", [&] { right->mesh = blueQuad; }, rightAt, gpu_test::kBlue},
+        {"material swapped", [&] { right->material = eyeMaterial; }, rightAt, kLeftEye},
+        {"entity added", [&] { added = addObject(blueQuad, middleAt, nullptr, 1); }, middleAt,
+         gpu_test::kBlue},
+        {"entity removed", [&] { root->takeChildEntity(added->entity.get()).reset(); }, middleAt, clear},
+        {"phases changed", [&] { algorithm->renderPhases = std::vector<RenderPhase>{layerOne}; }, leftAt,
+         clear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        frames(1);
+        EXPECT_EQ(algorithm->drawListsBuilt(), 1u);
+        frames(1);
+        EXPECT_EQ(algorithm->drawListsBuilt(), 0u) << "reused once nothing changed";
+        EXPECT_EQ(pixel(c.at), c.color);
+    }
 }
 
 TEST_F(StereoForwardAlgorithmTest, UniformBuffersHoldTheRecordsAndRespectTheAlignment) {

@@ -19,10 +19,13 @@ DefaultMaterialStorage::~DefaultMaterialStorage() {
 
 void DefaultMaterialStorage::add(Material* material) {
     auto& slot = m_resources[material];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<MaterialResource>();
+        issueId(material, slot.get());
+    }
     releaseBindGroups(*slot);
     slot->shaderProgram = resolveProgram(*material);
+    slot->uniformDataGenerator = material->uniformDataGenerator();
 }
 
 void DefaultMaterialStorage::update(Material* material) {
@@ -33,6 +36,7 @@ void DefaultMaterialStorage::update(Material* material) {
     }
     releaseBindGroups(*resource);
     resource->shaderProgram = resolveProgram(*material);
+    resource->uniformDataGenerator = material->uniformDataGenerator();
 }
 
 void DefaultMaterialStorage::remove(const Material* material) {
@@ -42,12 +46,14 @@ void DefaultMaterialStorage::remove(const Material* material) {
         return;
     }
     releaseBindGroups(*it->second);
+    retireId(material);
     m_resources.erase(it);
 }
 
 void DefaultMaterialStorage::releaseAll() {
     for (auto& [material, resource] : m_resources)
         releaseBindGroups(*resource);
+    retireAllIds();
     m_resources.clear();
 }
 
@@ -72,6 +78,7 @@ void DefaultMaterialStorage::releaseBindGroups(MaterialResource& resource) {
     resource.boundBuffers.clear();
     resource.boundTextures.clear();
     resource.incomplete = false;
+    resource.unbound = false;
 }
 
 const Render::ShaderProgramResource* DefaultMaterialStorage::resolveProgram(const Material& material) const {

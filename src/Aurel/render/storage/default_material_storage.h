@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Aurel/render/storage/resource_storage.h"
+#include "Aurel/scene/material.h"
 #include "TarnGpu/bind_group.h"
 
 #include <array>
@@ -33,6 +34,9 @@ struct MaterialResource {
     };
 
     const Render::ShaderProgramResource* shaderProgram = nullptr;
+    // The material's generator as the last hand-over found it: the render
+    // side runs it every frame without reaching the material.
+    Material::UniformDataGenerator uniformDataGenerator;
     std::array<std::vector<TarnGpu::BindGroup>, 2> bindGroups;
     // The GPU objects the bind groups name: when one is replaced, they are
     // built again.
@@ -41,6 +45,10 @@ struct MaterialResource {
     // A binding was left out because its buffer or texture had no GPU side
     // yet: tried again when one appears.
     bool incomplete = false;
+    // A binding the program reads has nothing bound (the material names
+    // nothing for it, or what it named is gone): its draws are left out, as
+    // they would read a descriptor that was never written.
+    bool unbound = false;
     // The buffer and texture storages' generations the bind groups were
     // checked against.
     uint64_t bufferGeneration = 0;

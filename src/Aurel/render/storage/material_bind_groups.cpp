@@ -41,10 +41,11 @@ const Material::BindingAndTexture* findTexture(const Material& material, uint32_
 
 } // namespace
 
-void planMaterialBindGroups(std::span<const ShaderDescriptorSet> sets, const Material& material,
-                            uint32_t frameSlot, const MaterialResourceQuery& resources,
-                            std::vector<MaterialBindGroupPlan>& plans) {
+uint32_t planMaterialBindGroups(std::span<const ShaderDescriptorSet> sets, const Material& material,
+                                uint32_t frameSlot, const MaterialResourceQuery& resources,
+                                std::vector<MaterialBindGroupPlan>& plans) {
     plans.clear();
+    uint32_t unbound = 0;
     for (const ShaderDescriptorSet& set : sets) {
         if (std::none_of(set.bindings.begin(), set.bindings.end(), isMaterialsBinding))
             continue;
@@ -52,10 +53,12 @@ void planMaterialBindGroups(std::span<const ShaderDescriptorSet> sets, const Mat
         for (const ShaderResourceBinding& binding : set.bindings) {
             if (!isMaterialsBinding(binding))
                 continue;
+            ++unbound;
             if (binding.type == TarnGpu::ResourceBindingType::UniformBuffer) {
                 const auto* entry = findUniformBuffer(material, set.set, binding.binding);
                 if (!entry || !entry->buffer || !resources.hasBuffer(*entry->buffer))
                     continue;
+                --unbound;
                 const Buffer& buffer = *entry->buffer;
                 // A host-visible buffer holds one copy per frame slot, one after the other.
                 const uint64_t slotOffset = buffer.hostVisible.get() ? frameSlot * buffer.size.get() : 0;
@@ -68,11 +71,13 @@ void planMaterialBindGroups(std::span<const ShaderDescriptorSet> sets, const Mat
                 const auto* entry = findTexture(material, set.set, binding.binding);
                 if (!entry || !entry->texture || !resources.hasTexture(*entry->texture))
                     continue;
+                --unbound;
                 plan.bindings.push_back(
                     {.binding = binding.binding, .type = binding.type, .texture = entry->texture});
             }
         }
     }
+    return unbound;
 }
 
 } // namespace Aurel::Render

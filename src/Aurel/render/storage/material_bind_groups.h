@@ -52,9 +52,10 @@ struct MaterialResourceQuery {
 //   binding, else the first entry of the same binding in any set;
 // - nothing for any other descriptor type, a missing entry or one without a
 //   GPU side.
-// `plans` is replaced.
-void planMaterialBindGroups(std::span<const ShaderDescriptorSet> sets, const Material& material,
-                            uint32_t frameSlot, const MaterialResourceQuery& resources,
-                            std::vector<MaterialBindGroupPlan>& plans);
+// `plans` is replaced. Returns how many of the material's bindings got
+// nothing: a draw must not read them.
+uint32_t planMaterialBindGroups(std::span<const ShaderDescriptorSet> sets, const Material& material,
+                                uint32_t frameSlot, const MaterialResourceQuery& resources,
+                                std::vector<MaterialBindGroupPlan>& plans);
 
 } // namespace Aurel::Render

@@ -15,8 +15,10 @@ MeshStorage::MeshStorage(Renderer& renderer)
 
 void MeshStorage::add(Mesh* mesh) {
     auto& slot = m_resources[mesh];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<MeshResource>();
+        issueId(mesh, slot.get());
+    }
     build(*mesh, *slot);
 }
 
@@ -30,11 +32,13 @@ void MeshStorage::update(Mesh* mesh) {
 }
 
 void MeshStorage::remove(const Mesh* mesh) {
+    retireId(mesh);
     if (m_resources.erase(mesh) == 0)
         warnMissing(m_logger, "Mesh", fmt::format("{}", fmt::ptr(mesh)));
 }
 
 void MeshStorage::releaseAll() {
+    retireAllIds();
     m_resources.clear();
 }
 

@@ -129,6 +129,8 @@ TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
     const QImage shown = grabFresh(app);
     EXPECT_TRUE(showsSomethingAt(shown, 0.25)) << "the quad in the left eye";
     EXPECT_TRUE(showsSomethingAt(shown, 0.75)) << "the quad in the right eye";
+    if (HasFailure())
+        testing_support::saveForInspection(shown, "vulkan_startup_model.png");
     clickImageButton(app);
     const QImage photograph = grabFresh(app);
     EXPECT_GT(changedShare(photograph, shown), 0.5) << "the photograph shows";

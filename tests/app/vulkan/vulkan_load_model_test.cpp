@@ -3,13 +3,17 @@
 // their own, drawn in the frames after that; a load that replaces one still
 // running; broken files of every format, which leave the model on show.
 #include "common/camera_control.h"
+#include "app/qt3d/test_models.h"
+#include "support/message_capture.h"
 #include "support/qt_input.h"
 #include "support/window_capture.h"
+#include "support/x_window.h"
 #include "vulkan_program.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -154,3 +158,45 @@ TEST(VulkanLoadModel, BrokenFilesOfEveryFormatAreRefusedAndTheModelStays) {
 }
 
 } // namespace
+
+// A model that takes more than a moment to read says how far it got over the
+// view; a second one chosen meanwhile takes its place; closing the window
+// through the window manager while it reads ends it with nothing shown. The
+// texture of 8192 x 8192 pixels keeps the read slow in a debug build however
+// fast geometry reads.
+TEST(VulkanLoadModel, ALongLoadShowsItsProgressIsReplacedAndEndsWithTheWindow) {
+    qunsetenv("DUOSCOPE_STEREO_OUTPUT");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage texture(8192, 8192, QImage::Format_RGB888);
+    texture.fill(QColor(40, 200, 60));
+    QStringList models;
+    for (const char* name : {"large texture", "second texture"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name) + ".gltf");
+        qt3d_testing::writeSquaresGltf(path, {{"Square", {0, 0, 0}}}, {.textured = true});
+        ASSERT_TRUE(texture.save(dir.filePath(QString::fromLatin1(name) + ".png")));
+        models << path;
+    }
+
+    MessageCapture capture;
+    VulkanProgramUnderTest t;
+    all::AurelGuiApplication& app = t.app;
+    ASSERT_TRUE(waitForView(app));
+    const auto viewSaysLoading = [&](const QString& path) {
+        return app.viewMessage->isVisible() &&
+               app.viewMessage->text().startsWith(QStringLiteral("Loading \"%1\": ").arg(path));
+    };
+
+    app.loadModel(models[0]);
+    ASSERT_TRUE(waitUntil([&] { return viewSaysLoading(models[0]) || !app.modelLoading(); }, 20000));
+    ASSERT_TRUE(app.modelLoading()) << "read before its progress was shown";
+    app.loadModel(models[1]);
+    ASSERT_TRUE(waitUntil([&] { return viewSaysLoading(models[1]) || !app.modelLoading(); }, 20000));
+    ASSERT_TRUE(app.modelLoading()) << "read before its progress was shown";
+
+    ASSERT_TRUE(closeThroughWindowManager(app.window.winId()));
+    ASSERT_TRUE(waitUntil([&] { return !app.aurel; }, 20000));
+    EXPECT_FALSE(app.modelLoading());
+    EXPECT_TRUE(capture.texts(QtWarningMsg).filter(QStringLiteral("Could not load")).isEmpty())
+        << capture.texts(QtWarningMsg).join("\n").toStdString();
+}

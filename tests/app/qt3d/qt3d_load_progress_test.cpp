@@ -10,7 +10,7 @@
 #include "test_models.h"
 
 #include <QAction>
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,13 +21,14 @@ using namespace testing_support;
 
 namespace {
 
-// A textured square whose texture is a large picture: decoding 8192 x 8192
-// pixels takes a debug build of the importer seconds, long after the first
-// progress report, however fast the geometry reads. One picture serves every
-// model of the folder that asks for it.
-bool writeSlowModel(const QString& path, const QImage& texture) {
-    qt3d_testing::writeSquaresGltf(path, {{"Square", {0, 0, 0}}}, {.textured = true});
-    return texture.save(QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".png");
+// A textured square whose four maps are large pictures of their own:
+// decoding four times 8192 x 6144 pixels takes the importer seconds, long
+// after the first progress report, however fast the geometry reads. The
+// second model is a copy of the first document, naming the same files.
+bool writeSlowModels(const QString& first, const QString& second) {
+    qt3d_testing::writeSquaresGltf(first, {{"Square", {0, 0, 0}}},
+                                   {.textured = true, .textureSize = QSize(8192, 6144), .textureMaps = 4});
+    return QFile::copy(first, second);
 }
 
 } // namespace
@@ -36,10 +37,7 @@ TEST(Qt3DLoadProgress, ALongLoadShowsItsProgressIsReplacedByANewOneAndEndsWithTh
     QTemporaryDir dir;
     const QString first = dir.filePath("large texture.gltf");
     const QString second = dir.filePath("second texture.gltf");
-    QImage texture(8192, 8192, QImage::Format_RGB888);
-    texture.fill(QColor(40, 200, 60));
-    ASSERT_TRUE(writeSlowModel(first, texture));
-    ASSERT_TRUE(writeSlowModel(second, texture));
+    ASSERT_TRUE(writeSlowModels(first, second));
 
     ProgramUnderTest t;
     // The bundled showroom has finished loading first: its own modelLoaded is not the one looked for.

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <array>
 
 namespace qt3d_testing {
@@ -56,6 +57,8 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, G
     QJsonObject attributes{{"POSITION", 0}, {"NORMAL", 1}};
     QJsonObject pbr{{"baseColorFactor", QJsonArray{0.2, 0.8, 0.2, 1.0}}, {"metallicFactor", 0.0}};
     QJsonObject extra;
+    // Maps of the material beside its metallic-roughness block.
+    QJsonObject materialMaps;
     QJsonArray bufferViews{
         QJsonObject{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 48}, {"target", 34962}},
         QJsonObject{{"buffer", 0}, {"byteOffset", 48}, {"byteLength", 48}, {"target", 34962}},
@@ -66,7 +69,7 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, G
         attributes.insert("TEXCOORD_0", 2);
         pbr.insert("baseColorFactor", QJsonArray{1.0, 1.0, 1.0, 1.0});
         pbr.insert("baseColorTexture", QJsonObject{{"index", 0}});
-        QImage texture(4, 4, QImage::Format_RGB32);
+        QImage texture(options.textureSize, QImage::Format_RGB32);
         texture.fill(options.textureColor);
         extra.insert("textures", QJsonArray{QJsonObject{{"source", 0}}});
         if (options.binary) {
@@ -82,7 +85,18 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, G
             extra.insert("images", QJsonArray{QJsonObject{{"bufferView", 4}, {"mimeType", "image/png"}}});
         } else {
             texture.save(sibling + ".png");
-            extra.insert("images", QJsonArray{QJsonObject{{"uri", info.completeBaseName() + ".png"}}});
+            QJsonArray images{QJsonObject{{"uri", info.completeBaseName() + ".png"}}};
+            QJsonArray textures{QJsonObject{{"source", 0}}};
+            const char* maps[] = {"emissiveTexture", "occlusionTexture", "metallicRoughnessTexture"};
+            for (int map = 1; map < std::min(options.textureMaps, 4); ++map) {
+                const QString name = info.completeBaseName() + QStringLiteral("_%1.png").arg(map);
+                texture.save(info.path() + "/" + name);
+                images.append(QJsonObject{{"uri", name}});
+                textures.append(QJsonObject{{"source", map}});
+                (map == 3 ? pbr : materialMaps)[maps[map - 1]] = QJsonObject{{"index", map}};
+            }
+            extra.insert("images", images);
+            extra.insert("textures", textures);
         }
     }
 
@@ -92,6 +106,9 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, G
     else if (!options.binary)
         buffer.insert("uri", info.completeBaseName() + ".bin");
 
+    QJsonObject material{{"name", "Own"}, {"pbrMetallicRoughness", pbr}};
+    for (auto it = materialMaps.begin(); it != materialMaps.end(); ++it)
+        material.insert(it.key(), it.value());
     QJsonObject gltf{
         {"asset", QJsonObject{{"version", "2.0"}}},
         {"scene", 0},
@@ -104,7 +121,7 @@ void writeSquaresGltf(const QString& path, const std::vector<GltfNode>& nodes, G
                                           {"material", 0},
                                       }}},
                    }}},
-        {"materials", QJsonArray{QJsonObject{{"name", "Own"}, {"pbrMetallicRoughness", pbr}}}},
+        {"materials", QJsonArray{material}},
         {"buffers", QJsonArray{buffer}},
         {"bufferViews", bufferViews},
         {"accessors",

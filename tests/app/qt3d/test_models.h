@@ -3,6 +3,7 @@
 // Small models written by the tests themselves.
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <QVector3D>
 #include <vector>
@@ -27,6 +28,12 @@ struct GltfOptions {
     bool binary = false;
     // The colour of that texture.
     QColor textureColor = QColor(40, 200, 60);
+    // Its size, and how many maps of the material (base colour, emissive,
+    // occlusion, metallic-roughness, in that order) each get a copy of it in
+    // an image file of their own (not for a GLB): large ones make a model
+    // slow to read.
+    QSize textureSize = QSize(4, 4);
+    int textureMaps = 1;
 };
 
 // Writes `path`: one square of side 2 in the XY plane facing -Z, with a plain

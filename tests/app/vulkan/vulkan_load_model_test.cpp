@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QImage>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -161,22 +160,18 @@ TEST(VulkanLoadModel, BrokenFilesOfEveryFormatAreRefusedAndTheModelStays) {
 
 // A model that takes more than a moment to read says how far it got over the
 // view; a second one chosen meanwhile takes its place; closing the window
-// through the window manager while it reads ends it with nothing shown. The
-// texture of 8192 x 8192 pixels keeps the read slow in a debug build however
-// fast geometry reads.
+// through the window manager while it reads ends it with nothing shown. Four
+// maps of 8192 x 6144 pixels each keep the read slow however fast geometry
+// reads.
 TEST(VulkanLoadModel, ALongLoadShowsItsProgressIsReplacedAndEndsWithTheWindow) {
     qunsetenv("DUOSCOPE_STEREO_OUTPUT");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QImage texture(8192, 8192, QImage::Format_RGB888);
-    texture.fill(QColor(40, 200, 60));
-    QStringList models;
-    for (const char* name : {"large texture", "second texture"}) {
-        const QString path = dir.filePath(QString::fromLatin1(name) + ".gltf");
-        qt3d_testing::writeSquaresGltf(path, {{"Square", {0, 0, 0}}}, {.textured = true});
-        ASSERT_TRUE(texture.save(dir.filePath(QString::fromLatin1(name) + ".png")));
-        models << path;
-    }
+    // The second model is a copy of the first document, naming the same files.
+    const QStringList models{dir.filePath("large texture.gltf"), dir.filePath("second texture.gltf")};
+    qt3d_testing::writeSquaresGltf(models[0], {{"Square", {0, 0, 0}}},
+                                   {.textured = true, .textureSize = QSize(8192, 6144), .textureMaps = 4});
+    ASSERT_TRUE(QFile::copy(models[0], models[1]));
 
     MessageCapture capture;
     VulkanProgramUnderTest t;

@@ -28,7 +28,7 @@ endif()
 
 # Our own libraries the programs link, when they are shared, and the
 # navigation library they load at run time.
-foreach(library TarnLogging TarnFoundation TarnGui TarnGpu AurelCore AurelFormats Aurel duoscope_user_file duoscope_mpo duoscope_stereo_photo duoscope_common duoscope_model_import duoscope_model_bounds
+foreach(library TarnLogging TarnFoundation TarnGui TarnGpu AurelCore AurelFormats Aurel duoscope_user_file duoscope_mpo duoscope_stereo_photo duoscope_common duoscope_background_import duoscope_model_import duoscope_model_bounds
                 duoscope_qt3d_viewer duoscope_qt3d_application duoscope_vulkan_viewer
                 duoscope_vulkan_application duoscope_navlib)
     if(TARGET ${library})

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "model_import/model_importer.h"
+#include "common/background_import.h"
 #include "prepared_model.h"
 
-#include <QObject>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace all {
@@ -25,35 +22,17 @@ struct ModelImportOutcome {
 // Imports and prepares `path` on the calling thread.
 ModelImportOutcome importPreparedModel(const std::filesystem::path& path, const ImportOptions& options = {});
 
-// One model file imported and prepared on a thread of its own. Its signals
-// arrive on the thread that made the job (the GUI thread). Destroying the job
-// cancels it: a thread that has finished is joined, one still busy is let go
-// to end by itself, touching nothing but what it shares with the job, so a
-// reader stuck inside a library never holds up the program.
-class ModelImportJob : public QObject {
-    Q_OBJECT
+// One model file imported and prepared on a thread of its own (see
+// BackgroundImport for the thread and its cancelling).
+class ModelImportJob : public BackgroundImport {
 public:
     explicit ModelImportJob(std::filesystem::path path, QObject* parent = nullptr);
-    ~ModelImportJob() override;
 
-    ModelImportJob(const ModelImportJob&) = delete;
-    ModelImportJob& operator=(const ModelImportJob&) = delete;
-
-    // Asks the import to stop; finished() still comes, cancelled.
-    void cancel();
     // The outcome, once finished() came.
     ModelImportOutcome& outcome() { return m_outcome; }
 
-signals:
-    // Percent done, whenever it grows by a whole percent.
-    void progressed(int percent);
-    void finished();
-
 private:
-    struct Shared;
-    std::shared_ptr<Shared> m_shared;
     ModelImportOutcome m_outcome;
-    std::thread m_thread;
 };
 
 } // namespace all

@@ -1,22 +1,11 @@
 #include "support/x_window.h"
 
+#include "support/x_atom.h"
+
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
 namespace testing_support {
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
-} // namespace
 
 bool closeThroughWindowManager(WId window) {
     // A connection of our own, as a window manager has: the message reaches

@@ -1,5 +1,7 @@
 #include "support/xdnd_source.h"
 
+#include "support/x_atom.h"
+
 #include <QUrl>
 #include <atomic>
 #include <cstdlib>
@@ -14,14 +16,6 @@ namespace testing_support {
 namespace {
 
 constexpr uint32_t kXdndVersion = 5;
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
 
 } // namespace
 

@@ -1,16 +1,16 @@
 #include "Aurel/render/renderer.h"
 
 #include "Aurel/core/aspect_engine.h"
-#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/core/task_executor.h"
+#include "Aurel/render/render_algorithm.h"
+#include "Aurel/render/render_aspect.h"
 #include "Aurel/render/targets/depth_format.h"
 #include "Aurel/render/targets/offscreen_render_area_manager.h"
 #include "Aurel/render/targets/offscreen_render_target.h"
-#include "Aurel/render/render_algorithm.h"
-#include "Aurel/render/render_aspect.h"
 #include "Aurel/render/targets/swapchain_manager.h"
 #include "Aurel/render/targets/swapchain_render_target.h"
 #include "Aurel/render/targets/window_extent_watcher.h"
-#include "Aurel/core/task_executor.h"
+#include "Aurel/scene/mesh_renderer.h"
 #include "TarnFoundation/logging.h"
 
 #include <algorithm>
@@ -508,12 +508,15 @@ void Renderer::recordPendingUploads(TarnGpu::CommandRecorder& recorder) {
 }
 
 void Renderer::addMeshRenderer(MeshRenderer* meshRenderer) {
-    if (!m_meshRendererIndex.add(meshRenderer, m_meshRenderers, meshRenderer))
+    if (m_meshRendererIds.find(meshRenderer).isValid())
         return;
     const Render::ObjectId id = m_meshRendererIds.issue(meshRenderer);
     if (m_meshRendererById.size() < m_meshRendererIds.indexCount())
-        m_meshRendererById.resize(m_meshRendererIds.indexCount(), nullptr);
-    m_meshRendererById[id.index] = meshRenderer;
+        m_meshRendererById.resize(m_meshRendererIds.indexCount());
+    m_meshRendererById[id.index] = {.meshRenderer = meshRenderer,
+                                    .position = uint32_t(m_meshRenderers.size())};
+    m_meshRenderers.push_back(meshRenderer);
+    m_meshRendererIdIndices.push_back(id.index);
     if (m_algorithm)
         m_algorithm->onMeshRendererAdded(meshRenderer);
 }
@@ -524,12 +527,22 @@ void Renderer::changeMeshRenderer(MeshRenderer* meshRenderer) {
 }
 
 void Renderer::removeMeshRenderer(MeshRenderer* meshRenderer) {
-    if (!m_meshRendererIndex.remove(meshRenderer, m_meshRenderers, [](MeshRenderer* kept) { return kept; }))
+    const Render::ObjectId id = m_meshRendererIds.find(meshRenderer);
+    if (!id.isValid())
         return;
+    // The last mesh renderer fills the gap.
+    const uint32_t position = m_meshRendererById[id.index].position;
+    if (position + 1 != m_meshRenderers.size()) {
+        m_meshRenderers[position] = m_meshRenderers.back();
+        m_meshRendererIdIndices[position] = m_meshRendererIdIndices.back();
+        m_meshRendererById[m_meshRendererIdIndices[position]].position = position;
+    }
+    m_meshRenderers.pop_back();
+    m_meshRendererIdIndices.pop_back();
     if (m_algorithm)
         m_algorithm->onMeshRendererRemoved(meshRenderer);
-    if (const Render::ObjectId id = m_meshRendererIds.retire(meshRenderer); id.isValid())
-        m_meshRendererById[id.index] = nullptr;
+    m_meshRendererIds.retire(meshRenderer);
+    m_meshRendererById[id.index] = {};
 }
 
 void Renderer::releaseSceneResources() {
@@ -543,9 +556,9 @@ void Renderer::releaseSceneResources() {
         if (m_algorithm)
             m_algorithm->onMeshRendererRemoved(meshRenderer);
     m_meshRenderers.clear();
-    m_meshRendererIndex.clear();
+    m_meshRendererIdIndices.clear();
     m_meshRendererIds.clear();
-    std::fill(m_meshRendererById.begin(), m_meshRendererById.end(), nullptr);
+    std::fill(m_meshRendererById.begin(), m_meshRendererById.end(), HeldMeshRenderer{});
     // Layouts made for the programs just released.
     if (m_algorithm)
         m_algorithm->releaseUnusedPipelineLayouts();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Aurel/render/dense_index.h"
 #include "Aurel/render/object_ids.h"
 #include "Aurel/render/render_thread_context.h"
 #include "Aurel/render/storage/buffer_storage.h"
@@ -142,7 +141,7 @@ public:
     // the mesh renderers the trackers delivered, so this is only sound from
     // the hand-over of a frame's changes to the end of that frame's update.
     MeshRenderer* meshRenderer(Render::ObjectId id) const {
-        return m_meshRendererIds.isLive(id) ? m_meshRendererById[id.index] : nullptr;
+        return m_meshRendererIds.isLive(id) ? m_meshRendererById[id.index].meshRenderer : nullptr;
     }
     // Scene root replaced: every storage releases its resources and the
     // algorithm hears of every mesh renderer leaving.
@@ -200,9 +199,16 @@ private:
     Render::TextureStorage m_textures;
     Render::LightStorage m_lights;
     std::vector<MeshRenderer*> m_meshRenderers;
-    Render::DenseIndex<MeshRenderer> m_meshRendererIndex;
+    // The index of each mesh renderer's id, by its place in m_meshRenderers.
+    std::vector<uint32_t> m_meshRendererIdIndices;
     Render::ObjectIds<MeshRenderer> m_meshRendererIds;
-    std::vector<MeshRenderer*> m_meshRendererById;
+    // By the index of its id: a mesh renderer and its place in
+    // m_meshRenderers. Only the id is looked up by address.
+    struct HeldMeshRenderer {
+        MeshRenderer* meshRenderer = nullptr;
+        uint32_t position = 0;
+    };
+    std::vector<HeldMeshRenderer> m_meshRendererById;
 
     std::unique_ptr<SwapchainManager> m_swapchainManager;
     std::unique_ptr<OffscreenRenderAreaManager> m_offscreenManager;

@@ -1,20 +1,20 @@
 #include "Aurel/stereo/stereo_forward_algorithm.h"
 
 #include "Aurel/cameras/clip_depth.h"
+#include "Aurel/cameras/stereo_camera.h"
 #include "Aurel/core/entity.h"
-#include "Aurel/scene/buffer.h"
-#include "Aurel/scene/light.h"
-#include "Aurel/scene/material.h"
-#include "Aurel/scene/mesh.h"
-#include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/render/builtin_shaders.h"
 #include "Aurel/render/frustum.h"
 #include "Aurel/render/pipelines/pipeline_key.h"
 #include "Aurel/render/renderer.h"
 #include "Aurel/render/scene_draw.h"
 #include "Aurel/render/targets/swapchain_render_target.h"
+#include "Aurel/scene/buffer.h"
+#include "Aurel/scene/light.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/scene/shader_program.h"
-#include "Aurel/cameras/stereo_camera.h"
 #include "Aurel/spatial/transform.h"
 #include "TarnBindings/expression.h"
 #include "TarnGpu/command_recorder.h"
@@ -112,6 +112,7 @@ void StereoForwardAlgorithm::onDetached() {
     for (Record& record : m_records)
         releaseRecordResources(record);
     m_records.clear();
+    m_phasePipelines.clear();
     m_recordPositions.clear();
     m_transforms.clear();
     m_drawLists.clear();
@@ -215,12 +216,34 @@ StereoForwardAlgorithm::removeRecord(Render::ObjectId meshRenderer) {
     const uint32_t position = m_recordPositions[meshRenderer.index];
     m_recordPositions[meshRenderer.index] = Render::ObjectId::kNone;
     Record removed = std::move(*found);
+    const auto row = m_phasePipelines.begin() + std::ptrdiff_t(position) * m_phaseCount;
     if (position + 1 != m_records.size()) {
         m_records[position] = std::move(m_records.back());
         m_recordPositions[m_records[position].meshRenderer.index] = position;
+        std::copy(m_phasePipelines.end() - m_phaseCount, m_phasePipelines.end(), row);
     }
     m_records.pop_back();
+    // The pipelines are shared through the cache with other records: they
+    // are dropped here and go once no draw has used them for a while.
+    m_phasePipelines.resize(m_records.size() * m_phaseCount);
     return removed;
+}
+
+std::span<StereoForwardAlgorithm::PhasePipeline>
+StereoForwardAlgorithm::pipelinesOf(const Record& record) noexcept {
+    const std::size_t position = std::size_t(&record - m_records.data());
+    return {m_phasePipelines.data() + position * m_phaseCount, m_phaseCount};
+}
+
+std::span<const StereoForwardAlgorithm::PhasePipeline>
+StereoForwardAlgorithm::pipelinesOf(const Record& record) const noexcept {
+    const std::size_t position = std::size_t(&record - m_records.data());
+    return {m_phasePipelines.data() + position * m_phaseCount, m_phaseCount};
+}
+
+void StereoForwardAlgorithm::resetPhasePipelines(uint32_t phaseCount) {
+    m_phaseCount = phaseCount;
+    m_phasePipelines.assign(m_records.size() * m_phaseCount, PhasePipeline{});
 }
 
 std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
@@ -236,7 +259,6 @@ std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRend
 void StereoForwardAlgorithm::refreshRecord(Record& record, const MeshRenderer& meshRenderer) {
     const std::vector<RenderPhase>& phases = renderPhases.get();
     record.membership = phaseMembership(phases, meshRenderer.entity.get());
-    record.pipelines.resize(phases.size());
     record.localSphere = meshRenderer.localBoundingSphere();
     record.mesh = renderer()->meshes().idOf(meshRenderer.mesh.get());
     record.material = renderer()->materials().idOf(meshRenderer.material.get());
@@ -253,6 +275,7 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
         m_recordPositions.resize(id.index + 1, Render::ObjectId::kNone);
     m_recordPositions[id.index] = uint32_t(m_records.size());
     Record& record = m_records.emplace_back(Record{.meshRenderer = id});
+    m_phasePipelines.resize(m_records.size() * m_phaseCount);
     refreshRecord(record, *meshRenderer);
     if (m_entityBlocks)
         record.slot = m_entityBlocks->allocate();
@@ -279,10 +302,6 @@ void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
     if (m_entityBlocks)
         m_entityBlocks->free(record.slot);
     record.slot = {};
-    // The pipelines are shared through the cache with other records: they
-    // are dropped here and go once no draw has used them for a while.
-    for (PhasePipeline& pipeline : record.pipelines)
-        pipeline = {};
     if (renderer())
         for (auto& bindGroup : record.entityBindGroups)
             renderer()->resourceDeleter().deleteLater(std::move(bindGroup));
@@ -338,7 +357,7 @@ void StereoForwardAlgorithm::releaseUniformBuffers() {
             deleter.deleteLater(std::move(bindGroup));
         record.entityLayout = {};
         record.dirty = true;
-        for (PhasePipeline& pipeline : record.pipelines)
+        for (PhasePipeline& pipeline : pipelinesOf(record))
             pipeline.pipeline = nullptr;
     }
 }
@@ -354,6 +373,8 @@ void StereoForwardAlgorithm::update(uint32_t) {
     }
     if (m_membershipStale) {
         m_membershipStale = false;
+        // Every record's pipelines are worked out again below.
+        resetPhasePipelines(uint32_t(renderPhases.get().size()));
         // After the hand-over every record's mesh renderer is one the
         // renderer holds.
         for (Record& record : m_records) {
@@ -426,7 +447,7 @@ void StereoForwardAlgorithm::prepareDraws() {
     m_usedPipelines.clear();
     for (Record& record : m_records) {
         if (!record.dirty) {
-            for (PhasePipeline& phasePipeline : record.pipelines) {
+            for (PhasePipeline& phasePipeline : pipelinesOf(record)) {
                 if (phasePipeline.pipeline && !m_pipelineCache.keepAlive(phasePipeline.key)) {
                     // Evicted after all (the record was not drawable for a
                     // while): build it again.
@@ -440,7 +461,7 @@ void StereoForwardAlgorithm::prepareDraws() {
             // The record may have got or lost a pipeline for a phase.
             m_drawLists.markStale();
         }
-        for (const PhasePipeline& phasePipeline : record.pipelines)
+        for (const PhasePipeline& phasePipeline : pipelinesOf(record))
             if (phasePipeline.pipeline)
                 m_usedPipelines.push_back(phasePipeline.pipeline);
     }
@@ -455,14 +476,14 @@ void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget
     const ShaderProgram* program = material ? material->shaderProgram.get() : nullptr;
     if (!mesh || !program || !renderer()->meshes().find(mesh)) {
         // Not drawable yet: tried again next frame.
-        for (PhasePipeline& phasePipeline : record.pipelines)
+        for (PhasePipeline& phasePipeline : pipelinesOf(record))
             phasePipeline.pipeline = nullptr;
         return;
     }
     const std::vector<RenderPhase>& phases = renderPhases.get();
     const TarnGpu::VertexOptions& vertexFormat = mesh->vertexFormat.get();
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        PhasePipeline& phasePipeline = record.pipelines[i];
+        PhasePipeline& phasePipeline = pipelinesOf(record)[i];
         if (!record.membership.test(i)) {
             phasePipeline = {};
             continue;
@@ -678,8 +699,10 @@ void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Rend
     items.clear();
     for (uint32_t i = 0; i < m_records.size(); ++i) {
         const Record& record = m_records[i];
-        if (!record.membership.test(phaseIndex) || phaseIndex >= record.pipelines.size() ||
-            !record.pipelines[phaseIndex].pipeline || !record.pipelines[phaseIndex].pipeline->isValid())
+        if (!record.membership.test(phaseIndex) || phaseIndex >= m_phaseCount)
+            continue;
+        const Render::Pipeline* pipeline = pipelinesOf(record)[phaseIndex].pipeline;
+        if (!pipeline || !pipeline->isValid())
             continue;
         Render::DrawItem item{.record = i, .mesh = record.mesh.index, .material = record.material.index};
         if (phase.type == RenderPhase::Type::Alpha) {
@@ -722,7 +745,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
         const MaterialResource* material = renderer()->materials().find(record.material);
         if (!mesh || (material && material->unbound))
             continue;
-        const Render::Pipeline* pipeline = record.pipelines[phaseIndex].pipeline;
+        const Render::Pipeline* pipeline = pipelinesOf(record)[phaseIndex].pipeline;
         bool layoutChanged = false;
         if (pipeline != previousPipeline) {
             pass.setPipeline(pipeline->pipeline.handle());

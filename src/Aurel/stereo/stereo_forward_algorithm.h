@@ -45,6 +45,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -192,7 +193,6 @@ protected:
         BoundingSphere localSphere;
         glm::mat4 worldMatrix{1.0f};
         EntityBlocks::Slot slot;
-        std::vector<PhasePipeline> pipelines; // by phase
         PhaseMembership membership;
         // The layout the entity bind groups were made for.
         TarnGpu::Handle<TarnGpu::PipelineLayout_t> entityLayout;
@@ -236,6 +236,11 @@ protected:
 
 private:
     Record* findRecord(Render::ObjectId meshRenderer);
+    // The record's pipelines, by phase: its row of m_phasePipelines.
+    std::span<PhasePipeline> pipelinesOf(const Record& record) noexcept;
+    std::span<const PhasePipeline> pipelinesOf(const Record& record) const noexcept;
+    // Gives every record a row of `phaseCount` empty pipelines.
+    void resetPhasePipelines(uint32_t phaseCount);
     std::optional<Record> removeRecord(Render::ObjectId meshRenderer);
     // What the record keeps of the mesh renderer, read again from it.
     void refreshRecord(Record& record, const MeshRenderer& meshRenderer);
@@ -257,6 +262,11 @@ private:
     std::vector<Record> m_records;
     // The position of each mesh renderer's record, by the index of its id.
     std::vector<uint32_t> m_recordPositions;
+    // The records' pipelines, one row of m_phaseCount per record in the
+    // records' order: a table beside the records, so that adding a record
+    // allocates nothing of its own and the records stay small.
+    std::vector<PhasePipeline> m_phasePipelines;
+    uint32_t m_phaseCount = 1;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
     Render::TransformTracker m_transforms;
     uint32_t m_matricesRead = 0;

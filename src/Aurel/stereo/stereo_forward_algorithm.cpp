@@ -114,6 +114,8 @@ void StereoForwardAlgorithm::onDetached() {
     m_records.clear();
     m_phasePipelines.clear();
     m_recordPositions.clear();
+    m_usedPipelines.clear();
+    m_recordsChanged = true;
     m_transforms.clear();
     m_drawLists.clear();
     if (m_entityBlocks)
@@ -275,6 +277,7 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
         m_recordPositions.resize(id.index + 1, Render::ObjectId::kNone);
     m_recordPositions[id.index] = uint32_t(m_records.size());
     Record& record = m_records.emplace_back(Record{.meshRenderer = id});
+    m_recordsChanged = true;
     m_phasePipelines.resize(m_records.size() * m_phaseCount);
     refreshRecord(record, *meshRenderer);
     if (m_entityBlocks)
@@ -291,6 +294,7 @@ void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
     if (!record)
         return;
     record->dirty = true;
+    m_recordsChanged = true;
     refreshRecord(*record, *meshRenderer);
     const Entity* entity = meshRenderer->entity.get();
     m_transforms.follow(record->meshRenderer, entity ? entity->component<Transform>() : nullptr);
@@ -315,9 +319,12 @@ void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
     const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
     m_transforms.forget(id);
     std::optional<Record> removed = removeRecord(id);
-    // The lists name records by position, and the last record moved.
-    if (removed)
+    // The lists name records by position, and the last record moved; its
+    // pipelines may be used by no record now.
+    if (removed) {
         m_drawLists.markStale();
+        m_recordsChanged = true;
+    }
     if (removed)
         releaseRecordResources(*removed);
 }
@@ -357,6 +364,7 @@ void StereoForwardAlgorithm::releaseUniformBuffers() {
             deleter.deleteLater(std::move(bindGroup));
         record.entityLayout = {};
         record.dirty = true;
+        m_recordsChanged = true;
         for (PhasePipeline& pipeline : pipelinesOf(record))
             pipeline.pipeline = nullptr;
     }
@@ -382,6 +390,7 @@ void StereoForwardAlgorithm::update(uint32_t) {
                 refreshRecord(record, *meshRenderer);
             record.dirty = true;
         }
+        m_recordsChanged = true;
     }
     // Overlays added while running are created before their first draw.
     for (AbstractOverlay* overlay : overlays.get()) {
@@ -443,8 +452,19 @@ void StereoForwardAlgorithm::prepareDraws() {
     }
     m_transforms.clearMoved();
 
+    // In a frame where no record changed, the pipelines in use are the same
+    // as in the last one: each is kept alive once, however many records draw
+    // with it, and the records are not walked.
+    bool walkRecords = m_recordsChanged;
+    for (std::size_t i = 0; !walkRecords && i < m_usedPipelines.size(); ++i)
+        walkRecords = !m_pipelineCache.keepAlive(m_usedPipelines[i].key);
+    if (!walkRecords)
+        return;
+
     const RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     m_usedPipelines.clear();
+    m_recordsChanged = false;
+    const Render::Pipeline* lastUsed = nullptr;
     for (Record& record : m_records) {
         if (!record.dirty) {
             for (PhasePipeline& phasePipeline : pipelinesOf(record)) {
@@ -461,12 +481,27 @@ void StereoForwardAlgorithm::prepareDraws() {
             // The record may have got or lost a pipeline for a phase.
             m_drawLists.markStale();
         }
-        for (const PhasePipeline& phasePipeline : pipelinesOf(record))
-            if (phasePipeline.pipeline)
-                m_usedPipelines.push_back(phasePipeline.pipeline);
+        // One not drawable yet is tried again next frame.
+        if (record.dirty)
+            m_recordsChanged = true;
+        for (const PhasePipeline& phasePipeline : pipelinesOf(record)) {
+            // Records mostly share their pipelines with their neighbours:
+            // the list stays short before it is made unique.
+            if (phasePipeline.pipeline && phasePipeline.pipeline != lastUsed) {
+                m_usedPipelines.push_back(phasePipeline);
+                lastUsed = phasePipeline.pipeline;
+            }
+        }
     }
-    std::sort(m_usedPipelines.begin(), m_usedPipelines.end());
-    m_usedPipelines.erase(std::unique(m_usedPipelines.begin(), m_usedPipelines.end()), m_usedPipelines.end());
+    const auto byPipeline = [](const PhasePipeline& a, const PhasePipeline& b) {
+        return a.pipeline < b.pipeline;
+    };
+    const auto samePipeline = [](const PhasePipeline& a, const PhasePipeline& b) {
+        return a.pipeline == b.pipeline;
+    };
+    std::sort(m_usedPipelines.begin(), m_usedPipelines.end(), byPipeline);
+    m_usedPipelines.erase(std::unique(m_usedPipelines.begin(), m_usedPipelines.end(), samePipeline),
+                          m_usedPipelines.end());
 }
 
 void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget& sceneTarget) {

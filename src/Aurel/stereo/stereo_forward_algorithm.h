@@ -272,7 +272,12 @@ private:
     uint32_t m_matricesRead = 0;
     Render::PipelineCache<Render::Pipeline> m_pipelineCache;
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;
-    std::vector<const Render::Pipeline*> m_usedPipelines;
+    // The distinct pipelines the records drew with when they were last
+    // walked, kept alive in the cache every frame.
+    std::vector<PhasePipeline> m_usedPipelines;
+    // A record was added, removed or marked dirty since the records were
+    // last walked for their pipelines.
+    bool m_recordsChanged = true;
 
     Render::FrameUniforms m_frameUniforms;
     uint64_t m_uploadedBytes = 0;

@@ -644,12 +644,13 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
         EntityBlocks::Block& block = m_entityBlocks->block(i);
         if (!block.payload.isValid() || !block.isDirty())
             continue;
-        const auto [offset, size] = m_entityBlocks->dirtyBytes(block);
-        recorder.updateBuffer({.dstBuffer = block.payload.handle(),
-                               .dstOffset = offset,
-                               .data = block.bytes.data() + offset,
-                               .byteSize = size});
-        m_uploadedBytes += size;
+        m_entityBlocks->forEachDirtyRange(block, [&](uint64_t offset, uint64_t size) {
+            recorder.updateBuffer({.dstBuffer = block.payload.handle(),
+                                   .dstOffset = offset,
+                                   .data = block.bytes.data() + offset,
+                                   .byteSize = size});
+            m_uploadedBytes += size;
+        });
         block.markClean();
     }
     m_uploadedBytes += m_frameUniforms.recordUploads(recorder);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace spdlog {
@@ -186,10 +187,14 @@ private:
     uint8_t m_needsUpdate = kAllFrameSlots;
     TarnGpu::Handle<TarnGpu::GpuSemaphore_t> m_renderComplete;
 
-    // Per-thread contexts, indexed by the task executor's worker index
-    // (slot 0 for threads that do not work for it).
+    // Per-thread contexts: first one per worker of the task executor, by its
+    // worker index (slot 0 also for the thread that made the renderer, which
+    // is the one calling into the executor), then one for each other thread
+    // that asked for one, found by its id in m_outsideSlots.
     std::shared_mutex m_contextsLock;
     std::vector<std::unique_ptr<Render::RenderThreadContext>> m_contexts;
+    std::thread::id m_ownerThread;
+    std::vector<std::pair<std::thread::id, std::size_t>> m_outsideSlots;
 
     // Declared before the storages, which use them while releasing.
     Render::ShaderProgramStorage m_shaderPrograms;

@@ -112,8 +112,6 @@ void StereoForwardAlgorithm::onDetached() {
     for (Record& record : m_records)
         releaseRecordResources(record);
     m_records.clear();
-    m_phasePipelines.clear();
-    m_recordPositions.clear();
     m_usedPipelines.clear();
     m_recordsChanged = true;
     m_transforms.clear();
@@ -200,59 +198,11 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
     m_composition.forgetSceneImage();
 }
 
-StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(Render::ObjectId meshRenderer) {
-    if (!meshRenderer.isValid() || meshRenderer.index >= m_recordPositions.size())
-        return nullptr;
-    const uint32_t position = m_recordPositions[meshRenderer.index];
-    if (position == Render::ObjectId::kNone || m_records[position].meshRenderer != meshRenderer)
-        return nullptr;
-    return &m_records[position];
-}
-
-std::optional<StereoForwardAlgorithm::Record>
-StereoForwardAlgorithm::removeRecord(Render::ObjectId meshRenderer) {
-    Record* found = findRecord(meshRenderer);
-    if (!found)
-        return std::nullopt;
-    // The last record fills the gap.
-    const uint32_t position = m_recordPositions[meshRenderer.index];
-    m_recordPositions[meshRenderer.index] = Render::ObjectId::kNone;
-    Record removed = std::move(*found);
-    const auto row = m_phasePipelines.begin() + std::ptrdiff_t(position) * m_phaseCount;
-    if (position + 1 != m_records.size()) {
-        m_records[position] = std::move(m_records.back());
-        m_recordPositions[m_records[position].meshRenderer.index] = position;
-        std::copy(m_phasePipelines.end() - m_phaseCount, m_phasePipelines.end(), row);
-    }
-    m_records.pop_back();
-    // The pipelines are shared through the cache with other records: they
-    // are dropped here and go once no draw has used them for a while.
-    m_phasePipelines.resize(m_records.size() * m_phaseCount);
-    return removed;
-}
-
-std::span<StereoForwardAlgorithm::PhasePipeline>
-StereoForwardAlgorithm::pipelinesOf(const Record& record) noexcept {
-    const std::size_t position = std::size_t(&record - m_records.data());
-    return {m_phasePipelines.data() + position * m_phaseCount, m_phaseCount};
-}
-
-std::span<const StereoForwardAlgorithm::PhasePipeline>
-StereoForwardAlgorithm::pipelinesOf(const Record& record) const noexcept {
-    const std::size_t position = std::size_t(&record - m_records.data());
-    return {m_phasePipelines.data() + position * m_phaseCount, m_phaseCount};
-}
-
-void StereoForwardAlgorithm::resetPhasePipelines(uint32_t phaseCount) {
-    m_phaseCount = phaseCount;
-    m_phasePipelines.assign(m_records.size() * m_phaseCount, PhasePipeline{});
-}
-
 std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
     if (!renderer())
         return {-1, 0};
     const Record* record =
-        const_cast<StereoForwardAlgorithm*>(this)->findRecord(renderer()->meshRendererId(meshRenderer));
+        const_cast<Render::ForwardRecords&>(m_records).find(renderer()->meshRendererId(meshRenderer));
     if (!record || !record->slot)
         return {-1, 0};
     return {int64_t(m_entityBlocks->indexOf(record->slot.block)), record->slot.index};
@@ -271,14 +221,11 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
     if (!meshRenderer || !renderer())
         return;
     const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
-    if (!id.isValid() || findRecord(id))
+    Record* added = m_records.add(id);
+    if (!added)
         return;
-    if (m_recordPositions.size() <= id.index)
-        m_recordPositions.resize(id.index + 1, Render::ObjectId::kNone);
-    m_recordPositions[id.index] = uint32_t(m_records.size());
-    Record& record = m_records.emplace_back(Record{.meshRenderer = id});
+    Record& record = *added;
     m_recordsChanged = true;
-    m_phasePipelines.resize(m_records.size() * m_phaseCount);
     refreshRecord(record, *meshRenderer);
     if (m_entityBlocks)
         record.slot = m_entityBlocks->allocate();
@@ -290,7 +237,7 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
 void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
     if (!meshRenderer || !renderer())
         return;
-    Record* record = findRecord(renderer()->meshRendererId(meshRenderer));
+    Record* record = m_records.find(renderer()->meshRendererId(meshRenderer));
     if (!record)
         return;
     record->dirty = true;
@@ -318,7 +265,7 @@ void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
         return;
     const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
     m_transforms.forget(id);
-    std::optional<Record> removed = removeRecord(id);
+    std::optional<Record> removed = m_records.remove(id);
     // The lists name records by position, and the last record moved; its
     // pipelines may be used by no record now.
     if (removed) {
@@ -365,7 +312,7 @@ void StereoForwardAlgorithm::releaseUniformBuffers() {
         record.entityLayout = {};
         record.dirty = true;
         m_recordsChanged = true;
-        for (PhasePipeline& pipeline : pipelinesOf(record))
+        for (PhasePipeline& pipeline : m_records.pipelinesOf(record))
             pipeline.pipeline = nullptr;
     }
 }
@@ -382,7 +329,7 @@ void StereoForwardAlgorithm::update(uint32_t) {
     if (m_membershipStale) {
         m_membershipStale = false;
         // Every record's pipelines are worked out again below.
-        resetPhasePipelines(uint32_t(renderPhases.get().size()));
+        m_records.resetPipelines(uint32_t(renderPhases.get().size()));
         // After the hand-over every record's mesh renderer is one the
         // renderer holds.
         for (Record& record : m_records) {
@@ -441,7 +388,7 @@ void StereoForwardAlgorithm::prepareDraws() {
     // Only the matrices of what moved (or is new) are read and written.
     m_matricesRead = 0;
     for (const Render::ObjectId id : m_transforms.moved()) {
-        Record* record = findRecord(id);
+        Record* record = m_records.find(id);
         if (!record)
             continue;
         ++m_matricesRead;
@@ -467,7 +414,7 @@ void StereoForwardAlgorithm::prepareDraws() {
     const Render::Pipeline* lastUsed = nullptr;
     for (Record& record : m_records) {
         if (!record.dirty) {
-            for (PhasePipeline& phasePipeline : pipelinesOf(record)) {
+            for (PhasePipeline& phasePipeline : m_records.pipelinesOf(record)) {
                 if (phasePipeline.pipeline && !m_pipelineCache.keepAlive(phasePipeline.key)) {
                     // Evicted after all (the record was not drawable for a
                     // while): build it again.
@@ -484,7 +431,7 @@ void StereoForwardAlgorithm::prepareDraws() {
         // One not drawable yet is tried again next frame.
         if (record.dirty)
             m_recordsChanged = true;
-        for (const PhasePipeline& phasePipeline : pipelinesOf(record)) {
+        for (const PhasePipeline& phasePipeline : m_records.pipelinesOf(record)) {
             // Records mostly share their pipelines with their neighbours:
             // the list stays short before it is made unique.
             if (phasePipeline.pipeline && phasePipeline.pipeline != lastUsed) {
@@ -511,14 +458,14 @@ void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget
     const ShaderProgram* program = material ? material->shaderProgram.get() : nullptr;
     if (!mesh || !program || !renderer()->meshes().find(mesh)) {
         // Not drawable yet: tried again next frame.
-        for (PhasePipeline& phasePipeline : pipelinesOf(record))
+        for (PhasePipeline& phasePipeline : m_records.pipelinesOf(record))
             phasePipeline.pipeline = nullptr;
         return;
     }
     const std::vector<RenderPhase>& phases = renderPhases.get();
     const TarnGpu::VertexOptions& vertexFormat = mesh->vertexFormat.get();
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        PhasePipeline& phasePipeline = pipelinesOf(record)[i];
+        PhasePipeline& phasePipeline = m_records.pipelinesOf(record)[i];
         if (!record.membership.test(i)) {
             phasePipeline = {};
             continue;
@@ -735,9 +682,9 @@ void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Rend
     items.clear();
     for (uint32_t i = 0; i < m_records.size(); ++i) {
         const Record& record = m_records[i];
-        if (!record.membership.test(phaseIndex) || phaseIndex >= m_phaseCount)
+        if (!record.membership.test(phaseIndex) || phaseIndex >= m_records.phaseCount())
             continue;
-        const Render::Pipeline* pipeline = pipelinesOf(record)[phaseIndex].pipeline;
+        const Render::Pipeline* pipeline = m_records.pipelinesOf(record)[phaseIndex].pipeline;
         if (!pipeline || !pipeline->isValid())
             continue;
         Render::DrawItem item{.record = i, .mesh = record.mesh.index, .material = record.material.index};
@@ -781,7 +728,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
         const MaterialResource* material = renderer()->materials().find(record.material);
         if (!mesh || (material && material->unbound))
             continue;
-        const Render::Pipeline* pipeline = pipelinesOf(record)[phaseIndex].pipeline;
+        const Render::Pipeline* pipeline = m_records.pipelinesOf(record)[phaseIndex].pipeline;
         bool layoutChanged = false;
         if (pipeline != previousPipeline) {
             pass.setPipeline(pipeline->pipeline.handle());

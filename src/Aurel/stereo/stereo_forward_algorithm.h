@@ -18,6 +18,7 @@
 #include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/spatial/bounding_sphere.h"
 #include "Aurel/stereo/composition_plan.h"
+#include "Aurel/stereo/forward_records.h"
 #include "Aurel/stereo/stereo_composition.h"
 #include "Aurel/stereo/stereo_output_mode.h"
 #include "TarnBindings/connection_handle.h"
@@ -172,33 +173,9 @@ public:
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
 protected:
-    using EntityBlocks = Render::EntityUniformBlocks<TarnGpu::Buffer>;
-
-    struct PhasePipeline {
-        Render::PipelineKey key;
-        const Render::Pipeline* pipeline = nullptr;
-    };
-
-    // Everything the algorithm keeps per mesh renderer. It names the mesh
-    // renderer and what it draws with by the ids the hand-over of the scene's
-    // changes issued, never by address: a kept id of something removed finds
-    // nothing.
-    struct Record {
-        Render::ObjectId meshRenderer;
-        Render::ObjectId mesh;
-        Render::ObjectId material;
-        // The mesh renderer's draw commands as the last hand-over found them.
-        std::vector<MeshRenderer::DrawCommand> drawCommands;
-        bool dirty = true;
-        BoundingSphere localSphere;
-        glm::mat4 worldMatrix{1.0f};
-        EntityBlocks::Slot slot;
-        PhaseMembership membership;
-        // The layout the entity bind groups were made for.
-        TarnGpu::Handle<TarnGpu::PipelineLayout_t> entityLayout;
-        uint32_t entitySet = 0;
-        std::array<TarnGpu::BindGroup, kFrameSlots> entityBindGroups;
-    };
+    using EntityBlocks = Render::ForwardRecords::EntityBlocks;
+    using PhasePipeline = Render::ForwardRecords::PhasePipeline;
+    using Record = Render::ForwardRecords::Record;
 
     // The camera and lights sets of one pipeline layout.
     struct LayoutBindGroups {
@@ -236,11 +213,6 @@ protected:
 
 private:
     Record* findRecord(Render::ObjectId meshRenderer);
-    // The record's pipelines, by phase: its row of m_phasePipelines.
-    std::span<PhasePipeline> pipelinesOf(const Record& record) noexcept;
-    std::span<const PhasePipeline> pipelinesOf(const Record& record) const noexcept;
-    // Gives every record a row of `phaseCount` empty pipelines.
-    void resetPhasePipelines(uint32_t phaseCount);
     std::optional<Record> removeRecord(Render::ObjectId meshRenderer);
     // What the record keeps of the mesh renderer, read again from it.
     void refreshRecord(Record& record, const MeshRenderer& meshRenderer);
@@ -259,14 +231,7 @@ private:
     TargetResources* targetResources(const RenderTarget* target);
     void releaseTargetResources(TargetResources& resources);
 
-    std::vector<Record> m_records;
-    // The position of each mesh renderer's record, by the index of its id.
-    std::vector<uint32_t> m_recordPositions;
-    // The records' pipelines, one row of m_phaseCount per record in the
-    // records' order: a table beside the records, so that adding a record
-    // allocates nothing of its own and the records stay small.
-    std::vector<PhasePipeline> m_phasePipelines;
-    uint32_t m_phaseCount = 1;
+    Render::ForwardRecords m_records;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
     Render::TransformTracker m_transforms;
     uint32_t m_matricesRead = 0;

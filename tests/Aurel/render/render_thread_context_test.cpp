@@ -16,15 +16,26 @@
 
 namespace {
 
-class RenderThreadContextTest : public aurel_test::RendererTest {};
+class RenderThreadContextTest : public aurel_test::RendererTest {
+protected:
+    // A buffer the test reads back, for `count` values of 32 bits.
+    TarnGpu::Buffer uploadTarget(uint32_t count) {
+        return device.createBuffer({.label = "upload target",
+                                    .size = count * sizeof(uint32_t),
+                                    .usage = TarnGpu::BufferUsageFlagBits::TransferDstBit,
+                                    .memoryUsage = TarnGpu::MemoryUsage::GpuToCpu});
+    }
+    // Schedules `value` into value `index` of `target`.
+    void scheduleValue(const TarnGpu::Buffer& target, std::size_t index, uint32_t value) {
+        std::vector<std::byte> data(sizeof(value));
+        std::memcpy(data.data(), &value, sizeof(value));
+        renderer().scheduleBufferUpload(target.handle(), index * sizeof(value), std::move(data));
+    }
+};
 
 TEST_F(RenderThreadContextTest, UploadsScheduledFromEveryWorkerAtOnceAllArrive) {
-    using TarnGpu::BufferUsageFlagBits;
     constexpr uint32_t kUploads = 2048;
-    TarnGpu::Buffer target = device.createBuffer({.label = "upload target",
-                                                  .size = kUploads * sizeof(uint32_t),
-                                                  .usage = BufferUsageFlagBits::TransferDstBit,
-                                                  .memoryUsage = TarnGpu::MemoryUsage::GpuToCpu});
+    TarnGpu::Buffer target = uploadTarget(kUploads);
     ASSERT_TRUE(target.isValid());
     Aurel::Renderer& r = renderer();
     Aurel::TaskExecutor& executor = Aurel::TaskExecutor::instance();
@@ -43,11 +54,8 @@ TEST_F(RenderThreadContextTest, UploadsScheduledFromEveryWorkerAtOnceAllArrive) 
         }
         while (joined.load() < wanted)
             std::this_thread::yield();
-        const uint32_t value = 0xA5000000u | uint32_t(i);
-        std::vector<std::byte> data(sizeof(value));
-        std::memcpy(data.data(), &value, sizeof(value));
         // Every worker's first call makes its context while others look theirs up.
-        r.scheduleBufferUpload(target.handle(), i * sizeof(value), std::move(data));
+        scheduleValue(target, i, 0xA5000000u | uint32_t(i));
         EXPECT_EQ(&r.resourceDeleter(), &r.threadContext().deleter);
     });
     EXPECT_GE(workers.size(), wanted);
@@ -76,14 +84,10 @@ namespace {
 // neither the slot of the thread that calls into the executor nor a worker's,
 // and every upload arrives.
 TEST_F(RenderThreadContextTest, UploadsScheduledFromThreadsOutsideTheExecutorAtOnceAllArrive) {
-    using TarnGpu::BufferUsageFlagBits;
     constexpr uint32_t kThreads = 3;
     constexpr uint32_t kUploadsPerThread = 512;
     constexpr uint32_t kUploads = kThreads * kUploadsPerThread;
-    TarnGpu::Buffer target = device.createBuffer({.label = "upload target",
-                                                  .size = kUploads * sizeof(uint32_t),
-                                                  .usage = BufferUsageFlagBits::TransferDstBit,
-                                                  .memoryUsage = TarnGpu::MemoryUsage::GpuToCpu});
+    TarnGpu::Buffer target = uploadTarget(kUploads);
     ASSERT_TRUE(target.isValid());
     Aurel::Renderer& r = renderer();
     const Aurel::Render::RenderThreadContext* own = &r.threadContext();
@@ -98,12 +102,8 @@ TEST_F(RenderThreadContextTest, UploadsScheduledFromThreadsOutsideTheExecutorAtO
             ++ready;
             while (ready.load() < kThreads)
                 std::this_thread::yield();
-            for (uint32_t i = t * kUploadsPerThread; i < (t + 1) * kUploadsPerThread; ++i) {
-                const uint32_t value = 0x5A000000u | i;
-                std::vector<std::byte> data(sizeof(value));
-                std::memcpy(data.data(), &value, sizeof(value));
-                r.scheduleBufferUpload(target.handle(), i * sizeof(value), std::move(data));
-            }
+            for (uint32_t i = t * kUploadsPerThread; i < (t + 1) * kUploadsPerThread; ++i)
+                scheduleValue(target, i, 0x5A000000u | i);
             contexts[t] = &r.threadContext();
         });
     }

@@ -18,6 +18,11 @@ namespace Aurel::Render {
 inline constexpr uint32_t kEntityBlockSize = 16000;
 // One glm::mat4.
 inline constexpr uint32_t kEntitySlotDataSize = 64;
+// Dirty slots with at most this many clean slots between them go up in one
+// copy: a copy per moved entity costs more than a few unchanged matrices,
+// but one copy from the first to the last dirty slot of a block uploads a
+// whole block for two entities at its ends.
+inline constexpr uint32_t kEntityDirtyGapSlots = 2;
 
 // The smallest multiple of the device's minimum uniform-buffer offset alignment
 // that holds one matrix: dynamic offsets must be multiples of the alignment.
@@ -43,20 +48,15 @@ public:
         std::vector<std::byte> bytes;
         // Its place in the list.
         std::size_t position = 0;
-        // The slots written since the bytes last reached the buffer, first to
-        // last; first > last when none was.
-        uint32_t dirtyFirst = UINT32_MAX;
-        uint32_t dirtyLast = 0;
+        // The slots written since the bytes last reached the buffer.
+        std::bitset<kMaxSlotsPerBlock> dirty;
 
-        bool isDirty() const noexcept { return dirtyFirst <= dirtyLast; }
+        bool isDirty() const noexcept { return dirty.any(); }
         void markDirty(uint32_t first, uint32_t last) noexcept {
-            dirtyFirst = std::min(dirtyFirst, first);
-            dirtyLast = std::max(dirtyLast, last);
+            for (uint32_t index = first; index <= last && index < kMaxSlotsPerBlock; ++index)
+                dirty.set(index);
         }
-        void markClean() noexcept {
-            dirtyFirst = UINT32_MAX;
-            dirtyLast = 0;
-        }
+        void markClean() noexcept { dirty.reset(); }
     };
 
     // Null block: no slot.
@@ -118,13 +118,24 @@ public:
         slot.block->markDirty(slot.index, slot.index);
     }
 
-    // The byte range of a block's dirty slots: offset and size.
-    std::pair<uint64_t, uint64_t> dirtyBytes(const Block& block) const noexcept {
-        if (!block.isDirty())
-            return {0, 0};
-        const uint64_t first = uint64_t(block.dirtyFirst) * m_stride;
-        const uint64_t end = std::min<uint64_t>(uint64_t(block.dirtyLast + 1) * m_stride, block.bytes.size());
-        return {first, end - first};
+    // Calls `visit(offset, size)` for each byte range of the block to upload,
+    // in order: runs of dirty slots, joined where at most
+    // kEntityDirtyGapSlots clean slots lie between them.
+    template <typename Visit>
+    void forEachDirtyRange(const Block& block, Visit&& visit) const {
+        for (uint32_t index = 0; index < m_slotsPerBlock; ++index) {
+            if (!block.dirty.test(index))
+                continue;
+            uint32_t last = index;
+            for (uint32_t next = index + 1; next < m_slotsPerBlock && next <= last + kEntityDirtyGapSlots + 1;
+                 ++next)
+                if (block.dirty.test(next))
+                    last = next;
+            const uint64_t first = uint64_t(index) * m_stride;
+            const uint64_t end = std::min<uint64_t>(uint64_t(last + 1) * m_stride, block.bytes.size());
+            visit(first, end - first);
+            index = last;
+        }
     }
 
     // Releases blocks without a used slot, as long as more than one block is

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Aurel/render/address_index.h"
+
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 namespace Aurel::Render {
@@ -29,9 +30,8 @@ class ObjectIds {
 public:
     // The id of `object`, issued now unless it has one already.
     ObjectId issue(const Object* object) {
-        const auto [found, inserted] = m_ids.try_emplace(object);
-        if (!inserted)
-            return found->second;
+        if (const uint32_t* found = m_ids.find(object))
+            return ObjectId{.index = *found, .generation = m_generations[*found]};
         uint32_t index;
         if (!m_free.empty()) {
             index = m_free.back();
@@ -40,24 +40,24 @@ public:
             index = uint32_t(m_generations.size());
             m_generations.push_back(0);
         }
-        found->second = ObjectId{.index = index, .generation = m_generations[index]};
-        return found->second;
+        m_ids.tryEmplace(object, index);
+        return ObjectId{.index = index, .generation = m_generations[index]};
     }
 
     // The id `object` holds; an invalid id when it holds none.
     ObjectId find(const Object* object) const {
-        const auto found = m_ids.find(object);
-        return found == m_ids.end() ? ObjectId{} : found->second;
+        const uint32_t* found = m_ids.find(object);
+        return found ? ObjectId{.index = *found, .generation = m_generations[*found]} : ObjectId{};
     }
 
     // Retires the id of `object` (an address, perhaps of a destroyed object)
     // and returns it; an invalid id when it held none.
     ObjectId retire(const Object* object) {
-        const auto found = m_ids.find(object);
-        if (found == m_ids.end())
+        const uint32_t* found = m_ids.find(object);
+        if (!found)
             return {};
-        const ObjectId id = found->second;
-        m_ids.erase(found);
+        const ObjectId id{.index = *found, .generation = m_generations[*found]};
+        m_ids.erase(object);
         ++m_generations[id.index];
         m_free.push_back(id.index);
         return id;
@@ -70,10 +70,10 @@ public:
 
     // Retires every id.
     void clear() {
-        for (const auto& [object, id] : m_ids) {
-            ++m_generations[id.index];
-            m_free.push_back(id.index);
-        }
+        m_ids.forEach([this](const void*, uint32_t index) {
+            ++m_generations[index];
+            m_free.push_back(index);
+        });
         m_ids.clear();
     }
 
@@ -83,7 +83,8 @@ public:
     std::size_t size() const noexcept { return m_ids.size(); }
 
 private:
-    std::unordered_map<const Object*, ObjectId> m_ids;
+    // The index of each object's id; its generation is the index's own.
+    AddressIndex m_ids;
     std::vector<uint32_t> m_generations;
     std::vector<uint32_t> m_free;
 };

@@ -5,6 +5,7 @@
 #include "TarnGpu/command_recorder_options.h"
 
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace Aurel::Render {
@@ -37,6 +38,9 @@ struct RenderThreadContext {
 
     ResourceDeleter deleter;
     TransientBufferPool transientBuffers;
+    // The scheduled uploads are drained by the thread recording the frame,
+    // which may run while a thread outside the engine schedules more.
+    std::mutex uploadsLock;
     std::vector<PendingBufferUpload> bufferUploads;
     std::vector<PendingTextureUpload> textureUploads;
 };

@@ -1,16 +1,16 @@
 #include "Aurel/render/renderer.h"
 
 #include "Aurel/core/aspect_engine.h"
-#include "Aurel/scene/mesh_renderer.h"
+#include "Aurel/core/task_executor.h"
+#include "Aurel/render/render_algorithm.h"
+#include "Aurel/render/render_aspect.h"
 #include "Aurel/render/targets/depth_format.h"
 #include "Aurel/render/targets/offscreen_render_area_manager.h"
 #include "Aurel/render/targets/offscreen_render_target.h"
-#include "Aurel/render/render_algorithm.h"
-#include "Aurel/render/render_aspect.h"
 #include "Aurel/render/targets/swapchain_manager.h"
 #include "Aurel/render/targets/swapchain_render_target.h"
 #include "Aurel/render/targets/window_extent_watcher.h"
-#include "Aurel/core/task_executor.h"
+#include "Aurel/scene/mesh_renderer.h"
 #include "TarnFoundation/logging.h"
 
 #include <algorithm>
@@ -25,6 +25,7 @@ Renderer::Renderer(RenderAspect* aspect, const RenderDeviceDescription& descript
     : m_aspect(aspect)
     , m_description(description)
     , m_logger(TarnFoundation::createLogger("renderer", spdlog::level::debug))
+    , m_ownerThread(std::this_thread::get_id())
     , m_shaderPrograms(*this)
     , m_materials(*this)
     , m_buffers(*this)
@@ -65,6 +66,7 @@ Renderer::~Renderer() {
     for (auto& fence : m_fences)
         fence = {};
     m_contexts.clear();
+    m_outsideSlots.clear();
 }
 
 void Renderer::flushThreadContexts() {
@@ -72,21 +74,49 @@ void Renderer::flushThreadContexts() {
     for (auto& context : m_contexts) {
         if (!context)
             continue;
-        context->bufferUploads.clear();
-        context->textureUploads.clear();
+        {
+            std::lock_guard uploads(context->uploadsLock);
+            context->bufferUploads.clear();
+            context->textureUploads.clear();
+        }
         context->transientBuffers.releaseAll();
         context->deleter.destroyEverything();
     }
 }
 
 Render::RenderThreadContext& Renderer::threadContext() {
-    const size_t index = size_t(std::max(0, TaskExecutor::instance().currentWorkerIndex()));
+    const int worker = TaskExecutor::instance().currentWorkerIndex();
+    const std::thread::id thread = std::this_thread::get_id();
+    // A thread outside the executor other than the renderer's own gets a
+    // slot of its own: slot 0 is the executor's caller's, used by its parallel
+    // work at the same time.
+    const bool outside = worker < 0 && thread != m_ownerThread;
+    const auto outsideSlot = [&]() -> const std::size_t* {
+        for (const auto& [id, slot] : m_outsideSlots)
+            if (id == thread)
+                return &slot;
+        return nullptr;
+    };
     {
         std::shared_lock lock(m_contextsLock);
+        const std::size_t* slot = outside ? outsideSlot() : nullptr;
+        const std::size_t index =
+            outside ? (slot ? *slot : m_contexts.size()) : std::size_t(std::max(0, worker));
         if (index < m_contexts.size() && m_contexts[index])
             return *m_contexts[index];
     }
     std::unique_lock lock(m_contextsLock);
+    std::size_t index = std::size_t(std::max(0, worker));
+    if (outside) {
+        if (const std::size_t* slot = outsideSlot()) {
+            index = *slot;
+        } else {
+            // After every worker's slot, so that the workers' slots never
+            // move onto an outside thread's.
+            index = std::max<std::size_t>(m_contexts.size(), TaskExecutor::instance().workerCount());
+            m_outsideSlots.emplace_back(thread, index);
+        }
+    }
     if (index >= m_contexts.size())
         m_contexts.resize(index + 1);
     if (!m_contexts[index])
@@ -402,34 +432,46 @@ void Renderer::presentSwapChains(const TarnGpu::Handle<TarnGpu::GpuSemaphore_t>&
 
 void Renderer::scheduleBufferUpload(const TarnGpu::Handle<TarnGpu::Buffer_t>& buffer, uint64_t offset,
                                     std::vector<std::byte> data) {
-    threadContext().bufferUploads.push_back({buffer, offset, std::move(data)});
+    Render::RenderThreadContext& context = threadContext();
+    std::lock_guard lock(context.uploadsLock);
+    context.bufferUploads.push_back({buffer, offset, std::move(data)});
 }
 
 void Renderer::scheduleTextureUpload(Render::PendingTextureUpload upload) {
-    threadContext().textureUploads.push_back(std::move(upload));
+    Render::RenderThreadContext& context = threadContext();
+    std::lock_guard lock(context.uploadsLock);
+    context.textureUploads.push_back(std::move(upload));
 }
 
 void Renderer::dropPendingUploads(const TarnGpu::Handle<TarnGpu::Buffer_t>& buffer) {
     std::shared_lock lock(m_contextsLock);
-    for (auto& context : m_contexts)
-        if (context)
-            std::erase_if(context->bufferUploads,
-                          [&](const auto& upload) { return upload.buffer == buffer; });
+    for (auto& context : m_contexts) {
+        if (!context)
+            continue;
+        std::lock_guard uploads(context->uploadsLock);
+        std::erase_if(context->bufferUploads, [&](const auto& upload) { return upload.buffer == buffer; });
+    }
 }
 
 void Renderer::dropPendingUploads(const TarnGpu::Handle<TarnGpu::Texture_t>& texture) {
     std::shared_lock lock(m_contextsLock);
-    for (auto& context : m_contexts)
-        if (context)
-            std::erase_if(context->textureUploads,
-                          [&](const auto& upload) { return upload.texture == texture; });
+    for (auto& context : m_contexts) {
+        if (!context)
+            continue;
+        std::lock_guard uploads(context->uploadsLock);
+        std::erase_if(context->textureUploads, [&](const auto& upload) { return upload.texture == texture; });
+    }
 }
 
 bool Renderer::hasPendingUploads() {
     std::shared_lock lock(m_contextsLock);
-    for (auto& context : m_contexts)
-        if (context && (!context->bufferUploads.empty() || !context->textureUploads.empty()))
+    for (auto& context : m_contexts) {
+        if (!context)
+            continue;
+        std::lock_guard uploads(context->uploadsLock);
+        if (!context->bufferUploads.empty() || !context->textureUploads.empty())
             return true;
+    }
     return false;
 }
 
@@ -454,6 +496,7 @@ void Renderer::recordPendingUploads(TarnGpu::CommandRecorder& recorder) {
     for (auto& context : m_contexts) {
         if (!context)
             continue;
+        std::lock_guard uploads(context->uploadsLock);
         for (Render::PendingBufferUpload& upload : context->bufferUploads) {
             const auto staging = pool.allocate(upload.data.size());
             if (!staging.buffer.isValid())
@@ -508,12 +551,15 @@ void Renderer::recordPendingUploads(TarnGpu::CommandRecorder& recorder) {
 }
 
 void Renderer::addMeshRenderer(MeshRenderer* meshRenderer) {
-    if (!m_meshRendererIndex.add(meshRenderer, m_meshRenderers, meshRenderer))
+    if (m_meshRendererIds.find(meshRenderer).isValid())
         return;
     const Render::ObjectId id = m_meshRendererIds.issue(meshRenderer);
     if (m_meshRendererById.size() < m_meshRendererIds.indexCount())
-        m_meshRendererById.resize(m_meshRendererIds.indexCount(), nullptr);
-    m_meshRendererById[id.index] = meshRenderer;
+        m_meshRendererById.resize(m_meshRendererIds.indexCount());
+    m_meshRendererById[id.index] = {.meshRenderer = meshRenderer,
+                                    .position = uint32_t(m_meshRenderers.size())};
+    m_meshRenderers.push_back(meshRenderer);
+    m_meshRendererIdIndices.push_back(id.index);
     if (m_algorithm)
         m_algorithm->onMeshRendererAdded(meshRenderer);
 }
@@ -524,12 +570,22 @@ void Renderer::changeMeshRenderer(MeshRenderer* meshRenderer) {
 }
 
 void Renderer::removeMeshRenderer(MeshRenderer* meshRenderer) {
-    if (!m_meshRendererIndex.remove(meshRenderer, m_meshRenderers, [](MeshRenderer* kept) { return kept; }))
+    const Render::ObjectId id = m_meshRendererIds.find(meshRenderer);
+    if (!id.isValid())
         return;
+    // The last mesh renderer fills the gap.
+    const uint32_t position = m_meshRendererById[id.index].position;
+    if (position + 1 != m_meshRenderers.size()) {
+        m_meshRenderers[position] = m_meshRenderers.back();
+        m_meshRendererIdIndices[position] = m_meshRendererIdIndices.back();
+        m_meshRendererById[m_meshRendererIdIndices[position]].position = position;
+    }
+    m_meshRenderers.pop_back();
+    m_meshRendererIdIndices.pop_back();
     if (m_algorithm)
         m_algorithm->onMeshRendererRemoved(meshRenderer);
-    if (const Render::ObjectId id = m_meshRendererIds.retire(meshRenderer); id.isValid())
-        m_meshRendererById[id.index] = nullptr;
+    m_meshRendererIds.retire(meshRenderer);
+    m_meshRendererById[id.index] = {};
 }
 
 void Renderer::releaseSceneResources() {
@@ -543,9 +599,9 @@ void Renderer::releaseSceneResources() {
         if (m_algorithm)
             m_algorithm->onMeshRendererRemoved(meshRenderer);
     m_meshRenderers.clear();
-    m_meshRendererIndex.clear();
+    m_meshRendererIdIndices.clear();
     m_meshRendererIds.clear();
-    std::fill(m_meshRendererById.begin(), m_meshRendererById.end(), nullptr);
+    std::fill(m_meshRendererById.begin(), m_meshRendererById.end(), HeldMeshRenderer{});
     // Layouts made for the programs just released.
     if (m_algorithm)
         m_algorithm->releaseUnusedPipelineLayouts();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Aurel/render/dense_index.h"
 #include "Aurel/render/object_ids.h"
 #include "Aurel/render/render_thread_context.h"
 #include "Aurel/render/storage/buffer_storage.h"
@@ -20,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace spdlog {
@@ -142,7 +142,7 @@ public:
     // the mesh renderers the trackers delivered, so this is only sound from
     // the hand-over of a frame's changes to the end of that frame's update.
     MeshRenderer* meshRenderer(Render::ObjectId id) const {
-        return m_meshRendererIds.isLive(id) ? m_meshRendererById[id.index] : nullptr;
+        return m_meshRendererIds.isLive(id) ? m_meshRendererById[id.index].meshRenderer : nullptr;
     }
     // Scene root replaced: every storage releases its resources and the
     // algorithm hears of every mesh renderer leaving.
@@ -187,10 +187,14 @@ private:
     uint8_t m_needsUpdate = kAllFrameSlots;
     TarnGpu::Handle<TarnGpu::GpuSemaphore_t> m_renderComplete;
 
-    // Per-thread contexts, indexed by the task executor's worker index
-    // (slot 0 for threads that do not work for it).
+    // Per-thread contexts: first one per worker of the task executor, by its
+    // worker index (slot 0 also for the thread that made the renderer, which
+    // is the one calling into the executor), then one for each other thread
+    // that asked for one, found by its id in m_outsideSlots.
     std::shared_mutex m_contextsLock;
     std::vector<std::unique_ptr<Render::RenderThreadContext>> m_contexts;
+    std::thread::id m_ownerThread;
+    std::vector<std::pair<std::thread::id, std::size_t>> m_outsideSlots;
 
     // Declared before the storages, which use them while releasing.
     Render::ShaderProgramStorage m_shaderPrograms;
@@ -200,9 +204,16 @@ private:
     Render::TextureStorage m_textures;
     Render::LightStorage m_lights;
     std::vector<MeshRenderer*> m_meshRenderers;
-    Render::DenseIndex<MeshRenderer> m_meshRendererIndex;
+    // The index of each mesh renderer's id, by its place in m_meshRenderers.
+    std::vector<uint32_t> m_meshRendererIdIndices;
     Render::ObjectIds<MeshRenderer> m_meshRendererIds;
-    std::vector<MeshRenderer*> m_meshRendererById;
+    // By the index of its id: a mesh renderer and its place in
+    // m_meshRenderers. Only the id is looked up by address.
+    struct HeldMeshRenderer {
+        MeshRenderer* meshRenderer = nullptr;
+        uint32_t position = 0;
+    };
+    std::vector<HeldMeshRenderer> m_meshRendererById;
 
     std::unique_ptr<SwapchainManager> m_swapchainManager;
     std::unique_ptr<OffscreenRenderAreaManager> m_offscreenManager;

@@ -1,20 +1,20 @@
 #include "Aurel/stereo/stereo_forward_algorithm.h"
 
 #include "Aurel/cameras/clip_depth.h"
+#include "Aurel/cameras/stereo_camera.h"
 #include "Aurel/core/entity.h"
-#include "Aurel/scene/buffer.h"
-#include "Aurel/scene/light.h"
-#include "Aurel/scene/material.h"
-#include "Aurel/scene/mesh.h"
-#include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/render/builtin_shaders.h"
 #include "Aurel/render/frustum.h"
 #include "Aurel/render/pipelines/pipeline_key.h"
 #include "Aurel/render/renderer.h"
 #include "Aurel/render/scene_draw.h"
 #include "Aurel/render/targets/swapchain_render_target.h"
+#include "Aurel/scene/buffer.h"
+#include "Aurel/scene/light.h"
+#include "Aurel/scene/material.h"
+#include "Aurel/scene/mesh.h"
+#include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/scene/shader_program.h"
-#include "Aurel/cameras/stereo_camera.h"
 #include "Aurel/spatial/transform.h"
 #include "TarnBindings/expression.h"
 #include "TarnGpu/command_recorder.h"
@@ -112,7 +112,8 @@ void StereoForwardAlgorithm::onDetached() {
     for (Record& record : m_records)
         releaseRecordResources(record);
     m_records.clear();
-    m_recordPositions.clear();
+    m_usedPipelines.clear();
+    m_recordsChanged = true;
     m_transforms.clear();
     m_drawLists.clear();
     if (m_entityBlocks)
@@ -197,37 +198,11 @@ void StereoForwardAlgorithm::onRenderTargetAboutToChange(RenderTarget* target) {
     m_composition.forgetSceneImage();
 }
 
-StereoForwardAlgorithm::Record* StereoForwardAlgorithm::findRecord(Render::ObjectId meshRenderer) {
-    if (!meshRenderer.isValid() || meshRenderer.index >= m_recordPositions.size())
-        return nullptr;
-    const uint32_t position = m_recordPositions[meshRenderer.index];
-    if (position == Render::ObjectId::kNone || m_records[position].meshRenderer != meshRenderer)
-        return nullptr;
-    return &m_records[position];
-}
-
-std::optional<StereoForwardAlgorithm::Record>
-StereoForwardAlgorithm::removeRecord(Render::ObjectId meshRenderer) {
-    Record* found = findRecord(meshRenderer);
-    if (!found)
-        return std::nullopt;
-    // The last record fills the gap.
-    const uint32_t position = m_recordPositions[meshRenderer.index];
-    m_recordPositions[meshRenderer.index] = Render::ObjectId::kNone;
-    Record removed = std::move(*found);
-    if (position + 1 != m_records.size()) {
-        m_records[position] = std::move(m_records.back());
-        m_recordPositions[m_records[position].meshRenderer.index] = position;
-    }
-    m_records.pop_back();
-    return removed;
-}
-
 std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRenderer* meshRenderer) const {
     if (!renderer())
         return {-1, 0};
     const Record* record =
-        const_cast<StereoForwardAlgorithm*>(this)->findRecord(renderer()->meshRendererId(meshRenderer));
+        const_cast<Render::ForwardRecords&>(m_records).find(renderer()->meshRendererId(meshRenderer));
     if (!record || !record->slot)
         return {-1, 0};
     return {int64_t(m_entityBlocks->indexOf(record->slot.block)), record->slot.index};
@@ -236,7 +211,6 @@ std::pair<int64_t, uint32_t> StereoForwardAlgorithm::entitySlotOf(const MeshRend
 void StereoForwardAlgorithm::refreshRecord(Record& record, const MeshRenderer& meshRenderer) {
     const std::vector<RenderPhase>& phases = renderPhases.get();
     record.membership = phaseMembership(phases, meshRenderer.entity.get());
-    record.pipelines.resize(phases.size());
     record.localSphere = meshRenderer.localBoundingSphere();
     record.mesh = renderer()->meshes().idOf(meshRenderer.mesh.get());
     record.material = renderer()->materials().idOf(meshRenderer.material.get());
@@ -247,12 +221,11 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
     if (!meshRenderer || !renderer())
         return;
     const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
-    if (!id.isValid() || findRecord(id))
+    Record* added = m_records.add(id);
+    if (!added)
         return;
-    if (m_recordPositions.size() <= id.index)
-        m_recordPositions.resize(id.index + 1, Render::ObjectId::kNone);
-    m_recordPositions[id.index] = uint32_t(m_records.size());
-    Record& record = m_records.emplace_back(Record{.meshRenderer = id});
+    Record& record = *added;
+    m_recordsChanged = true;
     refreshRecord(record, *meshRenderer);
     if (m_entityBlocks)
         record.slot = m_entityBlocks->allocate();
@@ -264,10 +237,11 @@ void StereoForwardAlgorithm::onMeshRendererAdded(MeshRenderer* meshRenderer) {
 void StereoForwardAlgorithm::onMeshRendererChanged(MeshRenderer* meshRenderer) {
     if (!meshRenderer || !renderer())
         return;
-    Record* record = findRecord(renderer()->meshRendererId(meshRenderer));
+    Record* record = m_records.find(renderer()->meshRendererId(meshRenderer));
     if (!record)
         return;
     record->dirty = true;
+    m_recordsChanged = true;
     refreshRecord(*record, *meshRenderer);
     const Entity* entity = meshRenderer->entity.get();
     m_transforms.follow(record->meshRenderer, entity ? entity->component<Transform>() : nullptr);
@@ -279,10 +253,6 @@ void StereoForwardAlgorithm::releaseRecordResources(Record& record) {
     if (m_entityBlocks)
         m_entityBlocks->free(record.slot);
     record.slot = {};
-    // The pipelines are shared through the cache with other records: they
-    // are dropped here and go once no draw has used them for a while.
-    for (PhasePipeline& pipeline : record.pipelines)
-        pipeline = {};
     if (renderer())
         for (auto& bindGroup : record.entityBindGroups)
             renderer()->resourceDeleter().deleteLater(std::move(bindGroup));
@@ -295,10 +265,13 @@ void StereoForwardAlgorithm::onMeshRendererRemoved(MeshRenderer* meshRenderer) {
         return;
     const Render::ObjectId id = renderer()->meshRendererId(meshRenderer);
     m_transforms.forget(id);
-    std::optional<Record> removed = removeRecord(id);
-    // The lists name records by position, and the last record moved.
-    if (removed)
+    std::optional<Record> removed = m_records.remove(id);
+    // The lists name records by position, and the last record moved; its
+    // pipelines may be used by no record now.
+    if (removed) {
         m_drawLists.markStale();
+        m_recordsChanged = true;
+    }
     if (removed)
         releaseRecordResources(*removed);
 }
@@ -338,7 +311,8 @@ void StereoForwardAlgorithm::releaseUniformBuffers() {
             deleter.deleteLater(std::move(bindGroup));
         record.entityLayout = {};
         record.dirty = true;
-        for (PhasePipeline& pipeline : record.pipelines)
+        m_recordsChanged = true;
+        for (PhasePipeline& pipeline : m_records.pipelinesOf(record))
             pipeline.pipeline = nullptr;
     }
 }
@@ -354,6 +328,8 @@ void StereoForwardAlgorithm::update(uint32_t) {
     }
     if (m_membershipStale) {
         m_membershipStale = false;
+        // Every record's pipelines are worked out again below.
+        m_records.resetPipelines(uint32_t(renderPhases.get().size()));
         // After the hand-over every record's mesh renderer is one the
         // renderer holds.
         for (Record& record : m_records) {
@@ -361,6 +337,7 @@ void StereoForwardAlgorithm::update(uint32_t) {
                 refreshRecord(record, *meshRenderer);
             record.dirty = true;
         }
+        m_recordsChanged = true;
     }
     // Overlays added while running are created before their first draw.
     for (AbstractOverlay* overlay : overlays.get()) {
@@ -411,7 +388,7 @@ void StereoForwardAlgorithm::prepareDraws() {
     // Only the matrices of what moved (or is new) are read and written.
     m_matricesRead = 0;
     for (const Render::ObjectId id : m_transforms.moved()) {
-        Record* record = findRecord(id);
+        Record* record = m_records.find(id);
         if (!record)
             continue;
         ++m_matricesRead;
@@ -422,11 +399,22 @@ void StereoForwardAlgorithm::prepareDraws() {
     }
     m_transforms.clearMoved();
 
+    // In a frame where no record changed, the pipelines in use are the same
+    // as in the last one: each is kept alive once, however many records draw
+    // with it, and the records are not walked.
+    bool walkRecords = m_recordsChanged;
+    for (std::size_t i = 0; !walkRecords && i < m_usedPipelines.size(); ++i)
+        walkRecords = !m_pipelineCache.keepAlive(m_usedPipelines[i].key);
+    if (!walkRecords)
+        return;
+
     const RenderTarget* sceneTarget = renderer()->renderTarget(sceneRenderTargetIndex.get());
     m_usedPipelines.clear();
+    m_recordsChanged = false;
+    const Render::Pipeline* lastUsed = nullptr;
     for (Record& record : m_records) {
         if (!record.dirty) {
-            for (PhasePipeline& phasePipeline : record.pipelines) {
+            for (PhasePipeline& phasePipeline : m_records.pipelinesOf(record)) {
                 if (phasePipeline.pipeline && !m_pipelineCache.keepAlive(phasePipeline.key)) {
                     // Evicted after all (the record was not drawable for a
                     // while): build it again.
@@ -440,12 +428,27 @@ void StereoForwardAlgorithm::prepareDraws() {
             // The record may have got or lost a pipeline for a phase.
             m_drawLists.markStale();
         }
-        for (const PhasePipeline& phasePipeline : record.pipelines)
-            if (phasePipeline.pipeline)
-                m_usedPipelines.push_back(phasePipeline.pipeline);
+        // One not drawable yet is tried again next frame.
+        if (record.dirty)
+            m_recordsChanged = true;
+        for (const PhasePipeline& phasePipeline : m_records.pipelinesOf(record)) {
+            // Records mostly share their pipelines with their neighbours:
+            // the list stays short before it is made unique.
+            if (phasePipeline.pipeline && phasePipeline.pipeline != lastUsed) {
+                m_usedPipelines.push_back(phasePipeline);
+                lastUsed = phasePipeline.pipeline;
+            }
+        }
     }
-    std::sort(m_usedPipelines.begin(), m_usedPipelines.end());
-    m_usedPipelines.erase(std::unique(m_usedPipelines.begin(), m_usedPipelines.end()), m_usedPipelines.end());
+    const auto byPipeline = [](const PhasePipeline& a, const PhasePipeline& b) {
+        return a.pipeline < b.pipeline;
+    };
+    const auto samePipeline = [](const PhasePipeline& a, const PhasePipeline& b) {
+        return a.pipeline == b.pipeline;
+    };
+    std::sort(m_usedPipelines.begin(), m_usedPipelines.end(), byPipeline);
+    m_usedPipelines.erase(std::unique(m_usedPipelines.begin(), m_usedPipelines.end(), samePipeline),
+                          m_usedPipelines.end());
 }
 
 void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget& sceneTarget) {
@@ -455,14 +458,14 @@ void StereoForwardAlgorithm::preparePipelines(Record& record, const RenderTarget
     const ShaderProgram* program = material ? material->shaderProgram.get() : nullptr;
     if (!mesh || !program || !renderer()->meshes().find(mesh)) {
         // Not drawable yet: tried again next frame.
-        for (PhasePipeline& phasePipeline : record.pipelines)
+        for (PhasePipeline& phasePipeline : m_records.pipelinesOf(record))
             phasePipeline.pipeline = nullptr;
         return;
     }
     const std::vector<RenderPhase>& phases = renderPhases.get();
     const TarnGpu::VertexOptions& vertexFormat = mesh->vertexFormat.get();
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        PhasePipeline& phasePipeline = record.pipelines[i];
+        PhasePipeline& phasePipeline = m_records.pipelinesOf(record)[i];
         if (!record.membership.test(i)) {
             phasePipeline = {};
             continue;
@@ -588,12 +591,13 @@ void StereoForwardAlgorithm::recordUploads(TarnGpu::CommandRecorder& recorder, u
         EntityBlocks::Block& block = m_entityBlocks->block(i);
         if (!block.payload.isValid() || !block.isDirty())
             continue;
-        const auto [offset, size] = m_entityBlocks->dirtyBytes(block);
-        recorder.updateBuffer({.dstBuffer = block.payload.handle(),
-                               .dstOffset = offset,
-                               .data = block.bytes.data() + offset,
-                               .byteSize = size});
-        m_uploadedBytes += size;
+        m_entityBlocks->forEachDirtyRange(block, [&](uint64_t offset, uint64_t size) {
+            recorder.updateBuffer({.dstBuffer = block.payload.handle(),
+                                   .dstOffset = offset,
+                                   .data = block.bytes.data() + offset,
+                                   .byteSize = size});
+            m_uploadedBytes += size;
+        });
         block.markClean();
     }
     m_uploadedBytes += m_frameUniforms.recordUploads(recorder);
@@ -678,8 +682,10 @@ void StereoForwardAlgorithm::buildDrawList(uint32_t phaseIndex, std::vector<Rend
     items.clear();
     for (uint32_t i = 0; i < m_records.size(); ++i) {
         const Record& record = m_records[i];
-        if (!record.membership.test(phaseIndex) || phaseIndex >= record.pipelines.size() ||
-            !record.pipelines[phaseIndex].pipeline || !record.pipelines[phaseIndex].pipeline->isValid())
+        if (!record.membership.test(phaseIndex) || phaseIndex >= m_records.phaseCount())
+            continue;
+        const Render::Pipeline* pipeline = m_records.pipelinesOf(record)[phaseIndex].pipeline;
+        if (!pipeline || !pipeline->isValid())
             continue;
         Render::DrawItem item{.record = i, .mesh = record.mesh.index, .material = record.material.index};
         if (phase.type == RenderPhase::Type::Alpha) {
@@ -722,7 +728,7 @@ void StereoForwardAlgorithm::drawPhase(TarnGpu::RenderPassCommandRecorder& pass,
         const MaterialResource* material = renderer()->materials().find(record.material);
         if (!mesh || (material && material->unbound))
             continue;
-        const Render::Pipeline* pipeline = record.pipelines[phaseIndex].pipeline;
+        const Render::Pipeline* pipeline = m_records.pipelinesOf(record)[phaseIndex].pipeline;
         bool layoutChanged = false;
         if (pipeline != previousPipeline) {
             pass.setPipeline(pipeline->pipeline.handle());

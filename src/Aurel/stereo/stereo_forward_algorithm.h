@@ -18,6 +18,7 @@
 #include "Aurel/scene/mesh_renderer.h"
 #include "Aurel/spatial/bounding_sphere.h"
 #include "Aurel/stereo/composition_plan.h"
+#include "Aurel/stereo/forward_records.h"
 #include "Aurel/stereo/stereo_composition.h"
 #include "Aurel/stereo/stereo_output_mode.h"
 #include "TarnBindings/connection_handle.h"
@@ -45,6 +46,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -171,34 +173,9 @@ public:
     bool composedLastFrame() const noexcept { return m_composedLastFrame; }
 
 protected:
-    using EntityBlocks = Render::EntityUniformBlocks<TarnGpu::Buffer>;
-
-    struct PhasePipeline {
-        Render::PipelineKey key;
-        const Render::Pipeline* pipeline = nullptr;
-    };
-
-    // Everything the algorithm keeps per mesh renderer. It names the mesh
-    // renderer and what it draws with by the ids the hand-over of the scene's
-    // changes issued, never by address: a kept id of something removed finds
-    // nothing.
-    struct Record {
-        Render::ObjectId meshRenderer;
-        Render::ObjectId mesh;
-        Render::ObjectId material;
-        // The mesh renderer's draw commands as the last hand-over found them.
-        std::vector<MeshRenderer::DrawCommand> drawCommands;
-        bool dirty = true;
-        BoundingSphere localSphere;
-        glm::mat4 worldMatrix{1.0f};
-        EntityBlocks::Slot slot;
-        std::vector<PhasePipeline> pipelines; // by phase
-        PhaseMembership membership;
-        // The layout the entity bind groups were made for.
-        TarnGpu::Handle<TarnGpu::PipelineLayout_t> entityLayout;
-        uint32_t entitySet = 0;
-        std::array<TarnGpu::BindGroup, kFrameSlots> entityBindGroups;
-    };
+    using EntityBlocks = Render::ForwardRecords::EntityBlocks;
+    using PhasePipeline = Render::ForwardRecords::PhasePipeline;
+    using Record = Render::ForwardRecords::Record;
 
     // The camera and lights sets of one pipeline layout.
     struct LayoutBindGroups {
@@ -254,15 +231,18 @@ private:
     TargetResources* targetResources(const RenderTarget* target);
     void releaseTargetResources(TargetResources& resources);
 
-    std::vector<Record> m_records;
-    // The position of each mesh renderer's record, by the index of its id.
-    std::vector<uint32_t> m_recordPositions;
+    Render::ForwardRecords m_records;
     std::unique_ptr<EntityBlocks> m_entityBlocks;
     Render::TransformTracker m_transforms;
     uint32_t m_matricesRead = 0;
     Render::PipelineCache<Render::Pipeline> m_pipelineCache;
     std::unordered_map<TarnGpu::Handle<TarnGpu::PipelineLayout_t>, LayoutBindGroups> m_layoutBindGroups;
-    std::vector<const Render::Pipeline*> m_usedPipelines;
+    // The distinct pipelines the records drew with when they were last
+    // walked, kept alive in the cache every frame.
+    std::vector<PhasePipeline> m_usedPipelines;
+    // A record was added, removed or marked dirty since the records were
+    // last walked for their pipelines.
+    bool m_recordsChanged = true;
 
     Render::FrameUniforms m_frameUniforms;
     uint64_t m_uploadedBytes = 0;

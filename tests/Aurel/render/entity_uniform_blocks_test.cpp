@@ -101,3 +101,49 @@ TEST(EntityUniformBlocks, EmptyBlocksAreReleasedButOneStaysAndSlotsKeepTheirBloc
 }
 
 } // namespace
+
+namespace {
+
+// What goes up after some entities moved: each run of written slots, and
+// runs with at most two unchanged slots between them as one copy, never the
+// whole span from the first to the last written slot.
+TEST(EntityUniformBlocks, WrittenSlotsGoUpInRunsJoinedOnlyAcrossSmallGaps) {
+    using Range = std::pair<uint64_t, uint64_t>; // offset, size
+    struct Case {
+        std::vector<uint32_t> written;
+        std::vector<Range> uploaded;
+    };
+    constexpr uint64_t kStride = 64;
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{5}, {{5 * kStride, kStride}}},
+        {{0, 249}, {{0, kStride}, {249 * kStride, kStride}}},
+        {{0, 1, 2}, {{0, 3 * kStride}}},
+        {{3, 5}, {{3 * kStride, 3 * kStride}}},
+        {{3, 6}, {{3 * kStride, 4 * kStride}}},
+        {{3, 7}, {{3 * kStride, kStride}, {7 * kStride, kStride}}},
+        {{10, 12, 14, 100}, {{10 * kStride, 5 * kStride}, {100 * kStride, kStride}}},
+    };
+    for (const Case& c : cases) {
+        Blocks blocks(16);
+        ASSERT_EQ(blocks.slotsPerBlock(), 250u);
+        std::vector<Blocks::Slot> slots;
+        for (uint32_t i = 0; i < blocks.slotsPerBlock(); ++i)
+            slots.push_back(blocks.allocate());
+        Blocks::Block& block = blocks.block(0);
+        for (uint32_t index : c.written)
+            blocks.write(slots[index], glm::translate(glm::mat4(1.0f), glm::vec3(float(index) + 1.0f)));
+        std::vector<Range> uploaded;
+        blocks.forEachDirtyRange(
+            block, [&](uint64_t offset, uint64_t size) { uploaded.emplace_back(offset, size); });
+        EXPECT_EQ(uploaded, c.uploaded)
+            << "first written slot " << (c.written.empty() ? -1 : int(c.written[0]));
+        block.markClean();
+        uploaded.clear();
+        blocks.forEachDirtyRange(
+            block, [&](uint64_t offset, uint64_t size) { uploaded.emplace_back(offset, size); });
+        EXPECT_TRUE(uploaded.empty()) << "nothing is left after the upload";
+    }
+}
+
+} // namespace

@@ -1,12 +1,14 @@
-#include "Aurel/render/targets/offscreen_render_target.h"
 #include "Aurel/render/renderer.h"
+#include "Aurel/render/targets/offscreen_render_target.h"
 #include "Aurel/scene/texture_2d.h"
 #include "named_log_capture.h"
 #include "render_scene.h"
 #include "renderer_fixture.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -350,6 +352,45 @@ TEST_F(RendererFrameTest, UploadsTexturesAndReleasesThem) {
     frames(kSettle);
     EXPECT_EQ(renderer().textures().size(), 0u);
     EXPECT_EQ(liveAllocations(), allocations);
+}
+
+} // namespace
+
+namespace {
+
+// The renderer's own bookkeeping of what the trackers handed over: a removal
+// from the middle moves the last mesh renderer into the gap, and every mesh
+// renderer still held keeps finding itself through its id.
+TEST_F(RendererFrameTest, MeshRenderersAreHeldOnceAndFoundByTheirIdsAfterRemovals) {
+    Aurel::Renderer& renderer = aspect->renderer();
+    std::array<Aurel::MeshRenderer, 4> held;
+    Aurel::MeshRenderer* const a = &held[0];
+    Aurel::MeshRenderer* const b = &held[1];
+    Aurel::MeshRenderer* const c = &held[2];
+    Aurel::MeshRenderer* const d = &held[3];
+    for (Aurel::MeshRenderer* meshRenderer : {a, b, c, d, c})
+        renderer.addMeshRenderer(meshRenderer);
+    EXPECT_THAT(renderer.meshRenderers(), testing::ElementsAre(a, b, c, d)) << "one entry per mesh renderer";
+    const Aurel::Render::ObjectId idOfB = renderer.meshRendererId(b);
+
+    renderer.removeMeshRenderer(b);
+    EXPECT_THAT(renderer.meshRenderers(), testing::ElementsAre(a, d, c));
+    renderer.removeMeshRenderer(b); // not held any more: nothing happens
+    renderer.removeMeshRenderer(c); // the last one leaves no gap
+    EXPECT_THAT(renderer.meshRenderers(), testing::ElementsAre(a, d));
+    for (Aurel::MeshRenderer* meshRenderer : {a, d})
+        EXPECT_EQ(renderer.meshRenderer(renderer.meshRendererId(meshRenderer)), meshRenderer);
+    EXPECT_FALSE(renderer.meshRendererId(c).isValid());
+    EXPECT_EQ(renderer.meshRenderer(idOfB), nullptr);
+
+    renderer.addMeshRenderer(b);
+    EXPECT_THAT(renderer.meshRenderers(), testing::ElementsAre(a, d, b));
+    EXPECT_NE(renderer.meshRendererId(b), idOfB) << "a returning mesh renderer gets a new id";
+    EXPECT_EQ(renderer.meshRenderer(idOfB), nullptr);
+    EXPECT_EQ(renderer.meshRenderer(renderer.meshRendererId(b)), b);
+    for (Aurel::MeshRenderer* meshRenderer : {a, d, b})
+        renderer.removeMeshRenderer(meshRenderer);
+    EXPECT_TRUE(renderer.meshRenderers().empty());
 }
 
 } // namespace

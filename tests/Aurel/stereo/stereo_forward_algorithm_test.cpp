@@ -798,6 +798,41 @@ TEST_F(StereoForwardAlgorithmTest, TheBindGroupsOfAGoneProgramsLayoutGoWithIt) {
     EXPECT_EQ(algorithm->drawCount(), 1u);
 }
 
+// Two entities moved at either end of one entity block upload their two
+// matrices, not the block between them; the others keep their places.
+TEST_F(StereoForwardAlgorithmTest, EntitiesMovedFarApartUploadOnlyTheirOwnMatrices) {
+    algorithm->outputMode = StereoOutputMode::Layered;
+    Aurel::Mesh* quad = makeQuad(0.1f, {1, 0, 0, 1}, "quad");
+    std::vector<Aurel::MeshRenderer*> renderers;
+    for (int i = 0; i < 40; ++i)
+        renderers.push_back(addObject(quad, glm::vec3(-2.0f + 0.1f * float(i), -1.0f, 0.0f)));
+    frames(3);
+    constexpr uint64_t kCamera = 896;
+    ASSERT_EQ(algorithm->uploadedBytes(), kCamera);
+    const auto [firstBlock, firstSlot] = algorithm->entitySlotOf(renderers.front());
+    const auto [lastBlock, lastSlot] = algorithm->entitySlotOf(renderers.back());
+    ASSERT_EQ(firstBlock, lastBlock) << "the fixture fits in one block";
+    ASSERT_GT(lastSlot, firstSlot + 30u);
+
+    renderers.front()->entity.get()->component<Aurel::SrtTransform>()->translation =
+        glm::vec3(-0.5f, 0.5f, 0.0f);
+    renderers.back()->entity.get()->component<Aurel::SrtTransform>()->translation =
+        glm::vec3(0.5f, 0.5f, 0.0f);
+    frames(1);
+    EXPECT_EQ(algorithm->uploadedBytes(), kCamera + 2 * algorithm->entityStride());
+    frames(1);
+    const std::vector<Rgba> image = readTarget(0, TarnGpu::TextureLayout::PresentSrc);
+    for (const glm::vec3 position : {glm::vec3(-0.5f, 0.5f, 0.0f), glm::vec3(0.5f, 0.5f, 0.0f)}) {
+        const glm::vec2 at = predictedPixel(position, 0);
+        EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(at.x), uint32_t(at.y)),
+                  gpu_test::kRed);
+    }
+    const glm::vec2 middle = predictedPixel(glm::vec3(-2.0f + 0.1f * 20.0f, -1.0f, 0.0f), 0);
+    EXPECT_EQ(gpu_test::pixelAt(image, kWidth, kHeight, 0, uint32_t(middle.x), uint32_t(middle.y)),
+              gpu_test::kRed)
+        << "an entity between them is still drawn where it was";
+}
+
 // A frame uploads what changed: an unchanged scene only the camera, a moved
 // entity its own matrix besides; what the buffers hold stays right (pixels).
 TEST_F(StereoForwardAlgorithmTest, AnUnchangedSceneUploadsOnlyTheCamera) {

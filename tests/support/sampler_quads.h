@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +80,34 @@ inline WrapReading readWrapQuads(const QImage& image, double y) {
         reading.patterns.push_back(pattern);
     }
     return reading;
+}
+
+// Both fixtures' pictures as each sampler should show them: the wrap quads'
+// colours in order, and the filter quads' step between two points short of
+// the middle, none for nearest and a blend for linear.
+inline void expectEachSamplerShows(const QImage& wrap, const QImage& filter) {
+    const double row = 0.42; // above the cursor at the middle of the view
+    const WrapReading reading = readWrapQuads(wrap, row);
+    std::vector<std::string> expected{"RRGG", "GRGR", "RGRG"}; // clamped, mirrored, repeated
+    if (reading.flipped)
+        std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(reading.patterns, expected);
+
+    const auto quads = quadsAlongRow(filter, row);
+    ASSERT_EQ(quads.size(), 2u) << "quads along the filter picture's row";
+    // Red on the left of each quad when it is seen the right way round.
+    const bool flipped = hue(across(filter, quads[0], row, 0.1, false)) == 'B';
+    const auto blueStep = [&](std::pair<int, int> quad) {
+        return std::abs(across(filter, quad, row, 0.3, flipped).blue() -
+                        across(filter, quad, row, 0.45, flipped).blue());
+    };
+    const std::pair<int, int> nearest = flipped ? quads[1] : quads[0];
+    const std::pair<int, int> linear = flipped ? quads[0] : quads[1];
+    // Nearest keeps the left pixel's red up to the middle; linear blends
+    // towards blue on the way there.
+    EXPECT_LT(blueStep(nearest), 15);
+    EXPECT_GT(blueStep(linear), 40);
+    EXPECT_EQ(hue(across(filter, nearest, row, 0.45, flipped)), 'R');
 }
 
 } // namespace testing_support

@@ -163,31 +163,8 @@ TEST_F(ImportedModelRender, EveryFormatComesOutAsAPictureOfTheModel) {
 // two pixels magnified with nearest and with linear filtering: each quad shows
 // the colours its sampler gives.
 TEST_F(ImportedModelRender, EachTextureIsReadWithTheSamplerItsFileNames) {
-    const QImage& wrap = picture("gltf/samplers_wrap.gltf");
-    const double row = 0.42; // above the cursor at the middle of the view
-    const testing_support::WrapReading reading = testing_support::readWrapQuads(wrap, row);
-    std::vector<std::string> expected{"RRGG", "GRGR", "RGRG"}; // clamped, mirrored, repeated
-    if (reading.flipped)
-        std::reverse(expected.begin(), expected.end());
-    EXPECT_EQ(reading.patterns, expected);
-
-    const QImage& filter = picture("gltf/samplers_filter.gltf");
-    const auto quads = testing_support::quadsAlongRow(filter, row);
-    ASSERT_EQ(quads.size(), 2u);
-    // Red on the left of each quad when it is seen the right way round.
-    const bool flipped =
-        testing_support::hue(testing_support::across(filter, quads[0], row, 0.1, false)) == 'B';
-    const auto blueStep = [&](std::pair<int, int> quad) {
-        return std::abs(testing_support::across(filter, quad, row, 0.3, flipped).blue() -
-                        testing_support::across(filter, quad, row, 0.45, flipped).blue());
-    };
-    const std::pair<int, int> nearest = flipped ? quads[1] : quads[0];
-    const std::pair<int, int> linear = flipped ? quads[0] : quads[1];
-    // Nearest keeps the left pixel's red up to the middle; linear blends
-    // towards blue on the way there.
-    EXPECT_LT(blueStep(nearest), 15);
-    EXPECT_GT(blueStep(linear), 40);
-    EXPECT_EQ(testing_support::hue(testing_support::across(filter, nearest, row, 0.45, flipped)), 'R');
+    testing_support::expectEachSamplerShows(picture("gltf/samplers_wrap.gltf"),
+                                            picture("gltf/samplers_filter.gltf"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "model_import/import_context.h"
 
 #include <algorithm>
+#include <array>
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/MemoryIOWrapper.h>
@@ -267,17 +268,35 @@ private:
         return index;
     }
 
+    // Decal (a border outside 0..1) has no counterpart here; clamping keeps the
+    // picture from repeating, which is the nearer look.
+    static ImportedWrap wrap(aiTextureMapMode mode) {
+        switch (mode) {
+        case aiTextureMapMode_Clamp:
+        case aiTextureMapMode_Decal:
+            return ImportedWrap::ClampToEdge;
+        case aiTextureMapMode_Mirror:
+            return ImportedWrap::MirroredRepeat;
+        default:
+            return ImportedWrap::Repeat;
+        }
+    }
+
     ImportedTexture texture(const aiMaterial& source, std::initializer_list<aiTextureType> types) {
         for (aiTextureType type : types) {
             if (source.GetTextureCount(type) == 0)
                 continue;
             aiString path;
             unsigned uvIndex = 0;
-            if (source.GetTexture(type, 0, &path, nullptr, &uvIndex) != AI_SUCCESS)
+            std::array<aiTextureMapMode, 2> modes{aiTextureMapMode_Wrap, aiTextureMapMode_Wrap};
+            if (source.GetTexture(type, 0, &path, nullptr, &uvIndex, nullptr, nullptr, modes.data()) !=
+                AI_SUCCESS)
                 continue;
             ImportedTexture texture;
             texture.image = image(path.C_Str());
             texture.texCoord = uvIndex == 1 ? 1 : 0;
+            texture.sampler.wrapS = wrap(modes[0]);
+            texture.sampler.wrapT = wrap(modes[1]);
             return texture;
         }
         return {};

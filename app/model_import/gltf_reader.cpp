@@ -465,6 +465,70 @@ private:
         return fallback;
     }
 
+    // Values the file may not use leave the glTF default in place, with a warning.
+    ImportedWrap wrap(int value) const {
+        switch (value) {
+        case TINYGLTF_TEXTURE_WRAP_REPEAT:
+            return ImportedWrap::Repeat;
+        case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE:
+            return ImportedWrap::ClampToEdge;
+        case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT:
+            return ImportedWrap::MirroredRepeat;
+        default:
+            m_state.context.warn("read wrap mode " + std::to_string(value) + " as repeat");
+            return ImportedWrap::Repeat;
+        }
+    }
+
+    ImportedFilter filter(int value, bool minification) const {
+        const ImportedFilter fallback =
+            minification ? ImportedFilter::LinearMipmapLinear : ImportedFilter::Linear;
+        switch (value) {
+        case -1:
+            return fallback;
+        case TINYGLTF_TEXTURE_FILTER_NEAREST:
+            return ImportedFilter::Nearest;
+        case TINYGLTF_TEXTURE_FILTER_LINEAR:
+            return ImportedFilter::Linear;
+        default:
+            break;
+        }
+        if (minification) {
+            switch (value) {
+            case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
+                return ImportedFilter::NearestMipmapNearest;
+            case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST:
+                return ImportedFilter::LinearMipmapNearest;
+            case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR:
+                return ImportedFilter::NearestMipmapLinear;
+            case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR:
+                return ImportedFilter::LinearMipmapLinear;
+            default:
+                break;
+            }
+        }
+        m_state.context.warn("read " + std::string(minification ? "minification" : "magnification") +
+                             " filter " + std::to_string(value) + " as the default");
+        return fallback;
+    }
+
+    ImportedSampler sampler(int index) const {
+        ImportedSampler result;
+        if (index < 0)
+            return result;
+        if (std::size_t(index) >= m_model.samplers.size()) {
+            m_state.context.warn("read sampler " + std::to_string(index) + " of " +
+                                 std::to_string(m_model.samplers.size()) + " as the default");
+            return result;
+        }
+        const tinygltf::Sampler& source = m_model.samplers[std::size_t(index)];
+        result.wrapS = wrap(source.wrapS);
+        result.wrapT = wrap(source.wrapT);
+        result.magFilter = filter(source.magFilter, false);
+        result.minFilter = filter(source.minFilter, true);
+        return result;
+    }
+
     ImportedTexture texture(int index, int texCoord, const tinygltf::ExtensionMap& extensions) const {
         ImportedTexture texture;
         if (index < 0)
@@ -473,6 +537,7 @@ private:
             throw ImportError("a material names texture " + std::to_string(index) + " of " +
                               std::to_string(m_model.textures.size()));
         const int source = m_model.textures[std::size_t(index)].source;
+        texture.sampler = sampler(m_model.textures[std::size_t(index)].sampler);
         if (source >= 0 && std::size_t(source) < m_state.imageIndex.size())
             texture.image = m_state.imageIndex[std::size_t(source)];
         texture.texCoord = texCoord;

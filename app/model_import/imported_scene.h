@@ -17,14 +17,38 @@ namespace all {
 // positions, finite numbers, parents before their children, every material,
 // mesh and image index in range.
 
-// A texture as a material uses it: which image, which coordinate set, and the
-// transform of KHR_texture_transform (identity when absent).
+enum class ImportedWrap : std::uint8_t { Repeat, ClampToEdge, MirroredRepeat };
+
+// Magnification uses only Nearest and Linear; minification any of them.
+enum class ImportedFilter : std::uint8_t {
+    Nearest,
+    Linear,
+    NearestMipmapNearest,
+    LinearMipmapNearest,
+    NearestMipmapLinear,
+    LinearMipmapLinear,
+};
+
+// How a texture is read. The defaults are what a glTF file means when it names
+// no sampler: repeat, linear magnification and trilinear minification.
+struct ImportedSampler {
+    ImportedWrap wrapS = ImportedWrap::Repeat;
+    ImportedWrap wrapT = ImportedWrap::Repeat;
+    ImportedFilter magFilter = ImportedFilter::Linear;
+    ImportedFilter minFilter = ImportedFilter::LinearMipmapLinear;
+
+    bool operator==(const ImportedSampler&) const = default;
+};
+
+// A texture as a material uses it: which image, which coordinate set, the
+// sampler, and the transform of KHR_texture_transform (identity when absent).
 struct ImportedTexture {
     int image = -1;   // -1: no texture
     int texCoord = 0; // 0 or 1
     glm::vec2 offset{0.0f};
     float rotation = 0.0f; // radians, counter-clockwise
     glm::vec2 scale{1.0f};
+    ImportedSampler sampler;
 
     bool present() const { return image >= 0; }
     bool transformed() const {

@@ -146,9 +146,9 @@ public:
                 ? std::clamp(float(source.roughness), 0.0f, 1.0f)
                 : std::clamp(std::sqrt(2.0f / (std::max(float(source.shininess), 0.0f) + 2.0f)), 0.0f, 1.0f);
         material.emissiveFactor = glm::vec3(source.emission[0], source.emission[1], source.emission[2]);
-        material.baseColorTexture = texture(source.diffuse_texname);
-        material.normalTexture = texture(source.normal_texname);
-        material.emissiveTexture = texture(source.emissive_texname);
+        material.baseColorTexture = texture(source.diffuse_texname, source.diffuse_texopt);
+        material.normalTexture = texture(source.normal_texname, source.normal_texopt);
+        material.emissiveTexture = texture(source.emissive_texname, source.emissive_texopt);
         if (material.emissiveTexture.present() && material.emissiveFactor == glm::vec3(0.0f))
             material.emissiveFactor = glm::vec3(1.0f);
         return material;
@@ -157,10 +157,13 @@ public:
     std::string confinementError;
 
 private:
-    ImportedTexture texture(const std::string& name) {
+    ImportedTexture texture(const std::string& name, const tinyobj::texture_option_t& option) {
         ImportedTexture texture;
         if (name.empty())
             return texture;
+        // "-clamp on" holds the picture at its edges on both axes.
+        if (option.clamp)
+            texture.sampler.wrapS = texture.sampler.wrapT = ImportedWrap::ClampToEdge;
         if (auto it = m_images.find(name); it != m_images.end()) {
             texture.image = it->second;
             return texture;

@@ -8,7 +8,7 @@ namespace all {
 namespace {
 
 constexpr std::uint32_t kMagic = 0x4e435344; // "DSCN"
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 // Names come from the model file; assimp's strings end at 1 kB.
 constexpr std::uint64_t kMaxName = 64 * 1024;
 
@@ -16,7 +16,7 @@ constexpr std::uint64_t kMaxName = 64 * 1024;
 constexpr std::uint64_t kNodeBytes = 8 + 4 + 64 + 4;
 constexpr std::uint64_t kMeshBytes = 8 + 8;
 constexpr std::uint64_t kPrimitiveBytes = 7 * 8 + 4;
-constexpr std::uint64_t kTextureBytes = 4 + 4 + 8 + 4 + 8;
+constexpr std::uint64_t kTextureBytes = 4 + 4 + 8 + 4 + 8 + 4;
 constexpr std::uint64_t kMaterialBytes = 8 + 16 + 5 * kTextureBytes + 4 * 4 + 12 + 4 + 1 + 4 + 1 + 1;
 constexpr std::uint64_t kImageBytes = 8 + 4 + 4 + 8;
 
@@ -26,6 +26,24 @@ void putTexture(ByteWriter& out, const ImportedTexture& texture) {
     out.put(texture.offset);
     out.put(texture.rotation);
     out.put(texture.scale);
+    out.put(std::uint8_t(texture.sampler.wrapS));
+    out.put(std::uint8_t(texture.sampler.wrapT));
+    out.put(std::uint8_t(texture.sampler.magFilter));
+    out.put(std::uint8_t(texture.sampler.minFilter));
+}
+
+ImportedWrap getWrap(ByteReader& in) {
+    const auto value = in.get<std::uint8_t>();
+    if (value > std::uint8_t(ImportedWrap::MirroredRepeat))
+        in.fail("a wrap mode of " + std::to_string(value));
+    return ImportedWrap(value);
+}
+
+ImportedFilter getFilter(ByteReader& in, ImportedFilter last) {
+    const auto value = in.get<std::uint8_t>();
+    if (value > std::uint8_t(last))
+        in.fail("a filter of " + std::to_string(value));
+    return ImportedFilter(value);
 }
 
 ImportedTexture getTexture(ByteReader& in) {
@@ -35,6 +53,10 @@ ImportedTexture getTexture(ByteReader& in) {
     texture.offset = in.get<glm::vec2>();
     texture.rotation = in.get<float>();
     texture.scale = in.get<glm::vec2>();
+    texture.sampler.wrapS = getWrap(in);
+    texture.sampler.wrapT = getWrap(in);
+    texture.sampler.magFilter = getFilter(in, ImportedFilter::Linear);
+    texture.sampler.minFilter = getFilter(in, ImportedFilter::LinearMipmapLinear);
     return texture;
 }
 

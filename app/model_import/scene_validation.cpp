@@ -38,6 +38,14 @@ std::string checkTexture(const ImportedTexture& texture, const ImportedScene& sc
                " (only 0 and 1 are read)";
     if (!finite(texture.offset) || !finite(texture.scale) || !std::isfinite(texture.rotation))
         return "a texture transform that is not finite";
+    const ImportedSampler& sampler = texture.sampler;
+    for (const ImportedWrap wrap : {sampler.wrapS, sampler.wrapT})
+        if (std::uint8_t(wrap) > std::uint8_t(ImportedWrap::MirroredRepeat))
+            return "a texture of wrap mode " + std::to_string(int(wrap));
+    if (std::uint8_t(sampler.magFilter) > std::uint8_t(ImportedFilter::Linear))
+        return "a texture magnified with filter " + std::to_string(int(sampler.magFilter));
+    if (std::uint8_t(sampler.minFilter) > std::uint8_t(ImportedFilter::LinearMipmapLinear))
+        return "a texture minified with filter " + std::to_string(int(sampler.minFilter));
     return {};
 }
 

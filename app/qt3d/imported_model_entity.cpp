@@ -12,6 +12,9 @@
 #include <Qt3DRender/QGeometryRenderer>
 #include <Qt3DRender/QTexture>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -77,6 +80,37 @@ QImage imageOf(const all::ImportedImage& image) {
     return picture;
 }
 
+Qt3DRender::QTextureWrapMode::WrapMode wrapOf(all::ImportedWrap wrap) {
+    switch (wrap) {
+    case all::ImportedWrap::ClampToEdge:
+        return Qt3DRender::QTextureWrapMode::ClampToEdge;
+    case all::ImportedWrap::MirroredRepeat:
+        return Qt3DRender::QTextureWrapMode::MirroredRepeat;
+    case all::ImportedWrap::Repeat:
+        break;
+    }
+    return Qt3DRender::QTextureWrapMode::Repeat;
+}
+
+Qt3DRender::QAbstractTexture::Filter filterOf(all::ImportedFilter filter) {
+    using Qt3DRender::QAbstractTexture;
+    switch (filter) {
+    case all::ImportedFilter::Nearest:
+        return QAbstractTexture::Nearest;
+    case all::ImportedFilter::Linear:
+        return QAbstractTexture::Linear;
+    case all::ImportedFilter::NearestMipmapNearest:
+        return QAbstractTexture::NearestMipMapNearest;
+    case all::ImportedFilter::LinearMipmapNearest:
+        return QAbstractTexture::LinearMipMapNearest;
+    case all::ImportedFilter::NearestMipmapLinear:
+        return QAbstractTexture::NearestMipMapLinear;
+    case all::ImportedFilter::LinearMipmapLinear:
+        break;
+    }
+    return QAbstractTexture::LinearMipMapLinear;
+}
+
 Qt3DRender::QMaterial* showroomMaterialOf(const std::string& nodeName,
                                           const QHash<QString, Qt3DRender::QMaterial*>& showroom) {
     const QString name = QString::fromStdString(nodeName);
@@ -89,17 +123,39 @@ Qt3DRender::QMaterial* showroomMaterialOf(const std::string& nodeName,
 void buildImportedModel(const all::ImportedScene& scene,
                         const QHash<QString, Qt3DRender::QMaterial*>& showroom,
                         Qt3DRender::QAbstractTexture* environment, Qt3DCore::QEntity* parent) {
-    std::vector<Qt3DRender::QAbstractTexture*> images;
-    images.reserve(scene.images.size());
-    for (const all::ImportedImage& image : scene.images)
-        images.push_back(createImageTexture(imageOf(image), true, parent));
+    // A Qt 3D texture carries its sampling, so each image gets one texture per
+    // sampler it is read with, made on first use. They all share one QImage,
+    // whose pixels are converted once and which Qt 3D's generators compare by
+    // its cache key.
+    std::vector<QImage> pictures(scene.images.size());
+    std::map<std::pair<int, std::tuple<int, int, int, int>>, Qt3DRender::QAbstractTexture*> textures;
+    const auto textureOf = [&](const all::ImportedTexture& reference) -> Qt3DRender::QAbstractTexture* {
+        if (std::size_t(reference.image) >= scene.images.size())
+            return nullptr;
+        const all::ImportedSampler& sampler = reference.sampler;
+        const auto key =
+            std::pair(reference.image, std::tuple(int(sampler.wrapS), int(sampler.wrapT),
+                                                  int(sampler.magFilter), int(sampler.minFilter)));
+        Qt3DRender::QAbstractTexture*& texture = textures[key];
+        if (texture)
+            return texture;
+        QImage& picture = pictures[std::size_t(reference.image)];
+        if (picture.isNull())
+            picture = imageOf(scene.images[std::size_t(reference.image)]);
+        texture = createImageTexture(picture, true, parent);
+        texture->wrapMode()->setX(wrapOf(sampler.wrapS));
+        texture->wrapMode()->setY(wrapOf(sampler.wrapT));
+        texture->setMagnificationFilter(filterOf(sampler.magFilter));
+        texture->setMinificationFilter(filterOf(sampler.minFilter));
+        return texture;
+    };
     // Made on first use: a model of many materials may draw with few of them.
     std::vector<Qt3DRender::QMaterial*> materials(scene.materials.size() + 1, nullptr);
     const auto material = [&](int index) {
         const std::size_t slot = index < 0 ? scene.materials.size() : std::size_t(index);
         if (!materials[slot])
             materials[slot] = new MetalRoughMaterial(
-                index < 0 ? all::ImportedMaterial{} : scene.materials[slot], images, environment, parent);
+                index < 0 ? all::ImportedMaterial{} : scene.materials[slot], textureOf, environment, parent);
         return materials[slot];
     };
 

@@ -179,8 +179,7 @@ QVector4D vec4(const glm::vec4& v) {
 
 } // namespace
 
-MetalRoughMaterial::MetalRoughMaterial(const all::ImportedMaterial& source,
-                                       const std::vector<Qt3DRender::QAbstractTexture*>& images,
+MetalRoughMaterial::MetalRoughMaterial(const all::ImportedMaterial& source, const TextureLookup& textureOf,
                                        Qt3DRender::QAbstractTexture* environment, Qt3DCore::QNode* parent)
     : Qt3DRender::QMaterial(parent)
     , m_alphaMode(source.alphaMode)
@@ -225,10 +224,7 @@ MetalRoughMaterial::MetalRoughMaterial(const all::ImportedMaterial& source,
     parameter("environmentMap", QVariant::fromValue(environment));
 
     const auto texture = [&](const char* prefix, const all::ImportedTexture& reference) {
-        Qt3DRender::QAbstractTexture* image =
-            reference.present() && std::size_t(reference.image) < images.size()
-                ? images[std::size_t(reference.image)]
-                : nullptr;
+        Qt3DRender::QAbstractTexture* image = reference.present() ? textureOf(reference) : nullptr;
         // KHR_texture_transform's matrix: translation * rotation * scale.
         const float c = std::cos(reference.rotation), s = std::sin(reference.rotation);
         const glm::vec2 k = reference.scale, t = reference.offset;

@@ -3,6 +3,7 @@
 #include "model_import/imported_scene.h"
 
 #include <Qt3DRender/QMaterial>
+#include <functional>
 #include <vector>
 
 namespace Qt3DRender {
@@ -16,10 +17,11 @@ class QAbstractTexture;
 class MetalRoughMaterial : public Qt3DRender::QMaterial {
     Q_OBJECT
 public:
-    // `images` holds the scene's images as textures, by index; `environment`
-    // is the sphere map the surface reflects.
-    MetalRoughMaterial(const all::ImportedMaterial& source,
-                       const std::vector<Qt3DRender::QAbstractTexture*>& images,
+    // `textureOf` gives the texture for a material's reference, its image read
+    // with its sampler, or null; `environment` is the sphere map the surface
+    // reflects.
+    using TextureLookup = std::function<Qt3DRender::QAbstractTexture*(const all::ImportedTexture&)>;
+    MetalRoughMaterial(const all::ImportedMaterial& source, const TextureLookup& textureOf,
                        Qt3DRender::QAbstractTexture* environment, Qt3DCore::QNode* parent);
 
     all::ImportedAlphaMode alphaMode() const { return m_alphaMode; }

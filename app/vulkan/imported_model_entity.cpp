@@ -15,6 +15,11 @@
 
 #include <array>
 #include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace all {
 
@@ -85,6 +90,42 @@ void addSky(Aurel::Entity& model, const Aurel::LayerManager& layers, Aurel::Spir
     renderer->localBoxMax.set(glm::vec3(1.0f, 1.0f, 0.0f));
 }
 
+using SamplerKey = std::tuple<int, int, int, int>;
+SamplerKey samplerKey(const all::ImportedSampler& sampler) {
+    return {int(sampler.wrapS), int(sampler.wrapT), int(sampler.magFilter), int(sampler.minFilter)};
+}
+
+TarnGpu::AddressMode addressModeOf(all::ImportedWrap wrap) {
+    switch (wrap) {
+    case all::ImportedWrap::ClampToEdge:
+        return TarnGpu::AddressMode::ClampToEdge;
+    case all::ImportedWrap::MirroredRepeat:
+        return TarnGpu::AddressMode::MirroredRepeat;
+    case all::ImportedWrap::Repeat:
+        break;
+    }
+    return TarnGpu::AddressMode::Repeat;
+}
+
+// True when the minification reads the mip levels.
+bool applySampler(Aurel::Texture& texture, const all::ImportedSampler& sampler) {
+    using all::ImportedFilter;
+    using TarnGpu::FilterMode;
+    using TarnGpu::MipmapFilterMode;
+    texture.addressModeU.set(addressModeOf(sampler.wrapS));
+    texture.addressModeV.set(addressModeOf(sampler.wrapT));
+    texture.magFilter.set(sampler.magFilter == ImportedFilter::Nearest ? FilterMode::Nearest
+                                                                       : FilterMode::Linear);
+    const ImportedFilter min = sampler.minFilter;
+    const bool nearestTexel = min == ImportedFilter::Nearest || min == ImportedFilter::NearestMipmapNearest ||
+                              min == ImportedFilter::NearestMipmapLinear;
+    texture.minFilter.set(nearestTexel ? FilterMode::Nearest : FilterMode::Linear);
+    const bool betweenLevels =
+        min == ImportedFilter::NearestMipmapLinear || min == ImportedFilter::LinearMipmapLinear;
+    texture.mipmapFilter.set(betweenLevels ? MipmapFilterMode::Linear : MipmapFilterMode::Nearest);
+    return min != ImportedFilter::Nearest && min != ImportedFilter::Linear;
+}
+
 } // namespace
 
 ImportedModelEntity buildImportedModelEntity(PreparedModel&& model, const Aurel::LayerManager& layers,
@@ -95,18 +136,46 @@ ImportedModelEntity buildImportedModelEntity(PreparedModel&& model, const Aurel:
     Aurel::Entity& root = *built.entity;
     root.setObjectName("Model Entity");
 
-    std::vector<Aurel::Texture*> textures;
-    textures.reserve(model.textures.size());
-    for (PreparedTexture& prepared : model.textures) {
-        auto* texture = root.addChild(std::make_unique<Aurel::Texture2D>());
-        texture->setObjectName("Model Texture");
-        texture->format.set(prepared.srgb ? TarnGpu::Format::R8G8B8A8_SRGB : TarnGpu::Format::R8G8B8A8_UNORM);
-        texture->width.set(prepared.width);
-        texture->height.set(prepared.height);
-        texture->mipLevels.set(prepared.levels);
-        texture->pixelData.set(std::move(prepared.texels));
-        textures.push_back(texture);
+    // The engine's texture carries its sampler, so an image read with two
+    // samplers becomes two textures; each is made on first use, the last one
+    // of a prepared image taking its texels.
+    std::map<std::pair<int, SamplerKey>, Aurel::Texture*> textures;
+    std::vector<int> uses(model.textures.size(), 0);
+    for (const PreparedMaterial& prepared : model.materials) {
+        std::set<std::pair<int, SamplerKey>> seen;
+        for (int role = 0; role < kTextureRoles; ++role)
+            if (const int slot = prepared.textures[std::size_t(role)]; slot >= 0)
+                seen.insert({slot, samplerKey(textureOf(prepared.source, TextureRole(role)).sampler)});
+        for (const auto& key : seen)
+            if (!textures.contains(key)) {
+                textures.emplace(key, nullptr);
+                ++uses[std::size_t(key.first)];
+            }
     }
+    const auto textureFor = [&](int slot, const all::ImportedSampler& sampler) {
+        Aurel::Texture*& texture = textures[{slot, samplerKey(sampler)}];
+        if (texture)
+            return texture;
+        PreparedTexture& prepared = model.textures[std::size_t(slot)];
+        auto* made = root.addChild(std::make_unique<Aurel::Texture2D>());
+        made->setObjectName("Model Texture");
+        made->format.set(prepared.srgb ? TarnGpu::Format::R8G8B8A8_SRGB : TarnGpu::Format::R8G8B8A8_UNORM);
+        made->width.set(prepared.width);
+        made->height.set(prepared.height);
+        std::vector<uint8_t> texels =
+            --uses[std::size_t(slot)] == 0 ? std::move(prepared.texels) : prepared.texels;
+        // Without a mipmap form only the full-size level is read, so the
+        // texture holds that level alone.
+        if (applySampler(*made, sampler)) {
+            made->mipLevels.set(prepared.levels);
+        } else {
+            texels.resize(std::size_t(prepared.width) * prepared.height * 4);
+            made->mipLevels.set(1);
+        }
+        made->pixelData.set(std::move(texels));
+        texture = made;
+        return texture;
+    };
     // Made on first use: a model of many materials may draw with few of them.
     std::vector<Aurel::Material*> materials(model.materials.size(), nullptr);
     const auto materialOf = [&](std::size_t index) {
@@ -115,7 +184,8 @@ ImportedModelEntity buildImportedModelEntity(PreparedModel&& model, const Aurel:
             std::array<Aurel::Texture*, kTextureRoles> bound{};
             for (std::size_t role = 0; role < bound.size(); ++role)
                 if (prepared.textures[role] >= 0)
-                    bound[role] = textures[std::size_t(prepared.textures[role])];
+                    bound[role] = textureFor(prepared.textures[role],
+                                             textureOf(prepared.source, TextureRole(role)).sampler);
             materials[index] =
                 addMetalRoughMaterial(root, programs.surfaces, prepared.source, bound, environment);
         }

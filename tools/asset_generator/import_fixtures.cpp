@@ -264,6 +264,95 @@ bool writeGltfFixtures(const Output& out) {
     return ok;
 }
 
+// Textures read with the sampler their file names, each file one buffer with
+// its pictures inside (a data: URI). The wrap file holds three quads over one
+// picture whose coordinates run from -1 to 2 across: clamped, mirrored and
+// repeated. The picture is red in its left half and green in its right, so
+// each mode shows its own order of colours in the outer thirds, and the middle
+// third, the same in all three, tells which way round the quad is seen. The
+// filter file holds two quads over a picture of two pixels, red and blue,
+// magnified with nearest and with linear filtering.
+struct SamplerQuad {
+    const char* name;
+    const char* sampler;
+};
+
+std::string samplerDocument(const Image& picture, bool wrapping, const std::vector<SamplerQuad>& quads) {
+    Bytes buffer;
+    const float positions[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+    const float low = wrapping ? -1.0f : 0.0f, high = wrapping ? 2.0f : 1.0f;
+    const float uv[] = {low, 1, high, 1, high, 0, low, 0};
+    const std::uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+    append(buffer, positions, sizeof positions); // 0, 48
+    append(buffer, uv, sizeof uv);               // 48, 32
+    append(buffer, indices, sizeof indices);     // 80, 12
+    pad4(buffer);
+    const Bytes png = encodePng(picture);
+    const std::size_t pngAt = buffer.size();
+    append(buffer, png.data(), png.size());
+    pad4(buffer);
+
+    std::string meshes, nodes, children, materials, samplers, textures;
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const std::string n = std::to_string(i), comma = i ? "," : "";
+        meshes += comma +
+                  R"({"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":)" +
+                  n + "}]}";
+        char translation[64];
+        std::snprintf(translation, sizeof translation, "[%.3f,0,0]",
+                      (float(i) - float(quads.size() - 1) / 2.0f) * 1.25f);
+        nodes += R"(,{"name":")" + std::string(quads[i].name) + R"(","mesh":)" + n + R"(,"translation":)" +
+                 translation + "}";
+        children += comma + std::to_string(i + 1);
+        materials += comma + R"({"name":")" + quads[i].name +
+                     R"(","pbrMetallicRoughness":{"baseColorTexture":{"index":)" + n +
+                     R"(},"metallicFactor":0},"extensions":{"KHR_materials_unlit":{}}})";
+        samplers += comma + quads[i].sampler;
+        textures += comma + R"({"source":0,"sampler":)" + n + "}";
+    }
+    return R"({"asset":{"version":"2.0","generator":"duoscope_asset_generator"},)"
+           R"("extensionsUsed":["KHR_materials_unlit"],"scene":0,"scenes":[{"nodes":[0]}],)"
+           R"("nodes":[{"name":"Fixture","children":[)" +
+           children + "]}" + nodes + R"(],"meshes":[)" + meshes + R"(],"materials":[)" + materials +
+           R"(],"samplers":[)" + samplers + R"(],"textures":[)" + textures +
+           R"(],"images":[{"bufferView":3,"mimeType":"image/png"}],)"
+           R"("buffers":[{"byteLength":)" +
+           std::to_string(buffer.size()) + R"(,"uri":"data:application/octet-stream;base64,)" +
+           base64(buffer) +
+           R"("}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},)"
+           R"({"buffer":0,"byteOffset":48,"byteLength":32},{"buffer":0,"byteOffset":80,"byteLength":12},)"
+           R"({"buffer":0,"byteOffset":)" +
+           std::to_string(pngAt) + R"(,"byteLength":)" + std::to_string(png.size()) +
+           R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[-0.5,-0.5,0],"max":[0.5,0.5,0]},)"
+           R"({"bufferView":1,"componentType":5126,"count":4,"type":"VEC2"},)"
+           R"({"bufferView":2,"componentType":5123,"count":6,"type":"SCALAR"}]})";
+}
+
+bool writeSamplerFixtures(const Output& out) {
+    bool ok = true;
+    if (out.wants("gltf/samplers_wrap.gltf")) {
+        Image halves(4, 1);
+        for (int x = 0; x < 4; ++x)
+            halves.at(x, 0) = x < 2 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1};
+        // T stays inside 0..1; each quad names its wrap for both axes.
+        ok &= out.file("gltf/samplers_wrap.gltf",
+                       samplerDocument(halves, true,
+                                       {{"Clamped", R"({"wrapS":33071,"wrapT":33071})"},
+                                        {"Mirrored", R"({"wrapS":33648,"wrapT":33648})"},
+                                        {"Repeated", R"({"wrapS":10497,"wrapT":10497})"}}));
+    }
+    if (out.wants("gltf/samplers_filter.gltf")) {
+        Image pair(2, 1);
+        pair.at(0, 0) = Color{1, 0, 0, 1};
+        pair.at(1, 0) = Color{0, 0, 1, 1};
+        ok &= out.file("gltf/samplers_filter.gltf",
+                       samplerDocument(pair, false,
+                                       {{"Nearest", R"({"magFilter":9728,"minFilter":9728})"},
+                                        {"Linear", R"({"magFilter":9729,"minFilter":9987})"}}));
+    }
+    return ok;
+}
+
 bool writeObjFixture(const Output& out) {
     bool ok = true;
     // A red quad, a textured quad, and a pentagon that must be fanned, all
@@ -349,6 +438,7 @@ bool writeImportFixtures(const Output& out) {
     ok &= writeObjFixture(out);
     ok &= writePlyAndStl(out);
     ok &= writeFbxFixture(out);
+    ok &= writeSamplerFixtures(out);
     return ok;
 }
 

@@ -71,17 +71,96 @@ TEST_P(Fixture, ReadsWithoutWarnings) {
 
 // 11 quads; 7 pictures plus the metallic-roughness one made from the
 // specular-glossiness texture.
-INSTANTIATE_TEST_SUITE_P(Formats, Fixture,
-                         testing::Values(FixtureCase{"gltf/materials.gltf", 22, 11, 8},
-                                         FixtureCase{"glb/materials.glb", 22, 11, 8},
-                                         FixtureCase{"obj/textured.obj", 7, 2, 1},
-                                         FixtureCase{"fbx/quads.fbx", 22, 11, 0},
-                                         FixtureCase{"ply/quad.ply", 2, 1, 0},
-                                         FixtureCase{"stl/quad.stl", 2, 1, 0}),
-                         [](const auto& info) {
-                             std::string name = fs::path(info.param.file).extension().string().substr(1);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Fixture,
+    testing::Values(FixtureCase{"gltf/materials.gltf", 22, 11, 8},
+                    FixtureCase{"glb/materials.glb", 22, 11, 8}, FixtureCase{"obj/textured.obj", 7, 2, 1},
+                    FixtureCase{"fbx/quads.fbx", 22, 11, 0}, FixtureCase{"ply/quad.ply", 2, 1, 0},
+                    FixtureCase{"stl/quad.stl", 2, 1, 0}, FixtureCase{"gltf/samplers_wrap.gltf", 6, 3, 1},
+                    FixtureCase{"gltf/samplers_filter.gltf", 4, 2, 1}),
+    [](const auto& info) {
+        const fs::path file(info.param.file);
+        std::string name = file.extension().string().substr(1);
+        if (file.stem().string().rfind("samplers_", 0) == 0)
+            name = file.stem().string();
+        return name;
+    });
+
+// Each texture keeps the sampler it names; three textures over one picture
+// share the image and differ only in how it is read.
+TEST(GltfImport, TexturesKeepTheirSamplers) {
+    using all::ImportedFilter;
+    using all::ImportedWrap;
+    const all::ImportResult wrap = load(kFixtures / "gltf/samplers_wrap.gltf");
+    ASSERT_TRUE(wrap) << wrap.error;
+    const std::pair<const char*, ImportedWrap> wraps[] = {{"Clamped", ImportedWrap::ClampToEdge},
+                                                          {"Mirrored", ImportedWrap::MirroredRepeat},
+                                                          {"Repeated", ImportedWrap::Repeat}};
+    for (const auto& [name, mode] : wraps) {
+        const all::ImportedMaterial* m = material(*wrap.scene, name);
+        ASSERT_TRUE(m) << name;
+        EXPECT_EQ(m->baseColorTexture.image, 0) << name;
+        EXPECT_EQ(m->baseColorTexture.sampler.wrapS, mode) << name;
+        EXPECT_EQ(m->baseColorTexture.sampler.wrapT, mode) << name;
+    }
+    const all::ImportResult filter = load(kFixtures / "gltf/samplers_filter.gltf");
+    ASSERT_TRUE(filter) << filter.error;
+    const all::ImportedSampler nearest = material(*filter.scene, "Nearest")->baseColorTexture.sampler;
+    EXPECT_EQ(nearest.magFilter, ImportedFilter::Nearest);
+    EXPECT_EQ(nearest.minFilter, ImportedFilter::Nearest);
+    const all::ImportedSampler linear = material(*filter.scene, "Linear")->baseColorTexture.sampler;
+    EXPECT_EQ(linear.magFilter, ImportedFilter::Linear);
+    EXPECT_EQ(linear.minFilter, ImportedFilter::LinearMipmapLinear);
+    // A texture naming no sampler reads as glTF means it.
+    const all::ImportResult plain = load(kFixtures / "gltf/feature_Textured.gltf");
+    ASSERT_TRUE(plain) << plain.error;
+    EXPECT_EQ(material(*plain.scene, "Textured")->baseColorTexture.sampler, all::ImportedSampler{});
+}
+
+// Values outside glTF's lists, or a sampler past the end, leave the default
+// in place and say so; the mipmap forms are minification's only.
+TEST(GltfImport, UnknownSamplerValuesAreDefaultedWithAWarning) {
+    using all::ImportedFilter;
+    using all::ImportedWrap;
+    struct Case {
+        const char* samplers;
+        int sampler;
+        all::ImportedSampler expected;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {R"([{"wrapS":33648,"wrapT":33071,"magFilter":9728,"minFilter":9985}])",
+         0,
+         {ImportedWrap::MirroredRepeat, ImportedWrap::ClampToEdge, ImportedFilter::Nearest,
+          ImportedFilter::LinearMipmapNearest},
+         0},
+        {R"([{"wrapS":12345,"wrapT":33071}])",
+         0,
+         {ImportedWrap::Repeat, ImportedWrap::ClampToEdge, ImportedFilter::Linear,
+          ImportedFilter::LinearMipmapLinear},
+         1},
+        {R"([{"magFilter":9987,"minFilter":1}])", 0, {}, 2},
+        {R"([{"wrapS":33071}])", 4, {}, 1},
+    };
+    // The filter fixture with its first quad's sampler swapped for the case's.
+    std::ifstream file(kFixtures / "gltf/samplers_filter.gltf");
+    const std::string fixture((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t from = fixture.find(R"("samplers":)"), to = fixture.find(R"(,"textures":)");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    for (const Case& c : cases) {
+        std::string json = fixture.substr(0, from) + R"("samplers":)" + c.samplers + fixture.substr(to);
+        const std::string first = R"({"source":0,"sampler":0})", second = R"({"source":0,"sampler":1})";
+        json.replace(json.find(first), first.size(),
+                     R"({"source":0,"sampler":)" + std::to_string(c.sampler) + "}");
+        json.replace(json.find(second), second.size(), R"({"source":0})");
+        const all::ImportResult result = all::importModelBytes(
+            std::span(reinterpret_cast<const unsigned char*>(json.data()), json.size()), "x.gltf", {});
+        ASSERT_TRUE(result) << c.samplers << ": " << result.error;
+        EXPECT_EQ(material(*result.scene, "Nearest")->baseColorTexture.sampler, c.expected) << c.samplers;
+        EXPECT_EQ(material(*result.scene, "Linear")->baseColorTexture.sampler, all::ImportedSampler{});
+        EXPECT_EQ(result.warnings.size(), c.warnings) << c.samplers;
+    }
+}
 
 TEST(GltfImport, EveryMaterialFeatureArrives) {
     const all::ImportResult result = load(kFixtures / "gltf/materials.gltf");

@@ -166,6 +166,27 @@ INSTANTIATE_TEST_SUITE_P(
                                                 "f 1/1 2/1 3/1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "-clamp on" in a map statement clamps that texture; the same picture named
+// without it repeats.
+TEST(ObjReader, ClampedMapsClampTheirTexture) {
+    TempFolder folder;
+    fs::copy_file(fs::path(DUOSCOPE_IMPORT_FIXTURES_DIR) / "obj/checker.png", folder.path / "checker.png");
+    folder.file("a.mtl", "newmtl Clamped\nmap_Kd -clamp on checker.png\nnewmtl Plain\nmap_Kd checker.png\n");
+    const all::ImportResult result =
+        all::importModel(folder.file("case.obj", "mtllib a.mtl\n" + kSquare +
+                                                     "usemtl Clamped\nf 1/1 2/2 3/3\n"
+                                                     "usemtl Plain\nf 1/1 3/3 4/1\n"));
+    ASSERT_TRUE(result) << result.error;
+    std::map<std::string, all::ImportedSampler> samplers;
+    for (const all::ImportedMaterial& material : result.scene->materials) {
+        EXPECT_TRUE(material.baseColorTexture.present()) << material.name;
+        samplers[material.name] = material.baseColorTexture.sampler;
+    }
+    EXPECT_EQ(samplers["Clamped"].wrapS, all::ImportedWrap::ClampToEdge);
+    EXPECT_EQ(samplers["Clamped"].wrapT, all::ImportedWrap::ClampToEdge);
+    EXPECT_EQ(samplers["Plain"], all::ImportedSampler{});
+}
+
 // Numbers too large for a float, or none at all, reach the scene's checks.
 TEST(ObjReader, NumbersThatAreNotFiniteAreRefused) {
     for (const char* first : {"v nan 0 0\n", "v 0 1e39 0\n", "v 0 0 -inf\n", "vn 0 1e99 0\n"}) {

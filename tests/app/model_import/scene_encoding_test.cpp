@@ -27,6 +27,9 @@ all::ImportedScene sample() {
     material.baseColorFactor = glm::vec4(1.0f, 0.0f, 0.0f, 0.5f);
     material.baseColorTexture.image = 0;
     material.baseColorTexture.rotation = 0.25f;
+    material.baseColorTexture.sampler = {all::ImportedWrap::ClampToEdge, all::ImportedWrap::MirroredRepeat,
+                                         all::ImportedFilter::Nearest,
+                                         all::ImportedFilter::NearestMipmapLinear};
     material.alphaMode = all::ImportedAlphaMode::Blend;
     material.doubleSided = true;
     scene.images.push_back({"dot.png", 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}});
@@ -60,6 +63,8 @@ TEST(SceneEncoding, AScenePassesUnchanged) {
     EXPECT_EQ(m.name, "red");
     EXPECT_EQ(m.baseColorFactor, glm::vec4(1.0f, 0.0f, 0.0f, 0.5f));
     EXPECT_EQ(m.baseColorTexture.rotation, 0.25f);
+    EXPECT_EQ(m.baseColorTexture.sampler, scene.materials[0].baseColorTexture.sampler);
+    EXPECT_EQ(m.normalTexture.sampler, all::ImportedSampler{});
     EXPECT_EQ(m.alphaMode, all::ImportedAlphaMode::Blend);
     EXPECT_TRUE(m.doubleSided);
     EXPECT_FALSE(m.unlit);
@@ -135,6 +140,35 @@ INSTANTIATE_TEST_SUITE_P(
                    b = encodedWith([](auto& s) { s.materials[0].alphaMode = all::ImportedAlphaMode(7); });
                },
                "an alpha mode of 7"},
+        Broken{"WrapS",
+               [](auto& b) {
+                   b = encodedWith(
+                       [](auto& s) { s.materials[0].baseColorTexture.sampler.wrapS = all::ImportedWrap(3); });
+               },
+               "a wrap mode of 3"},
+        Broken{"WrapT",
+               [](auto& b) {
+                   b = encodedWith([](auto& s) {
+                       s.materials[0].emissiveTexture.sampler.wrapT = all::ImportedWrap(200);
+                   });
+               },
+               "a wrap mode of 200"},
+        // Magnification has no mipmap forms.
+        Broken{"MagnifiedWithAMipmap",
+               [](auto& b) {
+                   b = encodedWith([](auto& s) {
+                       s.materials[0].baseColorTexture.sampler.magFilter =
+                           all::ImportedFilter::LinearMipmapLinear;
+                   });
+               },
+               "a filter of 5"},
+        Broken{"MinFilter",
+               [](auto& b) {
+                   b = encodedWith([](auto& s) {
+                       s.materials[0].normalTexture.sampler.minFilter = all::ImportedFilter(6);
+                   });
+               },
+               "a filter of 6"},
         Broken{"Flag",
                [](auto& b) {
                    b = encodedWith([](auto& s) { s.materials[0].name = "flag"; });

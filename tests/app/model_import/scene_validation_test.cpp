@@ -75,6 +75,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  s.materials[0].normalTexture = {0, 2};
                              },
                              "a material uses texture coordinate set 2 (only 0 and 1 are read)"},
+                    Breakage{"WrapMode",
+                             [](auto& s) {
+                                 s.materials[0].baseColorTexture.sampler.wrapT = all::ImportedWrap(3);
+                             },
+                             "a texture of wrap mode 3"},
+                    Breakage{"MagnifiedWithAMipmap",
+                             [](auto& s) {
+                                 s.materials[0].baseColorTexture.sampler.magFilter =
+                                     all::ImportedFilter::NearestMipmapNearest;
+                             },
+                             "a texture magnified with filter 2"},
+                    Breakage{"MinFilter",
+                             [](auto& s) {
+                                 s.materials[0].baseColorTexture.sampler.minFilter = all::ImportedFilter(6);
+                             },
+                             "a texture minified with filter 6"},
                     Breakage{"ChildBeforeParent", [](auto& s) { s.nodes[0].parent = 1; },
                              "node 0 comes before its parent"},
                     Breakage{"MeshOutOfRange", [](auto& s) { s.nodes[1].mesh = 5; },

@@ -2,6 +2,7 @@
 // as a user would take a picture of them: each material feature shows in the
 // pixels of its quad, and every format comes out as a picture of the model.
 #include "support/command_line_cases.h"
+#include "support/sampler_quads.h"
 #include "support/window_capture.h"
 
 #include <QColor>
@@ -156,6 +157,14 @@ TEST_F(ImportedModelRender, EveryFormatComesOutAsAPictureOfTheModel) {
         // The row of quads is long and thin: a fiftieth of the picture at least.
         EXPECT_GT(differing, image.width() * image.height() / 4 / 50);
     }
+}
+
+// Three quads over one picture, each with its own wrap mode, and a picture of
+// two pixels magnified with nearest and with linear filtering: each quad shows
+// the colours its sampler gives.
+TEST_F(ImportedModelRender, EachTextureIsReadWithTheSamplerItsFileNames) {
+    testing_support::expectEachSamplerShows(picture("gltf/samplers_wrap.gltf"),
+                                            picture("gltf/samplers_filter.gltf"));
 }
 
 } // namespace

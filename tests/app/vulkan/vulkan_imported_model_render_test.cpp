@@ -4,6 +4,7 @@
 // showroom's sky and light come from the scene folder's maps when they are
 // there, and the same model looks the same in Duoscope_Qt3D.
 #include "support/command_line_cases.h"
+#include "support/sampler_quads.h"
 #include "support/window_capture.h"
 
 #include <QColor>
@@ -460,6 +461,14 @@ TEST_F(VulkanImportedModelRender, TheSameModelLooksTheSameInBothPrograms) {
             testing_support::saveForInspection(qt3d.image, "qt3d_imported_" +
                                                                QString(fixture).replace('/', '_') + ".png");
     }
+}
+
+// Three quads over one picture, each with its own wrap mode, and a picture of
+// two pixels magnified with nearest and with linear filtering: each quad shows
+// the colours its sampler gives.
+TEST_F(VulkanImportedModelRender, EachTextureIsReadWithTheSamplerItsFileNames) {
+    testing_support::expectEachSamplerShows(picture("gltf/samplers_wrap.gltf"),
+                                            picture("gltf/samplers_filter.gltf"));
 }
 
 } // namespace

@@ -72,16 +72,27 @@ void clickImageButton(all::AurelGuiApplication& app) {
 
 // Whether the middle of the eye's half (0.25: left, 0.75: right) shows more
 // than the background of the picture's corner.
+// Whether the picture at x = fx (a share of its width) differs from its top
+// left corner: the terrain, seen from above, differs from its own edge there.
 bool showsSomethingAt(const QImage& picture, double fx) {
-    const auto around = [&](double x) {
-        return meanColor(picture, QRectF(x * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
-    };
-    // Beside the middle on both sides at the same height, where the sky
-    // behind a model changes least (it brightens towards its horizon). The 3D
-    // cursor follows the pointer, which other tests move, so it may cover one
-    // side but not both.
-    const QColor middle = around(fx);
-    return !colorNear(middle, around(fx - 0.17), 16) || !colorNear(middle, around(fx + 0.17), 16);
+    const QColor background = meanColor(picture, QRectF(0, 0, 8, 8));
+    const QColor middle =
+        meanColor(picture, QRectF(fx * picture.width() - 4, 0.5 * picture.height() - 4, 8, 8));
+    return !colorNear(middle, background, 16);
+}
+
+// Whether the half of the side-by-side picture from x0 to x1 (in shares of its
+// width) shows the red quad: red pixels over a twentieth of it at least. Red
+// is neither the sky's grey nor the 3D cursor's white and blue, and the cursor
+// follows the pointer, which other tests move.
+bool showsRedQuadIn(const QImage& picture, double x0, double x1) {
+    int red = 0, all = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = int(x0 * picture.width()); x < int(x1 * picture.width()); x += 2, ++all) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+        }
+    return red * 20 > all;
 }
 
 TEST(VulkanStartupFailure, AMissingTerrainIsLoggedOnceAndThePhotographStillShows) {
@@ -111,8 +122,9 @@ TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
     SceneWithoutTerrain scene;
     ASSERT_TRUE(scene.isValid());
     QTemporaryDir dir;
-    const QString quad =
-        writeFixture(dir, "quad.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\n");
+    ASSERT_FALSE(writeFixture(dir, "quad.mtl", "newmtl red\nKd 1 0 0\n").isEmpty());
+    const QString quad = writeFixture(
+        dir, "quad.obj", "mtllib quad.mtl\nusemtl red\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\n");
     ASSERT_FALSE(quad.isEmpty());
     MessageCapture capture;
     ProgramWithFile t(quad);
@@ -127,8 +139,8 @@ TEST(VulkanStartupFailure, AModelOnTheCommandLineNeedsNoTerrain) {
     EXPECT_EQ(app.aurel->modelEntityCount(), 1u);
 
     const QImage shown = grabFresh(app);
-    EXPECT_TRUE(showsSomethingAt(shown, 0.25)) << "the quad in the left eye";
-    EXPECT_TRUE(showsSomethingAt(shown, 0.75)) << "the quad in the right eye";
+    EXPECT_TRUE(showsRedQuadIn(shown, 0.0, 0.5)) << "the quad in the left eye";
+    EXPECT_TRUE(showsRedQuadIn(shown, 0.5, 1.0)) << "the quad in the right eye";
     if (HasFailure())
         testing_support::saveForInspection(shown, "vulkan_startup_model.png");
     clickImageButton(app);

@@ -22,6 +22,8 @@ find_package(SPIRV-Tools REQUIRED)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(duoscope_stb INTERFACE)
 target_include_directories(duoscope_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+# Our own wrappers of its headers (cmake/stb), which quiet their warnings.
+target_include_directories(duoscope_stb INTERFACE ${CMAKE_CURRENT_LIST_DIR}/stb)
 
 find_path(TINYOBJLOADER_INCLUDE_DIR tiny_obj_loader.h REQUIRED)
 find_library(TINYOBJLOADER_LIBRARY tinyobjloader REQUIRED)

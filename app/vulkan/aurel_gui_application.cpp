@@ -43,6 +43,24 @@ std::filesystem::path localPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// Why a model that was read cannot be shown ("Could not load the model ..."),
+// or nothing when it can.
+QString refusalOf(const ModelImportOutcome& outcome, const QString& path) {
+    if (!outcome.model)
+        return QStringLiteral("Could not load the model \"%1\": %2")
+            .arg(path, QString::fromStdString(outcome.cancelled ? std::string("cancelled") : outcome.error));
+    if (outcome.model->primitives.empty())
+        return QStringLiteral("Could not load the model \"%1\": it has no triangles").arg(path);
+    return {};
+}
+
+// What the importer left out of a model, one line each.
+void logWarnings(const ModelImportOutcome& outcome, const QString& path) {
+    for (const std::string& warning : outcome.warnings)
+        qCWarning(lcVulkanViewer).noquote()
+            << QStringLiteral("The model \"%1\": %2").arg(path, QString::fromStdString(warning));
+}
+
 // Imports and prepares a model on a thread of its own, so that reading and
 // parsing a large file overlaps with what start-up does meanwhile (the
 // device, the scene).
@@ -257,17 +275,9 @@ bool AurelGuiApplication::openModel(const QString& path, QString* error) {
 
 bool AurelGuiApplication::openImportedModel(ModelImportOutcome&& outcome, const QString& path,
                                             QString* error) {
-    for (const std::string& warning : outcome.warnings)
-        qCWarning(lcVulkanViewer).noquote()
-            << QStringLiteral("The model \"%1\": %2").arg(path, QString::fromStdString(warning));
-    QString problem;
-    if (!outcome.model)
-        problem = QStringLiteral("Could not load the model \"%1\": %2")
-                      .arg(path, QString::fromStdString(outcome.cancelled ? std::string("cancelled")
-                                                                          : outcome.error));
-    else if (outcome.model->primitives.empty())
-        problem = QStringLiteral("Could not load the model \"%1\": it has no triangles").arg(path);
-    else if (!aurel)
+    logWarnings(outcome, path);
+    QString problem = refusalOf(outcome, path);
+    if (problem.isEmpty() && !aurel)
         problem = QStringLiteral("Could not load the model \"%1\": the program is closing").arg(path);
     if (!problem.isEmpty()) {
         qCWarning(lcVulkanViewer).noquote() << problem;
@@ -328,14 +338,7 @@ int AurelGuiApplication::writeSnapshot() {
     const auto modelError = [&]() -> QString {
         if (pendingModel.valid())
             model = pendingModel.get();
-        if (!model)
-            return {};
-        if (!model->model)
-            return QStringLiteral("Could not load the model \"%1\": %2")
-                .arg(file, QString::fromStdString(model->error));
-        if (model->model->primitives.empty())
-            return QStringLiteral("Could not load the model \"%1\": it has no triangles").arg(file);
-        return {};
+        return model ? refusalOf(*model, file) : QString();
     };
     StereoPhoto photo;
     if (commandLine.fileKind == CommandLine::FileKind::Model) {
@@ -373,9 +376,7 @@ int AurelGuiApplication::writeSnapshot() {
     if (const QString error = modelError(); !error.isEmpty())
         return failSnapshot(error);
     if (model) {
-        for (const std::string& warning : model->warnings)
-            qCWarning(lcVulkanViewer).noquote()
-                << QStringLiteral("The model \"%1\": %2").arg(file, QString::fromStdString(warning));
+        logWarnings(*model, file);
         showModel(std::move(*model));
     } else if (!photo.sideBySide.isNull() && !aurel->showPhoto(photo.sideBySide))
         return failSnapshot(
